@@ -1,0 +1,28 @@
+# Sources are picked up by folder so that a new module needs no edit here:
+#   foo.cpp          part of the library of its tree
+#   foo_test.cpp     a unit test, linked into that tree's test program
+#   *_fuzz.cpp       never in a library (fuzz targets live in fuzz/)
+# Platform folders are chosen by the target system; fake/ is for tests only.
+function(velodeck_collect out_sources out_tests root)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
+  set(sources)
+  set(tests)
+  foreach(f IN LISTS all)
+    if(f MATCHES "/platform/fake/")
+      continue()
+    endif()
+    if(WIN32 AND f MATCHES "/platform/linux/")
+      continue()
+    endif()
+    if(NOT WIN32 AND f MATCHES "/platform/windows/")
+      continue()
+    endif()
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    else()
+      list(APPEND sources ${f})
+    endif()
+  endforeach()
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_tests} ${tests} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,104 @@
+#pragma once
+
+// The one seam to the operating system. Nothing outside core/src/platform includes an OS header;
+// everything the program asks of the machine goes through here.
+//
+// Paths are UTF-8 text inside the program. Names the system hands back that are not valid UTF-8 come
+// back with U+FFFD in place of the bad bytes.
+//
+// Two halves:
+//  - `Os`: facts about this machine and user (folders, environment, registry, processes). Injected, so a
+//    test can put a fake world behind it (platform/fake).
+//  - free functions for files: they act on the real file system, which tests point at temp folders.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+
+namespace vd::platform {
+
+enum class KnownFolder { RoamingData, LocalData, Documents };
+
+// What is at a path. `Other` is anything that is neither a plain file nor a folder (device, socket,
+// and, for an entry's own type, a link).
+enum class FileKind { Missing, File, Folder, Other };
+
+struct ProcessInfo {
+    std::uint32_t pid = 0;
+    std::string exe_name;  // file name of the program image, e.g. "acs.exe"
+    std::string exe_path;  // full path when the system tells it, else empty
+};
+
+struct StartRequest {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>>
+        env;                     // added to (or replacing in) the inherited environment
+    std::string working_folder;  // empty: the launcher's own
+};
+
+class Os {
+  public:
+    virtual ~Os() = default;
+
+    virtual std::optional<std::string> known_folder(KnownFolder folder) const = 0;
+    virtual std::optional<std::string> env(std::string_view name) const = 0;
+    // A text value under HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE, e.g. ("HKCU\\Software\\Valve\\Steam",
+    // "SteamPath"). Never anything off Windows.
+    virtual std::optional<std::string> registry_text(std::string_view key, std::string_view value) const = 0;
+    // Bit n set: drive letter 'A'+n exists. 0 off Windows.
+    virtual std::uint32_t drive_mask() const = 0;
+    // Where Steam lives on this machine: the registry's answer on Windows, the usual folders on Linux.
+    virtual std::optional<std::string> steam_folder() const = 0;
+    virtual std::string own_executable() const = 0;
+    virtual std::string working_folder() const = 0;
+    virtual std::uint32_t process_id() const = 0;
+
+    virtual std::vector<ProcessInfo> processes() const = 0;
+    // Starts a program without waiting for it, its handles closed at once. Gives the new process id.
+    virtual Result<std::uint32_t> start_detached(const StartRequest& request) = 0;
+    // Asks a process to close (not a kill) and waits up to `wait` for it to go.
+    virtual Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) = 0;
+    // Shows a folder in the system's file browser, or opens an https:// page in the browser.
+    virtual Result<void> open_in_shell(std::string_view folder_or_page) = 0;
+};
+
+// The real machine. Lives for the whole program.
+Os& real_os();
+
+// ---- files ----
+
+struct FolderEntry {
+    std::string name;
+    FileKind own_kind = FileKind::Missing;  // the entry itself: a link is Other
+    FileKind kind = FileKind::Missing;      // links followed
+    bool is_link = false;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;  // since the Unix epoch
+};
+
+FileKind file_kind(std::string_view path);      // links followed
+FileKind own_file_kind(std::string_view path);  // the entry itself
+std::optional<FolderEntry> file_info(std::string_view path);
+// Entries of a folder, in the order the system gives them (callers sort).
+Result<std::vector<FolderEntry>> list_folder(std::string_view path);
+
+inline constexpr std::size_t k_default_read_limit = 64u << 20;
+// The whole file; fails for files larger than `limit`.
+Result<std::string> read_file(std::string_view path, std::size_t limit = k_default_read_limit);
+// Overwrites in place.
+Result<void> write_file(std::string_view path, std::string_view bytes);
+// Writes beside the file, flushes to disk and renames over it: the old file stays whole if anything fails.
+Result<void> replace_file(std::string_view path, std::string_view bytes);
+Result<void> create_folders(std::string_view path);
+Result<void> rename_replacing(std::string_view from, std::string_view to);
+Result<void> remove_file(std::string_view path);
+Result<void> copy_file(std::string_view from, std::string_view to);
+
+}  // namespace vd::platform
