@@ -1,0 +1,21 @@
+# Dear ImGui 1.90.1 with its GLFW and OpenGL 3 backends, built from the source tree scripts/setup fetches.
+# It is third-party code: its own flags, warnings off, never -Werror.
+set(VELODECK_IMGUI_DIR ${CMAKE_SOURCE_DIR}/third_party/fetched/imgui CACHE PATH "Dear ImGui source tree")
+if(NOT EXISTS ${VELODECK_IMGUI_DIR}/imgui.cpp)
+  message(FATAL_ERROR "Dear ImGui sources are missing from ${VELODECK_IMGUI_DIR}: run scripts/setup")
+endif()
+
+pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
+
+set(dir ${VELODECK_IMGUI_DIR})
+add_library(imgui STATIC
+  ${dir}/imgui.cpp ${dir}/imgui_draw.cpp ${dir}/imgui_tables.cpp ${dir}/imgui_widgets.cpp
+  ${dir}/misc/cpp/imgui_stdlib.cpp
+  ${dir}/backends/imgui_impl_glfw.cpp ${dir}/backends/imgui_impl_opengl3.cpp)
+target_include_directories(imgui SYSTEM PUBLIC ${dir} ${dir}/backends ${dir}/misc/cpp)
+target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
+target_compile_options(imgui PRIVATE -w)
+target_link_libraries(imgui PUBLIC PkgConfig::GLFW3 OpenGL::GL ${CMAKE_DL_LIBS})
+unset(dir)
