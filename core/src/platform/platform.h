@@ -72,6 +72,10 @@ class Os {
 // The real machine. Lives for the whole program.
 Os& real_os();
 
+// Names the calling thread for debuggers and process tools. Linux keeps at most 15 bytes; a longer name
+// is cut there, never inside a UTF-8 sequence. Best effort: a failure changes nothing.
+void set_thread_name(std::string_view name);
+
 // ---- files ----
 
 struct FolderEntry {

@@ -1,0 +1,33 @@
+#pragma once
+
+// Text is UTF-8 inside the program. These are the few routines every module needs on it.
+
+#include <compare>
+#include <string>
+#include <string_view>
+
+namespace vd {
+
+// True when the bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes as UTF-8, each maximal ill-formed subsequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// Without leading and trailing characters of the Unicode White_Space property (not only ASCII blanks).
+// Ill-formed bytes are not white space.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+// Full Unicode case mapping, independent of the user's locale: "straße" upper-cases to "STRASSE".
+// Ill-formed input is made lossy first.
+std::string to_upper(std::string_view text);
+std::string to_lower(std::string_view text);
+
+// Orders texts by their UTF-8 bytes as unsigned values, a prefix first (the order of code points).
+inline std::strong_ordering compare_bytes(std::string_view a, std::string_view b) {
+    return a.compare(b) <=> 0;
+}
+
+}  // namespace vd

@@ -1,0 +1,87 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vd {
+namespace {
+
+TEST(Text, Utf8Validity) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain ascii", true},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\x81", true},  // é € 🏁
+        {"\xF4\x8F\xBF\xBF", true},                           // U+10FFFF
+        {"\xC0\xAF", false},                                  // overlong '/'
+        {"\xE0\x80\xAF", false},                              // overlong
+        {"\xED\xA0\x80", false},                              // surrogate
+        {"\xF4\x90\x80\x80", false},                          // above U+10FFFF
+        {"\xC3", false},                                      // cut short
+        {"\x80", false},                                      // lone continuation
+        {"\xFF", false},
+        {std::string("a\0b", 3), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(Text, LossyReplacesEachMaximalBadSubsequenceOnce) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(utf8_lossy("ok"), "ok");
+    EXPECT_EQ(utf8_lossy("a\xFF"
+                         "b"),
+              "a" + fffd + "b");
+    // A truncated three-byte sequence is one replacement, not two.
+    EXPECT_EQ(utf8_lossy("a\xE2\x82"
+                         "b"),
+              "a" + fffd + "b");
+    // A surrogate's lead cannot start a valid sequence with 0xA0, so each byte is its own replacement.
+    EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), fffd + fffd + fffd);
+    EXPECT_EQ(utf8_lossy("\xC3\xA9\xC3"), "\xC3\xA9" + fffd);
+    EXPECT_TRUE(is_valid_utf8(utf8_lossy("\xF0\x9F\x8F")));
+}
+
+TEST(Text, TrimUsesUnicodeWhiteSpace) {
+    EXPECT_EQ(trim(" \t\r\n x y \n"), "x y");
+    // NBSP, ideographic space, line separator, NEL are white space; zero-width space is not.
+    EXPECT_EQ(trim("\xC2\xA0\xE3\x80\x80x\xE2\x80\xA8\xC2\x85"), "x");
+    EXPECT_EQ(trim("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");
+    EXPECT_EQ(trim("   "), "");
+    EXPECT_EQ(trim(""), "");
+    EXPECT_EQ(trim_start("  a "), "a ");
+    EXPECT_EQ(trim_end("  a "), "  a");
+    // Ill-formed bytes stop the trim and are kept as they are.
+    EXPECT_EQ(trim(" \xA0 "), "\xA0");
+}
+
+TEST(Text, FullCaseMapping) {
+    EXPECT_EQ(to_upper("stra\xC3\x9F"
+                       "e"),
+              "STRASSE");
+    EXPECT_EQ(to_lower("\xC3\x89"
+                       "COLE"),
+              "\xC3\xA9"
+              "cole");
+    // Not a Turkish dotless i, whatever the machine's locale says.
+    EXPECT_EQ(to_upper("i"), "I");
+    EXPECT_EQ(to_lower("I"), "i");
+    EXPECT_EQ(to_upper("\xC3\xA5land 2"), "\xC3\x85LAND 2");
+    EXPECT_EQ(to_upper(""), "");
+    EXPECT_EQ(to_lower("A\xFF"), "a\xEF\xBF\xBD");
+}
+
+TEST(Text, ByteOrderPutsPrefixFirstAndHighBytesLast) {
+    EXPECT_TRUE(compare_bytes("abc", "abd") < 0);
+    EXPECT_TRUE(compare_bytes("ab", "abc") < 0);
+    EXPECT_TRUE(compare_bytes("Z", "a") < 0);
+    EXPECT_TRUE(compare_bytes("\xC3\xA9", "z") > 0);  // é after every ASCII letter
+    EXPECT_TRUE(compare_bytes("x", "x") == 0);
+}
+
+}  // namespace
+}  // namespace vd
