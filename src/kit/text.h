@@ -1,0 +1,58 @@
+#pragma once
+
+// Small pure functions that turn data into the texts and sort keys the pages show.
+
+#include <chrono>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vd::kit {
+
+// One car card of the HOME page.
+struct CarCard {
+    std::string name;
+    std::string caption;  // class and power, see car_caption
+    std::size_t car_index = 0;
+    std::optional<std::string> preview;
+};
+
+// "{class}  ·  {power} hp", the power printed without decimals, halves going to the even neighbour.
+std::string car_caption(std::string_view car_class, float power);
+
+// How the stored circuit lists name a layout: the circuit id alone, or "id/layout".
+std::string layout_key(std::string_view circuit_id, std::string_view layout);
+
+inline constexpr std::size_t k_not_listed = std::numeric_limits<std::size_t>::max();
+
+// Where the layout at `index` of `layouts` (entries with `id` and `layout`) stands in `keys`, for sorting
+// the listed ones first in the list's order; `k_not_listed` for the rest. An index outside `layouts`
+// looks for the empty key.
+template <class Layouts>
+std::size_t position_of_pair(std::span<const std::string> keys, const Layouts& layouts, std::size_t index) {
+    if (keys.empty()) return k_not_listed;
+    const std::string key =
+        index < std::size(layouts) ? layout_key(layouts[index].id, layouts[index].layout) : "";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) return i;
+    }
+    return k_not_listed;
+}
+
+// A path as text: bytes that are not valid UTF-8 become U+FFFD.
+std::string path_text(std::string_view path);
+
+// "today", "yesterday", "{} days ago", "{} weeks ago", "{} months ago" or "{} years ago"; empty when
+// there is no time. A time in the future counts as today.
+std::string days_ago_text(std::optional<std::chrono::system_clock::time_point> then,
+                          std::chrono::system_clock::time_point now);
+
+// The first character in its Unicode upper case (which may be longer: ß becomes SS), the rest unchanged.
+std::string capitalize_first(std::string_view text);
+// Unicode lower case (Greek final sigma included), then capitalize_first.
+std::string sentence_case(std::string_view text);
+
+}  // namespace vd::kit

@@ -1,0 +1,108 @@
+#include "kit/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vd::kit {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+TEST(Text, DaysAgoByElapsedTime) {
+    const system_clock::time_point now = sys_days{2026y / 12 / 16} + 12h;
+    const struct {
+        system_clock::duration elapsed;
+        std::string_view text;
+    } cases[] = {
+        {1h, "today"},
+        {23h + 59min, "today"},
+        {24h, "yesterday"},
+        {47h + 59min, "yesterday"},
+        {48h, "2 days ago"},
+        {days(13) + 23h, "13 days ago"},
+        {days(14), "2 weeks ago"},
+        {days(59) + 23h, "8 weeks ago"},
+        {days(60), "2 months ago"},
+        {days(729), "24 months ago"},
+        {days(730), "2 years ago"},
+        {days(3650), "10 years ago"},
+        {-1h, "today"},
+        {-days(400), "today"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(days_ago_text(now - c.elapsed, now), c.text) << duration_cast<minutes>(c.elapsed).count();
+    }
+    EXPECT_EQ(days_ago_text(std::nullopt, now), "");
+}
+
+TEST(Text, CaseRulesUseFullUnicodeMappings) {
+    const struct {
+        std::string_view in, capitalized, sentence;
+    } cases[] = {
+        {"", "", ""},
+        {"\xC3\xA9lan", "\xC3\x89lan", "\xC3\x89lan"},  // élan -> Élan
+        {"\xC3\x9F"
+         "e",
+         "SSe", "SSe"},  // ß grows to SS
+        {"NÜRBURGRING NORDSCHLEIFE", "NÜRBURGRING NORDSCHLEIFE", "Nürburgring nordschleife"},
+        {"\u039F\u0394\u039F\u03A3", "\u039F\u0394\u039F\u03A3", "\u039F\u03B4\u03BF\u03C2"},  // final sigma
+        {"monza", "Monza", "Monza"},
+        {"1st LAP", "1st LAP", "1st lap"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(capitalize_first(c.in), c.capitalized) << c.in;
+        EXPECT_EQ(sentence_case(c.in), c.sentence) << c.in;
+    }
+    // Bytes after the first character are kept exactly, even broken ones.
+    EXPECT_EQ(capitalize_first("a\xFFz"), "A\xFFz");
+}
+
+TEST(Text, PathTextReplacesBrokenBytes) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"C:/Games/Assetto Corsa", "C:/Games/Assetto Corsa"},
+        {"/home/j\xC3\xBCrgen", "/home/j\xC3\xBCrgen"},
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"a\xE2\x82", "a\xEF\xBF\xBD"},                            // cut short: one replacement
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is no character
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
+        {"\xF0\x9F\x8F\x81", "\xF0\x9F\x8F\x81"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(path_text(c.in), c.out);
+}
+
+TEST(Text, CarCaptionRoundsHalvesToEven) {
+    EXPECT_EQ(car_caption("GT3", 552.5f), "GT3  \u00b7  552 hp");
+    EXPECT_EQ(car_caption("GT3", 553.5f), "GT3  \u00b7  554 hp");
+    EXPECT_EQ(car_caption("Street", 86.4f), "Street  \u00b7  86 hp");
+}
+
+struct Layout {
+    std::string id;
+    std::string layout;
+};
+
+TEST(Text, PositionOfPairSortsListedLayoutsFirst) {
+    const std::vector<Layout> layouts = {{"spa", "gp"}, {"monza", ""}, {"spa", ""}, {"Monza", ""}};
+    const std::vector<std::string> keys = {"spa/gp", "monza"};
+    EXPECT_EQ(position_of_pair(keys, layouts, 0), 0u);
+    EXPECT_EQ(position_of_pair(keys, layouts, 1), 1u);
+    EXPECT_EQ(position_of_pair(keys, layouts, 2), k_not_listed);
+    EXPECT_EQ(position_of_pair(keys, layouts, 3), k_not_listed);  // case matters
+    EXPECT_EQ(position_of_pair(keys, layouts, 99), k_not_listed);
+    const std::vector<std::string> with_empty = {"monza", ""};
+    EXPECT_EQ(position_of_pair(with_empty, layouts, 99), 1u);  // outside the list: the empty key
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(position_of_pair({}, layouts, i), k_not_listed);
+}
+
+}  // namespace
+}  // namespace vd::kit
