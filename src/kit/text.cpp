@@ -1,55 +1,10 @@
 #include "kit/text.h"
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+
+#include "base/text.h"
 
 namespace vd::kit {
-
-namespace {
-
-std::string to_utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
-
-struct Lead {
-    std::size_t length = 0;   // 0: not a lead byte
-    unsigned char lo = 0x80;  // allowed range of the second byte
-    unsigned char hi = 0xBF;
-};
-
-Lead lead(unsigned char b0) {
-    if (b0 < 0x80) return {1};
-    if (b0 >= 0xC2 && b0 <= 0xDF) return {2};
-    if (b0 == 0xE0) return {3, 0xA0, 0xBF};
-    if (b0 == 0xED) return {3, 0x80, 0x9F};  // no surrogates
-    if (b0 >= 0xE1 && b0 <= 0xEF) return {3};
-    if (b0 == 0xF0) return {4, 0x90, 0xBF};
-    if (b0 == 0xF4) return {4, 0x80, 0x8F};  // nothing above U+10FFFF
-    if (b0 >= 0xF1 && b0 <= 0xF3) return {4};
-    return {};
-}
-
-// How many bytes from `i` on form the longest start of a valid sequence (at least 1). Equal to the
-// sequence's length when it is whole.
-std::size_t valid_prefix(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const Lead l = lead(byte(i));
-    if (l.length <= 1) return 1;
-    if (i + 1 >= s.size() || byte(i + 1) < l.lo || byte(i + 1) > l.hi) return 1;
-    std::size_t k = 2;
-    while (k < l.length && i + k < s.size() && (byte(i + k) & 0xC0) == 0x80)
-        ++k;
-    return k;
-}
-
-bool whole_sequence(std::string_view s, std::size_t i, std::size_t n) {
-    return lead(static_cast<unsigned char>(s[i])).length == n;
-}
-
-}  // namespace
 
 std::string car_caption(std::string_view car_class, float power) {
     return fmt::format("{}  \u00b7  {:.0f} hp", car_class, power);
@@ -61,19 +16,7 @@ std::string layout_key(std::string_view circuit_id, std::string_view layout) {
 }
 
 std::string path_text(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    // A broken sequence becomes one U+FFFD for its longest valid start, as the usual decoders do.
-    for (std::size_t i = 0; i < path.size();) {
-        const std::size_t n = valid_prefix(path, i);
-        if (whole_sequence(path, i, n)) {
-            out.append(path.substr(i, n));
-        } else {
-            out.append("\xEF\xBF\xBD");
-        }
-        i += n;
-    }
-    return out;
+    return utf8_lossy(path);
 }
 
 std::string days_ago_text(std::optional<std::chrono::system_clock::time_point> then,
@@ -91,20 +34,15 @@ std::string days_ago_text(std::optional<std::chrono::system_clock::time_point> t
 
 std::string capitalize_first(std::string_view text) {
     if (text.empty()) return {};
-    const std::size_t n = valid_prefix(text, 0);
-    // A text that does not start with a character is left as it is; the rest always keeps its bytes.
-    if (!whole_sequence(text, 0, n)) return std::string(text);
-    icu::UnicodeString first =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(n)));
-    first.toUpper(icu::Locale::getRoot());
-    return to_utf8(first).append(text.substr(n));
+    const auto b0 = static_cast<unsigned char>(text[0]);
+    const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+    // A text that does not start with a whole character is left as it is; the rest always keeps its bytes.
+    if (n == 0 || n > text.size() || !is_valid_utf8(text.substr(0, n))) return std::string(text);
+    return to_upper(text.substr(0, n)).append(text.substr(n));
 }
 
 std::string sentence_case(std::string_view text) {
-    icu::UnicodeString s =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    s.toLower(icu::Locale::getRoot());
-    return capitalize_first(to_utf8(s));
+    return capitalize_first(to_lower(text));
 }
 
 }  // namespace vd::kit

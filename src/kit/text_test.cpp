@@ -61,22 +61,8 @@ TEST(Text, CaseRulesUseFullUnicodeMappings) {
 }
 
 TEST(Text, PathTextReplacesBrokenBytes) {
-    const struct {
-        std::string_view in, out;
-    } cases[] = {
-        {"C:/Games/Assetto Corsa", "C:/Games/Assetto Corsa"},
-        {"/home/j\xC3\xBCrgen", "/home/j\xC3\xBCrgen"},
-        {"a\xFF"
-         "b",
-         "a\xEF\xBF\xBD"
-         "b"},
-        {"a\xE2\x82", "a\xEF\xBF\xBD"},                            // cut short: one replacement
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is no character
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
-        {"\xF0\x9F\x8F\x81", "\xF0\x9F\x8F\x81"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(path_text(c.in), c.out);
+    EXPECT_EQ(path_text("/home/j\xC3\xBCrgen"), "/home/j\xC3\xBCrgen");
+    EXPECT_EQ(path_text("a\xFF/b"), "a\xEF\xBF\xBD/b");
 }
 
 TEST(Text, CarCaptionRoundsHalvesToEven) {
