@@ -1,0 +1,41 @@
+#pragma once
+
+// The program's entry: what must exist before the window does, the window itself, and the restart after
+// an installed update.
+
+#include <atomic>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/platform.h"
+
+namespace vd::app {
+
+inline constexpr std::string_view k_after_update_flag = "--after-update";
+inline constexpr std::string_view k_crash_note_name = "velodeck-crash.txt";
+inline constexpr std::string_view k_seen_crash_note_name = "velodeck-crash.seen.txt";
+
+// True when any argument, the program's own path included, is exactly the after-update flag.
+bool after_update_requested(std::span<char* const> args);
+
+// Moves the previous run's crash note (a plain file, not a folder or a link) in `data_folder` to its
+// "seen" name, replacing an older one. The new path, or none when there was nothing to move or the move
+// failed.
+std::optional<std::string> take_crash_note(std::string_view data_folder);
+
+// Shared with the self-update: the running executable's path, taken before anything can rename it
+// (none when the system cannot tell), and whether the window was closed to restart into a new build.
+void remember_own_executable(const platform::Os& os);
+const std::optional<std::string>& own_executable_path();
+std::atomic<bool>& restart_requested();
+
+// Starts the executable again with the after-update flag, without waiting for it.
+Result<void> restart_after_update(platform::Os& os, const std::optional<std::string>& executable);
+
+// The whole program; gives the process's exit status.
+int run_launcher(std::span<char* const> args);
+
+}  // namespace vd::app

@@ -1,0 +1,33 @@
+#include "chrome/frame_schedule.h"
+
+#include <algorithm>
+
+namespace vd::chrome {
+
+void FrameSchedule::input() {
+    frames_owed_ = std::max(frames_owed_, 2);
+}
+
+void FrameSchedule::repaint_at(Clock::time_point when) {
+    if (!deadline_ || when < *deadline_) deadline_ = when;
+}
+
+bool FrameSchedule::begin_frame(Clock::time_point now) {
+    const bool timer_due = deadline_ && *deadline_ <= now;
+    if (frames_owed_ == 0 && !timer_due) return false;
+    if (frames_owed_ > 0) --frames_owed_;
+    if (timer_due) deadline_.reset();
+    return true;
+}
+
+void FrameSchedule::after_frame(bool gui_has_queued_input) {
+    if (gui_has_queued_input) frames_owed_ = std::max(frames_owed_, 1);
+}
+
+std::optional<FrameSchedule::Clock::duration> FrameSchedule::sleep_for(Clock::time_point now) const {
+    if (frames_owed_ > 0) return Clock::duration::zero();
+    if (!deadline_) return std::nullopt;
+    return std::max(*deadline_ - now, Clock::duration::zero());
+}
+
+}  // namespace vd::chrome

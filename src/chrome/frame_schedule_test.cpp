@@ -1,0 +1,69 @@
+#include "chrome/frame_schedule.h"
+
+#include <gtest/gtest.h>
+
+namespace vd::chrome {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = FrameSchedule::Clock;
+
+// Draws every frame that is due at `now` and says how many there were.
+int drain(FrameSchedule& schedule, Clock::time_point now, bool queued_input = false) {
+    int frames = 0;
+    while (schedule.begin_frame(now) && frames < 100) {
+        ++frames;
+        schedule.after_frame(queued_input);
+        queued_input = false;
+    }
+    return frames;
+}
+
+TEST(FrameSchedule, AnIdleWindowDrawsNothingAndSleepsUntilAnEvent) {
+    FrameSchedule schedule;
+    const auto t0 = Clock::time_point{} + 1h;
+    EXPECT_EQ(drain(schedule, t0), 0);
+    EXPECT_EQ(schedule.sleep_for(t0), std::nullopt);
+
+    schedule.input();
+    schedule.input();  // a burst of events earns no more than one settling pair
+    EXPECT_EQ(schedule.sleep_for(t0), Clock::duration::zero());
+    EXPECT_EQ(drain(schedule, t0), 2);
+    EXPECT_EQ(drain(schedule, t0 + 10s), 0);
+    EXPECT_EQ(schedule.sleep_for(t0 + 10s), std::nullopt);
+}
+
+TEST(FrameSchedule, ARepaintRequestDrawsOnceWhenItsTimeComesAndTheEarliestWins) {
+    FrameSchedule schedule;
+    const auto t0 = Clock::time_point{} + 1h;
+    schedule.repaint_at(t0 + 2s);
+    schedule.repaint_at(t0 + 500ms);
+    schedule.repaint_at(t0 + 1s);
+    EXPECT_EQ(drain(schedule, t0), 0);
+    EXPECT_EQ(schedule.sleep_for(t0), Clock::duration(500ms));
+    EXPECT_EQ(drain(schedule, t0 + 499ms), 0);
+    EXPECT_EQ(drain(schedule, t0 + 500ms), 1);
+    // Taken: the later requests were merged into it, so nothing more is owed.
+    EXPECT_EQ(drain(schedule, t0 + 5s), 0);
+
+    // A request for a time already past is drawn at once.
+    schedule.repaint_at(t0);
+    EXPECT_EQ(schedule.sleep_for(t0 + 6s), Clock::duration::zero());
+    EXPECT_EQ(drain(schedule, t0 + 6s), 1);
+}
+
+TEST(FrameSchedule, InputTheGuiHasNotTakenYetKeepsFramesComing) {
+    FrameSchedule schedule;
+    const auto t0 = Clock::time_point{} + 1h;
+    schedule.input();
+    ASSERT_TRUE(schedule.begin_frame(t0));
+    schedule.after_frame(true);
+    ASSERT_TRUE(schedule.begin_frame(t0));
+    schedule.after_frame(true);
+    ASSERT_TRUE(schedule.begin_frame(t0));
+    schedule.after_frame(false);
+    EXPECT_FALSE(schedule.begin_frame(t0));
+}
+
+}  // namespace
+}  // namespace vd::chrome

@@ -1,0 +1,312 @@
+#include "chrome/window_runner.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <fstream>
+
+#include "chrome/frame_schedule.h"
+
+namespace vd::chrome {
+
+// ---- WindowHandle ----
+
+void WindowHandle::request_repaint() {
+    request_repaint_after(std::chrono::duration<double>::zero());
+}
+
+void WindowHandle::request_repaint_after(std::chrono::duration<double> delay) {
+    const auto when = Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
+    std::lock_guard guard(lock_);
+    if (!pending_.repaint_at || when < *pending_.repaint_at) pending_.repaint_at = when;
+    wake_locked();
+}
+
+void WindowHandle::send(ViewportCommand command) {
+    std::lock_guard guard(lock_);
+    pending_.commands.push_back(command);
+    wake_locked();
+}
+
+WindowHandle::Pending WindowHandle::take_pending() {
+    std::lock_guard guard(lock_);
+    return std::exchange(pending_, {});
+}
+
+void WindowHandle::attach(std::function<void()> wake) {
+    std::lock_guard guard(lock_);
+    wake_ = std::move(wake);
+}
+
+void WindowHandle::detach() {
+    std::lock_guard guard(lock_);
+    wake_ = nullptr;
+}
+
+void WindowHandle::wake_locked() {
+    if (wake_) wake_();
+}
+
+// ---- the runner ----
+
+namespace {
+
+std::string& glfw_error() {
+    static std::string text;
+    return text;
+}
+
+void on_glfw_error(int, const char* description) {
+    glfw_error() = description ? description : "unknown error";
+}
+
+}  // namespace
+
+class Runner {
+  public:
+    Runner(const WindowOptions& options, GLFWwindow* window, Gui& gui)
+        : options_(options), window_(window), gui_(gui) {}
+
+    void install_callbacks();
+    void loop(Application& app);
+    std::uint64_t frames() const { return frames_; }
+    std::optional<FrameSchedule::Clock::time_point> first_frame_at() const { return first_frame_at_; }
+
+  private:
+    static Runner& of(GLFWwindow* w) { return *static_cast<Runner*>(glfwGetWindowUserPointer(w)); }
+
+    void apply(ViewportCommand command);
+    void draw(Application& app);
+
+    const WindowOptions& options_;
+    GLFWwindow* window_;
+    Gui& gui_;
+    FrameSchedule schedule_;
+    std::uint64_t frames_ = 0;
+    std::optional<FrameSchedule::Clock::time_point> first_frame_at_;
+};
+
+void Runner::install_callbacks() {
+    glfwSetWindowUserPointer(window_, this);
+    gui_.maximised_ = glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0;
+    // The toolkit's backend is told every event by hand so that pointer positions can be turned from
+    // pixels into zoomed points first; every event also earns frames.
+    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
+        of(w).gui_.focused_ = focused != 0;
+        ImGui_ImplGlfw_WindowFocusCallback(w, focused);
+        of(w).schedule_.input();
+    });
+    glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
+        ImGui_ImplGlfw_CursorEnterCallback(w, entered);
+        of(w).schedule_.input();
+    });
+    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+        const double zoom = of(w).gui_.zoom_;
+        ImGui_ImplGlfw_CursorPosCallback(w, x / zoom, y / zoom);
+        of(w).schedule_.input();
+    });
+    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int mods) {
+        ImGui_ImplGlfw_MouseButtonCallback(w, button, action, mods);
+        of(w).schedule_.input();
+    });
+    glfwSetScrollCallback(window_, [](GLFWwindow* w, double dx, double dy) {
+        ImGui_ImplGlfw_ScrollCallback(w, dx, dy);
+        of(w).schedule_.input();
+    });
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+        ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods);
+        of(w).schedule_.input();
+    });
+    glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned int c) {
+        ImGui_ImplGlfw_CharCallback(w, c);
+        of(w).schedule_.input();
+    });
+    glfwSetMonitorCallback(
+        [](GLFWmonitor* monitor, int event) { ImGui_ImplGlfw_MonitorCallback(monitor, event); });
+    glfwSetDropCallback(window_, [](GLFWwindow* w, int count, const char** paths) {
+        for (int i = 0; i < count; ++i)
+            of(w).gui_.dropped_.emplace_back(paths[i]);
+        of(w).schedule_.input();
+    });
+    glfwSetWindowSizeCallback(window_, [](GLFWwindow* w, int, int) { of(w).schedule_.input(); });
+    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { of(w).schedule_.input(); });
+    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { of(w).schedule_.input(); });
+    glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int) { of(w).schedule_.input(); });
+    glfwSetWindowMaximizeCallback(window_, [](GLFWwindow* w, int maximised) {
+        of(w).gui_.maximised_ = maximised != 0;
+        of(w).schedule_.input();
+    });
+}
+
+void Runner::apply(ViewportCommand command) {
+    switch (command) {
+        case ViewportCommand::Close:
+            glfwSetWindowShouldClose(window_, GLFW_TRUE);
+            break;
+        case ViewportCommand::Minimise:
+            glfwIconifyWindow(window_);
+            break;
+        case ViewportCommand::FillScreen:
+            glfwMaximizeWindow(window_);
+            break;
+        case ViewportCommand::LeaveFullScreen:
+            glfwRestoreWindow(window_);
+            break;
+        case ViewportCommand::BringForward:
+            if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) glfwRestoreWindow(window_);
+            glfwShowWindow(window_);
+            glfwFocusWindow(window_);
+            break;
+    }
+    schedule_.input();
+}
+
+void Runner::loop(Application& app) {
+    schedule_.input();  // the first frame
+    while (!glfwWindowShouldClose(window_)) {
+        auto pending = gui_.window_->take_pending();
+        if (pending.repaint_at) schedule_.repaint_at(*pending.repaint_at);
+        for (auto command : pending.commands)
+            apply(command);
+        if (glfwWindowShouldClose(window_)) break;
+
+        const auto now = FrameSchedule::Clock::now();
+        if (schedule_.begin_frame(now)) {
+            draw(app);
+            glfwPollEvents();
+            continue;
+        }
+        const auto sleep = schedule_.sleep_for(now);
+        if (!sleep) {
+            glfwWaitEvents();
+        } else {
+            glfwWaitEventsTimeout(std::chrono::duration<double>(*sleep).count());
+        }
+    }
+}
+
+void Runner::draw(Application& app) {
+    int fb_width = 0;
+    int fb_height = 0;
+    glfwGetFramebufferSize(window_, &fb_width, &fb_height);
+    if (fb_width <= 0 || fb_height <= 0) return;  // minimised: nothing to show
+
+    if (std::exchange(gui_.fonts_changed_, false)) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const int queued_before = g.InputEventsQueue.Size;
+    ImGui_ImplGlfw_NewFrame();
+    // The backend may have asked for the pointer itself (when it is outside the window): that position is
+    // in pixels too.
+    const float zoom = gui_.zoom_;
+    for (int i = queued_before; i < g.InputEventsQueue.Size; ++i) {
+        ImGuiInputEvent& e = g.InputEventsQueue[i];
+        if (e.Type == ImGuiInputEventType_MousePos && e.MousePos.PosX != -FLT_MAX) {
+            e.MousePos.PosX /= zoom;
+            e.MousePos.PosY /= zoom;
+        }
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize.x /= zoom;
+    io.DisplaySize.y /= zoom;
+    io.DisplayFramebufferScale.x *= zoom;
+    io.DisplayFramebufferScale.y *= zoom;
+
+    ImGui::NewFrame();
+    app.update(gui_);
+    ImGui::Render();
+
+    const auto clear = app.clear_colour();
+    glViewport(0, 0, fb_width, fb_height);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window_);
+    if (++frames_ == 1) {
+        first_frame_at_ = FrameSchedule::Clock::now();
+        if (options_.close_after_first_frame) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    }
+
+    // A text field with the caret in it blinks the caret.
+    if (io.WantTextInput) schedule_.repaint_at(FrameSchedule::Clock::now() + std::chrono::milliseconds(500));
+    schedule_.after_frame(g.InputEventsQueue.Size > 0);
+}
+
+Result<void> run_window(const WindowOptions& options, AppCreator create) {
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) return fail("could not open the window: " + glfw_error());
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, options.transparent ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_MAXIMIZED, options.maximised ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+
+    GLFWwindow* window =
+        glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (!window) {
+        std::string why = glfw_error();
+        glfwTerminate();
+        return fail("could not open the window: " + why);
+    }
+    glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    if (options.icon && options.icon_width > 0 && options.icon_height > 0 &&
+        options.icon->size() == static_cast<std::size_t>(options.icon_width) * options.icon_height * 4) {
+        GLFWimage image{options.icon_width, options.icon_height,
+                        const_cast<unsigned char*>(options.icon->data())};
+        glfwSetWindowIcon(window, 1, &image);
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing about the window is kept between runs
+    io.LogFilename = nullptr;
+    ImGui_ImplGlfw_InitForOpenGL(window, false);
+    ImGui_ImplOpenGL3_Init("#version 150");
+
+    auto handle = std::make_shared<WindowHandle>();
+    handle->attach([] { glfwPostEmptyEvent(); });
+    Gui gui(handle);
+    Runner runner(options, window, gui);
+    runner.install_callbacks();
+
+    if (auto app = create(gui)) {
+        runner.loop(*app);
+        app.reset();  // its textures go while the GL context is still there
+    }
+
+    // Workers may still hold the handle: from here on their requests wake nothing.
+    handle->detach();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+
+    if (!options.frame_log.empty()) {
+        std::ofstream log(options.frame_log, std::ios::trunc);
+        log << "frames " << runner.frames() << '\n';
+        if (auto first = runner.first_frame_at()) {
+            log << "first_frame_ns "
+                << std::chrono::duration_cast<std::chrono::nanoseconds>(first->time_since_epoch()).count()
+                << '\n';
+        }
+    }
+    return {};
+}
+
+}  // namespace vd::chrome
