@@ -1,0 +1,285 @@
+// The file functions of the platform seam, on POSIX calls.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/linux/posix_util.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::platform {
+
+namespace {
+
+using posix::path_error;
+
+// Paths go to the system as C strings; one holding a NUL would name a different file.
+bool has_nul(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}
+
+Result<void> check_path(std::string_view path) {
+    if (path.empty()) return fail("an empty path names no file");
+    if (has_nul(path))
+        return fail(std::string(path.substr(0, path.find('\0'))) + ": the path holds a NUL byte");
+    return {};
+}
+
+FileKind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::File;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    return FileKind::Other;
+}
+
+std::int64_t modified_ns_of(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+// Fills an entry from its own metadata and, for a link, its target's.
+void describe(FolderEntry& entry, const struct stat& own, const struct stat* followed) {
+    entry.is_link = S_ISLNK(own.st_mode);
+    entry.own_kind = entry.is_link ? FileKind::Other : kind_of(own.st_mode);
+    const struct stat& facts = entry.is_link ? (followed ? *followed : own) : own;
+    entry.kind = entry.is_link ? (followed ? kind_of(followed->st_mode) : FileKind::Missing) : entry.own_kind;
+    entry.size = static_cast<std::uint64_t>(facts.st_size);
+    entry.modified_ns = modified_ns_of(facts);
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now so that a failing close (a late write error on some file systems) is seen.
+    int close() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+  private:
+    int fd_;
+};
+
+Result<void> write_all(int fd, std::string_view bytes, std::string_view path) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(path_error(path, errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+Result<void> sync_folder(std::string_view folder) {
+    std::string name(folder.empty() ? "." : folder);
+    Fd fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(path_error(name, errno));
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) return fail(path_error(name, errno));
+    return {};
+}
+
+std::atomic<std::uint64_t> g_replace_counter{0};
+
+}  // namespace
+
+FileKind file_kind(std::string_view path) {
+    if (path.empty() || has_nul(path)) return FileKind::Missing;
+    struct stat st;
+    if (::stat(std::string(path).c_str(), &st) != 0) return FileKind::Missing;
+    return kind_of(st.st_mode);
+}
+
+FileKind own_file_kind(std::string_view path) {
+    if (path.empty() || has_nul(path)) return FileKind::Missing;
+    struct stat st;
+    if (::lstat(std::string(path).c_str(), &st) != 0) return FileKind::Missing;
+    return S_ISLNK(st.st_mode) ? FileKind::Other : kind_of(st.st_mode);
+}
+
+std::optional<FolderEntry> file_info(std::string_view path) {
+    if (path.empty() || has_nul(path)) return std::nullopt;
+    std::string name(path);
+    struct stat own;
+    if (::lstat(name.c_str(), &own) != 0) return std::nullopt;
+    struct stat followed;
+    bool have_followed = S_ISLNK(own.st_mode) && ::stat(name.c_str(), &followed) == 0;
+    FolderEntry entry;
+    entry.name = posix::lossy_utf8(file_name(path));
+    describe(entry, own, have_followed ? &followed : nullptr);
+    return entry;
+}
+
+Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    std::string name(path);
+    int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(path_error(path, errno));
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        int error = errno;
+        ::close(fd);
+        return fail(path_error(path, error));
+    }
+    std::vector<FolderEntry> entries;
+    for (;;) {
+        errno = 0;
+        struct dirent* d = ::readdir(dir);
+        if (d == nullptr) break;
+        std::string_view raw = d->d_name;
+        if (raw == "." || raw == "..") continue;
+        struct stat own;
+        // An entry that went away between the listing and the look at it is simply not there.
+        if (::fstatat(fd, d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        struct stat followed;
+        bool have_followed = S_ISLNK(own.st_mode) && ::fstatat(fd, d->d_name, &followed, 0) == 0;
+        FolderEntry entry;
+        entry.name = posix::lossy_utf8(raw);
+        describe(entry, own, have_followed ? &followed : nullptr);
+        entries.push_back(std::move(entry));
+    }
+    int error = errno;
+    ::closedir(dir);
+    if (error != 0) return fail(path_error(path, error));
+    return entries;
+}
+
+Result<std::string> read_file(std::string_view path, std::size_t limit) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(path_error(path, errno));
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return fail(path_error(path, errno));
+    if (S_ISDIR(st.st_mode)) return fail(path_error(path, EISDIR));
+    const auto too_large = [&] {
+        return fail(std::string(path) + ": larger than " + std::to_string(limit) + " bytes");
+    };
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
+    std::string out;
+    // The size the system reports is only a hint (it may be 0 for generated files, or change while we read).
+    if (S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(path_error(path, errno));
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<std::size_t>(n) > limit) return too_large();
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+Result<void> write_file(std::string_view path, std::string_view bytes) {
+    if (auto ok = check_path(path); !ok) return ok;
+    Fd fd(::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return fail(path_error(path, errno));
+    if (auto ok = write_all(fd.get(), bytes, path); !ok) return ok;
+    if (fd.close() != 0) return fail(path_error(path, errno));
+    return {};
+}
+
+Result<void> replace_file(std::string_view path, std::string_view bytes) {
+    if (auto ok = check_path(path); !ok) return ok;
+    // A name of its own for every call, so two writers of the same file never share a half-written one.
+    std::string temp = std::string(path) + ".new-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(g_replace_counter.fetch_add(1));
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return fail(path_error(temp, errno));
+    const auto give_up = [&](std::string text) -> Result<void> {
+        if (fd.get() >= 0) fd.close();
+        ::unlink(temp.c_str());
+        return fail(std::move(text));
+    };
+    // Keep the mode of the file being replaced: a file the user made private stays private.
+    struct stat old;
+    if (::stat(std::string(path).c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd.get(), old.st_mode & 07777);
+    }
+    if (auto ok = write_all(fd.get(), bytes, temp); !ok) return give_up(ok.error().text);
+    if (::fsync(fd.get()) != 0) return give_up(path_error(temp, errno));
+    if (fd.close() != 0) return give_up(path_error(temp, errno));
+    if (::rename(temp.c_str(), std::string(path).c_str()) != 0) return give_up(path_error(path, errno));
+    // The rename itself lasts only once the folder is on disk; the new content is whole either way, so a
+    // failure here is not the caller's failure.
+    (void)sync_folder(parent_folder(path));
+    return {};
+}
+
+Result<void> create_folders(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return ok;
+    std::string name(path);
+    std::size_t pos = 0;
+    for (;;) {
+        pos = name.find('/', pos + 1);
+        std::string part = name.substr(0, pos);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            return fail(path_error(part, errno));
+        }
+        if (pos == std::string::npos) break;
+    }
+    if (file_kind(path) != FileKind::Folder) return fail(path_error(path, ENOTDIR));
+    return {};
+}
+
+Result<void> rename_replacing(std::string_view from, std::string_view to) {
+    if (auto ok = check_path(from); !ok) return ok;
+    if (auto ok = check_path(to); !ok) return ok;
+    if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0)
+        return fail(path_error(from, errno));
+    return {};
+}
+
+Result<void> remove_file(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return ok;
+    if (::unlink(std::string(path).c_str()) != 0) return fail(path_error(path, errno));
+    return {};
+}
+
+Result<void> copy_file(std::string_view from, std::string_view to) {
+    if (auto ok = check_path(from); !ok) return ok;
+    if (auto ok = check_path(to); !ok) return ok;
+    Fd in(::open(std::string(from).c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return fail(path_error(from, errno));
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0) return fail(path_error(from, errno));
+    if (S_ISDIR(st.st_mode)) return fail(path_error(from, EISDIR));
+    Fd out(::open(std::string(to).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, st.st_mode & 0777));
+    if (out.get() < 0) return fail(path_error(to, errno));
+    // Emptied only once it is known not to be the source itself (directly or through a link).
+    struct stat target;
+    if (::fstat(out.get(), &target) != 0) return fail(path_error(to, errno));
+    if (target.st_dev == st.st_dev && target.st_ino == st.st_ino)
+        return fail(std::string(to) + ": is the file itself");
+    if (::ftruncate(out.get(), 0) != 0) return fail(path_error(to, errno));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(path_error(from, errno));
+        }
+        if (n == 0) break;
+        if (auto ok = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), to); !ok) {
+            return ok;
+        }
+    }
+    if (out.close() != 0) return fail(path_error(to, errno));
+    return {};
+}
+
+}  // namespace vd::platform

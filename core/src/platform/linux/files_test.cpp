@@ -1,0 +1,171 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/fake/temp_folder.h"
+#include "platform/platform.h"
+
+namespace vd::platform {
+namespace {
+
+const FolderEntry* find(const std::vector<FolderEntry>& entries, std::string_view name) {
+    auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const FolderEntry& e) { return e.name == name; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+TEST(Files, ListingTellsOwnKindFromFollowedKind) {
+    TempFolder temp;
+    temp.write("real/inside.txt", "x");
+    temp.write("file.txt", "12345");
+    ASSERT_EQ(::symlink((temp / "real").c_str(), (temp / "linked").c_str()), 0);
+    ASSERT_EQ(::symlink((temp / "file.txt").c_str(), (temp / "file-link").c_str()), 0);
+    ASSERT_EQ(::symlink((temp / "nowhere").c_str(), (temp / "dangling").c_str()), 0);
+
+    auto entries = list_folder(temp.path());
+    ASSERT_TRUE(entries) << entries.error().text;
+    ASSERT_EQ(entries->size(), 5u);
+
+    struct Want {
+        const char* name;
+        FileKind own;
+        FileKind followed;
+        bool link;
+    };
+    for (const Want& want : {Want{"real", FileKind::Folder, FileKind::Folder, false},
+                             Want{"file.txt", FileKind::File, FileKind::File, false},
+                             Want{"linked", FileKind::Other, FileKind::Folder, true},
+                             Want{"file-link", FileKind::Other, FileKind::File, true},
+                             Want{"dangling", FileKind::Other, FileKind::Missing, true}}) {
+        const FolderEntry* e = find(*entries, want.name);
+        ASSERT_NE(e, nullptr) << want.name;
+        EXPECT_EQ(e->own_kind, want.own) << want.name;
+        EXPECT_EQ(e->kind, want.followed) << want.name;
+        EXPECT_EQ(e->is_link, want.link) << want.name;
+        EXPECT_EQ(own_file_kind(temp / want.name), want.own) << want.name;
+        EXPECT_EQ(file_kind(temp / want.name), want.followed) << want.name;
+    }
+
+    // A scan that walks real folders only must not be led into a linked one.
+    std::vector<std::string> own_folders;
+    for (const auto& e : *entries) {
+        if (e.own_kind == FileKind::Folder) own_folders.push_back(e.name);
+    }
+    EXPECT_EQ(own_folders, std::vector<std::string>{"real"});
+
+    const FolderEntry* file = find(*entries, "file.txt");
+    EXPECT_EQ(file->size, 5u);
+    struct stat st;
+    ASSERT_EQ(::stat((temp / "file.txt").c_str(), &st), 0);
+    EXPECT_EQ(file->modified_ns, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
+    EXPECT_EQ(find(*entries, "file-link")->size, 5u);
+}
+
+TEST(Files, NamesThatAreNotUtf8ComeBackWithReplacementCharacters) {
+    TempFolder temp;
+    temp.write("caf\xE9.txt", "");
+    auto entries = list_folder(temp.path());
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].name, "caf\xEF\xBF\xBD.txt");
+}
+
+TEST(Files, FailuresNameThePathAndTheSystemReason) {
+    TempFolder temp;
+    const std::string missing = temp / "missing";
+    EXPECT_EQ(read_file(missing).error().text, missing + ": No such file or directory");
+    EXPECT_EQ(list_folder(missing).error().text, missing + ": No such file or directory");
+    EXPECT_FALSE(read_file(temp.path()));
+    EXPECT_FALSE(file_info(missing));
+    EXPECT_EQ(file_kind(""), FileKind::Missing);
+    EXPECT_FALSE(write_file(std::string("a\0b", 3), "x"));
+}
+
+TEST(Files, ReadStopsAtTheLimit) {
+    TempFolder temp;
+    const std::string path = temp.write("ten", "0123456789");
+    EXPECT_EQ(read_file(path, 10).value(), "0123456789");
+    EXPECT_FALSE(read_file(path, 9));
+    // Files whose size the system does not know in advance are bounded while reading.
+    EXPECT_FALSE(read_file("/proc/self/maps", 16));
+}
+
+TEST(Files, ReplaceSwapsTheWholeFileAndKeepsItsMode) {
+    TempFolder temp;
+    const std::string path = temp.write("settings.json", "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(replace_file(path, "new content"));
+    EXPECT_EQ(read_file(path).value(), "new content");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(list_folder(temp.path())->size(), 1u);
+    // A file that is not there yet is simply made.
+    ASSERT_TRUE(replace_file(temp / "fresh", "x"));
+    EXPECT_EQ(read_file(temp / "fresh").value(), "x");
+}
+
+TEST(Files, ReplaceLeavesTheOldFileWholeWhenTheWriteFails) {
+    TempFolder temp;
+    const std::string path = temp.write("settings.json", "the old, complete settings");
+    // A size limit on files this process writes: the new content cannot be written past 8 bytes, as on a
+    // full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto result = replace_file(path, std::string(4096, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().text.find("File too large"), std::string::npos) << result.error().text;
+    EXPECT_EQ(read_file(path).value(), "the old, complete settings");
+    auto entries = list_folder(temp.path());
+    ASSERT_EQ(entries->size(), 1u) << "the half-written file was left behind";
+}
+
+TEST(Files, ReplaceOverAFolderFailsAndLeavesNothingBehind) {
+    TempFolder temp;
+    temp.write("target/keep.txt", "k");
+    EXPECT_FALSE(replace_file(temp / "target", "x"));
+    EXPECT_EQ(list_folder(temp.path())->size(), 1u);
+    EXPECT_EQ(read_file(temp / "target/keep.txt").value(), "k");
+}
+
+TEST(Files, CopyOntoItselfKeepsTheContent) {
+    TempFolder temp;
+    const std::string path = temp.write("a.ini", "content");
+    ASSERT_EQ(::symlink(path.c_str(), (temp / "alias.ini").c_str()), 0);
+    EXPECT_FALSE(copy_file(path, path));
+    EXPECT_FALSE(copy_file(path, temp / "alias.ini"));
+    EXPECT_EQ(read_file(path).value(), "content");
+    ASSERT_TRUE(copy_file(path, temp / "b.ini"));
+    EXPECT_EQ(read_file(temp / "b.ini").value(), "content");
+}
+
+TEST(Files, FoldersRenamesAndRemoval) {
+    TempFolder temp;
+    ASSERT_TRUE(create_folders(temp / "a/b/c"));
+    ASSERT_TRUE(create_folders(temp / "a/b/c"));  // already there is fine
+    EXPECT_EQ(file_kind(temp / "a/b/c"), FileKind::Folder);
+    temp.write("plain", "");
+    EXPECT_FALSE(create_folders(temp / "plain/sub"));
+
+    const std::string from = temp.write("from", "1");
+    const std::string to = temp.write("to", "2");
+    ASSERT_TRUE(rename_replacing(from, to));
+    EXPECT_EQ(read_file(to).value(), "1");
+    EXPECT_EQ(file_kind(from), FileKind::Missing);
+    ASSERT_TRUE(remove_file(to));
+    EXPECT_FALSE(remove_file(to));
+}
+
+}  // namespace
+}  // namespace vd::platform

@@ -1,0 +1,198 @@
+// The machine as Linux shows it.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/linux/posix_util.h"
+#include "platform/linux/spawn.h"
+#include "platform/linux/xdg.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace vd::platform {
+
+namespace {
+
+std::optional<std::string> read_link(const std::string& path) {
+    std::string buffer(4096, '\0');
+    ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
+
+bool ends_with_exe(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string_view tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x' && (tail[3] | 0x20) == 'e';
+}
+
+bool is_zombie(std::uint32_t pid) {
+    auto stat = read_file("/proc/" + std::to_string(pid) + "/stat", 4096);
+    if (!stat) return false;
+    std::size_t close_paren = stat->rfind(')');
+    return close_paren != std::string::npos && close_paren + 2 < stat->size() &&
+           (*stat)[close_paren + 2] == 'Z';
+}
+
+std::optional<ProcessInfo> describe_process(std::uint32_t pid) {
+    const std::string base = "/proc/" + std::to_string(pid);
+    ProcessInfo info;
+    info.pid = pid;
+    if (auto exe = read_link(base + "/exe")) {
+        info.exe_path = posix::lossy_utf8(*exe);
+        info.exe_name = std::string(file_name(info.exe_path));
+    } else if (auto comm = read_file(base + "/comm", 256)) {
+        // Without access to the program image the kernel's short name is the best there is.
+        std::string name = *comm;
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        info.exe_name = posix::lossy_utf8(name);
+    } else {
+        return std::nullopt;  // gone meanwhile
+    }
+    if (info.exe_path.empty() && is_zombie(pid)) return std::nullopt;  // ended, only not yet collected
+    // A Windows program under Wine or Proton runs in a loader whose image says nothing; its first argument
+    // is the Windows path of the program itself, which is what a Windows machine would report.
+    if (auto cmdline = read_file(base + "/cmdline", 64 * 1024)) {
+        std::string_view first(cmdline->data(), ::strnlen(cmdline->data(), cmdline->size()));
+        std::size_t cut = first.find_last_of("\\/");
+        std::string_view name = cut == std::string_view::npos ? first : first.substr(cut + 1);
+        if (ends_with_exe(name)) {
+            info.exe_name = posix::lossy_utf8(name);
+            info.exe_path = posix::lossy_utf8(first);
+        }
+    }
+    return info;
+}
+
+// A process that has ended but was not yet collected by its parent counts as gone.
+bool process_gone(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    return is_zombie(static_cast<std::uint32_t>(pid));
+}
+
+class LinuxOs final : public Os {
+  public:
+    std::optional<std::string> known_folder(KnownFolder folder) const override {
+        return xdg::known_folder(folder, [this](std::string_view name) { return env(name); });
+    }
+
+    std::optional<std::string> env(std::string_view name) const override {
+        const char* value = ::getenv(std::string(name).c_str());
+        if (value == nullptr) return std::nullopt;
+        return posix::lossy_utf8(value);
+    }
+
+    std::optional<std::string> registry_text(std::string_view, std::string_view) const override {
+        return std::nullopt;
+    }
+
+    std::uint32_t drive_mask() const override { return 0; }
+
+    // On Windows the registry says where Steam is. Linux has no registry, but the game runs here under
+    // Proton, installed by the Linux Steam client; its library list (steamapps/libraryfolders.vdf) and
+    // account list sit in Steam's own folder just as on Windows. That folder is one of: the link Steam
+    // keeps at ~/.steam/steam, its default install place ~/.local/share/Steam, or the Flatpak build's
+    // folder inside its sandbox. The first that exists answers.
+    std::optional<std::string> steam_folder() const override {
+        auto home = env("HOME");
+        if (!home || home->empty()) return std::nullopt;
+        for (const char* relative :
+             {".steam/steam", ".local/share/Steam", ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
+            std::string candidate = join(*home, relative);
+            if (file_kind(candidate) == FileKind::Folder) return candidate;
+        }
+        return std::nullopt;
+    }
+
+    std::string own_executable() const override {
+        return posix::lossy_utf8(read_link("/proc/self/exe").value_or(""));
+    }
+
+    std::string working_folder() const override {
+        std::string buffer(4096, '\0');
+        if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
+        buffer.resize(::strlen(buffer.c_str()));
+        return posix::lossy_utf8(buffer);
+    }
+
+    std::uint32_t process_id() const override { return static_cast<std::uint32_t>(::getpid()); }
+
+    std::vector<ProcessInfo> processes() const override {
+        std::vector<ProcessInfo> list;
+        DIR* dir = ::opendir("/proc");
+        if (dir == nullptr) return list;
+        while (struct dirent* d = ::readdir(dir)) {
+            char* end = nullptr;
+            unsigned long pid = std::strtoul(d->d_name, &end, 10);
+            if (end == d->d_name || *end != '\0' || pid == 0 || pid > UINT32_MAX) continue;
+            if (auto info = describe_process(static_cast<std::uint32_t>(pid)))
+                list.push_back(std::move(*info));
+        }
+        ::closedir(dir);
+        return list;
+    }
+
+    Result<std::uint32_t> start_detached(const StartRequest& request) override {
+        return posix::spawn_detached(request);
+    }
+
+    Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) override {
+        // Pid 0 and anything that does not fit a pid_t would signal a whole process group.
+        if (pid == 0 || pid > static_cast<std::uint32_t>(INT32_MAX)) return fail(posix::system_text(ESRCH));
+        const auto target = static_cast<pid_t>(pid);
+        if (process_gone(target)) return fail(posix::system_text(ESRCH));
+        if (::kill(target, SIGTERM) != 0) return fail(posix::system_text(errno));
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        auto pause = std::chrono::milliseconds(5);
+        while (!process_gone(target)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return fail("still running after " + std::to_string(wait.count()) + " ms");
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
+        return {};
+    }
+
+    Result<void> open_in_shell(std::string_view folder_or_page) override {
+        std::string target(folder_or_page);
+        if (!target.starts_with("https://")) {
+            FileKind kind = file_kind(target);
+            if (kind == FileKind::Missing) return fail(target + " is not there");
+            // Handing a file to the desktop's opener would run or open it; show where it lies instead.
+            if (kind != FileKind::Folder) {
+                std::string parent(parent_folder(target));
+                target = parent.empty() ? "." : parent;
+            }
+            // A name starting with "-" would read as an option.
+            if (target.starts_with("-")) target = "./" + target;
+        }
+        StartRequest request;
+        request.program = "xdg-open";
+        request.args = {target};
+        auto pid = posix::spawn_detached(request);
+        if (!pid) return std::unexpected(pid.error());
+        return {};
+    }
+};
+
+}  // namespace
+
+Os& real_os() {
+    static LinuxOs os;
+    return os;
+}
+
+}  // namespace vd::platform

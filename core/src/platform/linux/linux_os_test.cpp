@@ -1,0 +1,193 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "platform/fake/temp_folder.h"
+#include "platform/linux/xdg.h"
+#include "platform/platform.h"
+
+namespace vd::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+xdg::EnvLookup env_of(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+        auto it = values.find(std::string(name));
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+TEST(LinuxKnownFolders, FollowTheXdgRules) {
+    TempFolder home;
+    auto plain = env_of({{"HOME", home.path()}});
+    EXPECT_EQ(xdg::known_folder(KnownFolder::RoamingData, plain), home / ".config");
+    EXPECT_EQ(xdg::known_folder(KnownFolder::LocalData, plain), home / ".local/share");
+    EXPECT_EQ(xdg::known_folder(KnownFolder::Documents, plain), home / "Documents");
+
+    auto custom =
+        env_of({{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "cfg"}, {"XDG_DATA_HOME", "relative"}});
+    EXPECT_EQ(xdg::known_folder(KnownFolder::RoamingData, custom), home / "cfg");
+    EXPECT_EQ(xdg::known_folder(KnownFolder::LocalData, custom), home / ".local/share");
+    home.write("cfg/user-dirs.dirs", "# written by a tool\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(xdg::known_folder(KnownFolder::Documents, custom), home / "Dokumente");
+
+    auto homeless = env_of({});
+    EXPECT_FALSE(xdg::known_folder(KnownFolder::RoamingData, homeless));
+    EXPECT_FALSE(xdg::known_folder(KnownFolder::Documents, homeless));
+}
+
+TEST(LinuxKnownFolders, UserDirsLines) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", "/h/Docs"},
+        {"XDG_DOCUMENTS_DIR=\"/srv/docs\"", "/srv/docs"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/My\\\"Docs\"", "/h/My\"Docs"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/\"", "/h"},
+        {"XDG_DOCUMENTS_DIR=\"docs\"", std::nullopt},
+        {"XDG_DOCUMENTS_DIR=$HOME/Docs", std::nullopt},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Down\"", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(xdg::documents_from_user_dirs(text, "/h"), want) << text;
+}
+
+TEST(LinuxOs, SteamFolderIsTheFirstThatExists) {
+    TempFolder home;
+    ::setenv("HOME", home.path().c_str(), 1);
+    EXPECT_FALSE(real_os().steam_folder());
+    home.make_folder(".var/app/com.valvesoftware.Steam/.local/share/Steam");
+    EXPECT_EQ(real_os().steam_folder(), home / ".var/app/com.valvesoftware.Steam/.local/share/Steam");
+    home.make_folder(".local/share/Steam");
+    EXPECT_EQ(real_os().steam_folder(), home / ".local/share/Steam");
+    home.make_folder(".steam");
+    ASSERT_EQ(::symlink((home / ".local/share/Steam").c_str(), (home / ".steam/steam").c_str()), 0);
+    EXPECT_EQ(real_os().steam_folder(), home / ".steam/steam");
+}
+
+TEST(LinuxOs, MachineFacts) {
+    Os& os = real_os();
+    EXPECT_EQ(os.registry_text("HKCU\\Software\\Valve\\Steam", "SteamPath"), std::nullopt);
+    EXPECT_EQ(os.drive_mask(), 0u);
+    EXPECT_EQ(os.process_id(), static_cast<std::uint32_t>(::getpid()));
+    EXPECT_EQ(file_kind(os.own_executable()), FileKind::File);
+    EXPECT_EQ(file_kind(os.working_folder()), FileKind::Folder);
+    auto list = os.processes();
+    auto self = std::find_if(list.begin(), list.end(),
+                             [&](const ProcessInfo& p) { return p.pid == os.process_id(); });
+    ASSERT_NE(self, list.end());
+    EXPECT_EQ(self->exe_path, os.own_executable());
+    EXPECT_EQ(self->exe_name, "core_tests");
+}
+
+bool running(std::uint32_t pid) {
+    auto list = real_os().processes();
+    return std::any_of(list.begin(), list.end(), [&](const ProcessInfo& p) { return p.pid == pid; });
+}
+
+TEST(LinuxOs, StartsDetachedWithArgumentsEnvironmentAndFolder) {
+    TempFolder temp;
+    const std::string script =
+        temp.write("report.sh",
+                   "#!/bin/sh\n"
+                   "printf '%s|%s|%s|%s' \"$1\" \"$2\" \"$VD_TEST_VALUE\" \"$(pwd)\" > out.tmp\n"
+                   "mv out.tmp out.txt\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    StartRequest request;
+    request.program = script;
+    request.args = {"two words", "$HOME;echo"};
+    request.env = {{"VD_TEST_VALUE", "given"}};
+    request.working_folder = temp.path();
+    auto pid = real_os().start_detached(request);
+    ASSERT_TRUE(pid) << pid.error().text;
+    EXPECT_GT(*pid, 0u);
+    for (int i = 0; i < 500 && file_kind(temp / "out.txt") != FileKind::File; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(read_file(temp / "out.txt").value_or(""), "two words|$HOME;echo|given|" + temp.path());
+}
+
+TEST(LinuxOs, StartFailuresAreReported) {
+    TempFolder temp;
+    StartRequest missing;
+    missing.program = temp / "no-such-program";
+    EXPECT_EQ(real_os().start_detached(missing).error().text, "No such file or directory");
+    StartRequest bad_folder;
+    bad_folder.program = "/bin/true";
+    bad_folder.working_folder = temp / "no-such-folder";
+    EXPECT_EQ(real_os().start_detached(bad_folder).error().text, "No such file or directory");
+    StartRequest unknown;
+    unknown.program = "velodeck-surely-not-installed";
+    EXPECT_FALSE(real_os().start_detached(unknown));
+}
+
+TEST(LinuxOs, PoliteCloseEndsAProgramAndLeavesNoZombie) {
+    StartRequest request;
+    request.program = "sleep";
+    request.args = {"30"};
+    auto pid = real_os().start_detached(request);
+    ASSERT_TRUE(pid) << pid.error().text;
+    for (int i = 0; i < 200 && !running(*pid); ++i)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(running(*pid));
+    auto closed = real_os().close_and_wait(*pid, 5s);
+    EXPECT_TRUE(closed) << closed.error().text;
+    EXPECT_FALSE(running(*pid));
+    EXPECT_FALSE(real_os().close_and_wait(*pid, 100ms));
+    EXPECT_FALSE(real_os().close_and_wait(0, 100ms));
+}
+
+TEST(LinuxOs, CloseGivesUpOnAProgramThatIgnoresTheRequest) {
+    StartRequest request;
+    request.program = "/bin/sh";
+    request.args = {"-c", "trap '' TERM; sleep 30"};
+    auto pid = real_os().start_detached(request);
+    ASSERT_TRUE(pid);
+    std::this_thread::sleep_for(100ms);
+    auto closed = real_os().close_and_wait(*pid, 200ms);
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error().text, "still running after 200 ms");
+    ::kill(static_cast<pid_t>(*pid), SIGKILL);
+}
+
+TEST(LinuxOs, ShellOpensPagesAndFoldersButNeverAFile) {
+    TempFolder temp;
+    const std::string opener =
+        temp.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$VD_OPENED\"\n");
+    ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+    ::setenv("PATH", (temp / "bin").c_str(), 1);
+    ::setenv("VD_OPENED", (temp / "opened.txt").c_str(), 1);
+    const std::string folder = temp.make_folder("content");
+    const std::string file = temp.write("content/setup.exe", "MZ");
+
+    ASSERT_TRUE(real_os().open_in_shell("https://example.org/page"));
+    ASSERT_TRUE(real_os().open_in_shell(folder));
+    ASSERT_TRUE(real_os().open_in_shell(file));
+    EXPECT_FALSE(real_os().open_in_shell("http://example.org"));
+    EXPECT_FALSE(real_os().open_in_shell(temp / "missing"));
+
+    // Each opener runs on its own, so their lines may come in any order.
+    std::vector<std::string> want = {folder, folder, "https://example.org/page"};
+    std::vector<std::string> got;
+    for (int i = 0; i < 500 && got.size() < want.size(); ++i) {
+        std::this_thread::sleep_for(10ms);
+        got.clear();
+        std::string text = read_file(temp / "opened.txt").value_or("");
+        for (std::size_t end; (end = text.find('\n')) != std::string::npos; text.erase(0, end + 1)) {
+            got.push_back(text.substr(0, end));
+        }
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
+}  // namespace
+}  // namespace vd::platform

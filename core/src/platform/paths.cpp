@@ -1,0 +1,147 @@
+#include "platform/paths.h"
+
+#include <vector>
+
+namespace vd::platform {
+
+namespace {
+
+bool is_windows_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A path split into what makes two paths the same place: its prefix (drive or share), whether it starts at
+// a root, and its named components.
+struct Parts {
+    std::string prefix;
+    bool rooted = false;
+    std::vector<std::string_view> names;
+    bool operator==(const Parts&) const = default;
+};
+
+void split_names(std::string_view rest, bool (*is_separator)(char), std::vector<std::string_view>& names) {
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && is_separator(rest[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < rest.size() && !is_separator(rest[i]))
+            ++i;
+        std::string_view name = rest.substr(start, i - start);
+        if (!name.empty() && name != ".") names.push_back(name);
+    }
+}
+
+Parts windows_parts(std::string_view path) {
+    Parts parts;
+    std::string_view rest = path;
+    if (rest.size() >= 2 && is_ascii_letter(rest[0]) && rest[1] == ':') {
+        parts.prefix = std::string(1, ascii_upper(rest[0])) + ":";
+        rest.remove_prefix(2);
+    } else if (rest.size() >= 2 && is_windows_separator(rest[0]) && is_windows_separator(rest[1])) {
+        // A share (\\server\share) is a prefix of its own: both names belong to it.
+        std::vector<std::string_view> names;
+        split_names(rest.substr(2), is_windows_separator, names);
+        parts.prefix = "\\\\";
+        for (std::size_t k = 0; k < names.size() && k < 2; ++k)
+            parts.prefix += std::string(names[k]) + "\\";
+        parts.rooted = true;
+        for (std::size_t k = 2; k < names.size(); ++k)
+            parts.names.push_back(names[k]);
+        return parts;
+    }
+    parts.rooted = !rest.empty() && is_windows_separator(rest[0]);
+    split_names(rest, is_windows_separator, parts.names);
+    return parts;
+}
+
+bool is_posix_separator(char c) {
+    return c == '/';
+}
+
+}  // namespace
+
+std::string windows_join(std::string_view base, std::string_view name) {
+    std::string out(base);
+    if (!out.empty() && !is_windows_separator(out.back())) out += '\\';
+    out += name;
+    return out;
+}
+
+bool windows_paths_equal(std::string_view a, std::string_view b) {
+    return windows_parts(a) == windows_parts(b);
+}
+
+#ifdef _WIN32
+
+std::string join(std::string_view base, std::string_view name) {
+    return windows_join(base, name);
+}
+bool paths_equal(std::string_view a, std::string_view b) {
+    return windows_paths_equal(a, b);
+}
+
+std::string_view file_name(std::string_view path) {
+    while (!path.empty() && is_windows_separator(path.back()))
+        path.remove_suffix(1);
+    std::size_t cut = path.find_last_of("\\/");
+    std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    if (name.size() == 2 && name[1] == ':') return {};
+    return name;
+}
+
+std::string_view parent_folder(std::string_view path) {
+    while (!path.empty() && is_windows_separator(path.back()))
+        path.remove_suffix(1);
+    std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string_view::npos) return {};
+    if (cut == 0 || (cut == 2 && path[1] == ':')) return path.substr(0, cut + 1);
+    return path.substr(0, cut);
+}
+
+#else
+
+std::string join(std::string_view base, std::string_view name) {
+    std::string out(base);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+bool paths_equal(std::string_view a, std::string_view b) {
+    Parts pa;
+    Parts pb;
+    pa.rooted = !a.empty() && a[0] == '/';
+    pb.rooted = !b.empty() && b[0] == '/';
+    split_names(a, is_posix_separator, pa.names);
+    split_names(b, is_posix_separator, pb.names);
+    return pa == pb;
+}
+
+std::string_view file_name(std::string_view path) {
+    while (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
+    std::size_t cut = path.rfind('/');
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view parent_folder(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    std::size_t cut = path.rfind('/');
+    if (cut == std::string_view::npos) return {};
+    if (cut == 0) return path.substr(0, 1);
+    return path.substr(0, cut);
+}
+
+#endif
+
+}  // namespace vd::platform

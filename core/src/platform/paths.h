@@ -1,0 +1,33 @@
+#pragma once
+
+// Path text routines that need no file system.
+//
+// Paths are kept as the system, the registry or Steam's files give them: nothing here makes a path
+// absolute or canonical. The Windows routines are plain string work so that the program's Windows
+// behaviour (game folders from the registry, drive roots, library lists) runs and is tested on any host.
+
+#include <string>
+#include <string_view>
+
+namespace vd::platform {
+
+// `base` + `\` + `name`, without the separator when `base` already ends in `\` or `/`; onto an empty base
+// the name alone.
+std::string windows_join(std::string_view base, std::string_view name);
+
+// Windows paths compared component by component: `\` and `/` alike, repeated separators, `.` components
+// and a trailing separator make no difference, the drive letter ignores case, every other letter is
+// compared exactly.
+bool windows_paths_equal(std::string_view a, std::string_view b);
+
+// The same pair for paths of this machine (`/` on Linux; the Windows forms on Windows).
+std::string join(std::string_view base, std::string_view name);
+bool paths_equal(std::string_view a, std::string_view b);
+
+// The last component of a host path ("" for a root or an empty path); trailing separators are ignored.
+std::string_view file_name(std::string_view path);
+// Everything before the last component, without the separator ("" when there is none; "/" for a root
+// child on Linux).
+std::string_view parent_folder(std::string_view path);
+
+}  // namespace vd::platform

@@ -1,0 +1,60 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace vd::platform {
+namespace {
+
+TEST(WindowsPaths, Join) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"C:\\Games", "Steam", "C:\\Games\\Steam"},
+        {"C:\\", "Steam", "C:\\Steam"},
+        {"D:/SteamLibrary/", "steamapps", "D:/SteamLibrary/steamapps"},
+        {"c:/x", "y", "c:/x\\y"},
+        {"", "assettocorsa", "assettocorsa"},
+        {"C:", "Steam", "C:\\Steam"},
+    };
+    for (const auto& [base, name, want] : cases)
+        EXPECT_EQ(windows_join(base, name), want) << base << " + " << name;
+}
+
+TEST(WindowsPaths, Equality) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"C:\\Steam", "C:/Steam", true},
+        {"C:\\Steam", "c:\\Steam", true},
+        {"C:\\Steam\\", "C:\\Steam", true},
+        {"C:\\\\Steam\\.\\steamapps", "C:\\Steam\\steamapps", true},
+        {"C:\\Steam", "C:\\steam", false},
+        {"C:\\Steam", "D:\\Steam", false},
+        {"C:\\Steam", "\\Steam", false},
+        {"C:Steam", "C:\\Steam", false},
+        {"Steam", "\\Steam", false},
+        {"a\\..\\b", "b", false},
+        {"\\\\server\\share\\x", "//server/share/x", true},
+        {"\\\\server\\share\\x", "\\\\SERVER\\share\\x", false},
+        {"", ".", true},
+    };
+    for (const auto& [a, b, want] : cases)
+        EXPECT_EQ(windows_paths_equal(a, b), want) << a << " vs " << b;
+}
+
+#ifndef _WIN32
+TEST(HostPaths, JoinEqualityAndParts) {
+    EXPECT_EQ(join("/home/p", ".config"), "/home/p/.config");
+    EXPECT_EQ(join("/", "tmp"), "/tmp");
+    EXPECT_EQ(join("", "data"), "data");
+    EXPECT_TRUE(paths_equal("/a//b/./c/", "/a/b/c"));
+    EXPECT_FALSE(paths_equal("/a/b", "a/b"));
+    EXPECT_FALSE(paths_equal("/a\\b", "/a/b"));
+    EXPECT_EQ(file_name("/a/b.txt"), "b.txt");
+    EXPECT_EQ(file_name("/a/b/"), "b");
+    EXPECT_EQ(parent_folder("/a/b.txt"), "/a");
+    EXPECT_EQ(parent_folder("/b.txt"), "/");
+    EXPECT_EQ(parent_folder("b.txt"), "");
+}
+#endif
+
+}  // namespace
+}  // namespace vd::platform
