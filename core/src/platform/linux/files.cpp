@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/text.h"
 #include "platform/linux/posix_util.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -117,7 +118,7 @@ std::optional<FolderEntry> file_info(std::string_view path) {
     struct stat followed;
     bool have_followed = S_ISLNK(own.st_mode) && ::stat(name.c_str(), &followed) == 0;
     FolderEntry entry;
-    entry.name = posix::lossy_utf8(file_name(path));
+    entry.name = utf8_lossy(file_name(path));
     describe(entry, own, have_followed ? &followed : nullptr);
     return entry;
 }
@@ -146,7 +147,7 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
         struct stat followed;
         bool have_followed = S_ISLNK(own.st_mode) && ::fstatat(fd, d->d_name, &followed, 0) == 0;
         FolderEntry entry;
-        entry.name = posix::lossy_utf8(raw);
+        entry.name = utf8_lossy(raw);
         describe(entry, own, have_followed ? &followed : nullptr);
         entries.push_back(std::move(entry));
     }

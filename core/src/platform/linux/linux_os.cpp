@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/linux/posix_util.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/xdg.h"
@@ -50,14 +51,14 @@ std::optional<ProcessInfo> describe_process(std::uint32_t pid) {
     ProcessInfo info;
     info.pid = pid;
     if (auto exe = read_link(base + "/exe")) {
-        info.exe_path = posix::lossy_utf8(*exe);
+        info.exe_path = utf8_lossy(*exe);
         info.exe_name = std::string(file_name(info.exe_path));
     } else if (auto comm = read_file(base + "/comm", 256)) {
         // Without access to the program image the kernel's short name is the best there is.
         std::string name = *comm;
         while (!name.empty() && name.back() == '\n')
             name.pop_back();
-        info.exe_name = posix::lossy_utf8(name);
+        info.exe_name = utf8_lossy(name);
     } else {
         return std::nullopt;  // gone meanwhile
     }
@@ -69,8 +70,8 @@ std::optional<ProcessInfo> describe_process(std::uint32_t pid) {
         std::size_t cut = first.find_last_of("\\/");
         std::string_view name = cut == std::string_view::npos ? first : first.substr(cut + 1);
         if (ends_with_exe(name)) {
-            info.exe_name = posix::lossy_utf8(name);
-            info.exe_path = posix::lossy_utf8(first);
+            info.exe_name = utf8_lossy(name);
+            info.exe_path = utf8_lossy(first);
         }
     }
     return info;
@@ -91,7 +92,7 @@ class LinuxOs final : public Os {
     std::optional<std::string> env(std::string_view name) const override {
         const char* value = ::getenv(std::string(name).c_str());
         if (value == nullptr) return std::nullopt;
-        return posix::lossy_utf8(value);
+        return utf8_lossy(value);
     }
 
     std::optional<std::string> registry_text(std::string_view, std::string_view) const override {
@@ -117,14 +118,14 @@ class LinuxOs final : public Os {
     }
 
     std::string own_executable() const override {
-        return posix::lossy_utf8(read_link("/proc/self/exe").value_or(""));
+        return utf8_lossy(read_link("/proc/self/exe").value_or(""));
     }
 
     std::string working_folder() const override {
         std::string buffer(4096, '\0');
         if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
         buffer.resize(::strlen(buffer.c_str()));
-        return posix::lossy_utf8(buffer);
+        return utf8_lossy(buffer);
     }
 
     std::uint32_t process_id() const override { return static_cast<std::uint32_t>(::getpid()); }
