@@ -101,6 +101,10 @@ std::string map_case(std::string_view text, Map map) {
 
 }  // namespace
 
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
+    return at < bytes.size() ? sequence_length(bytes, at) : 0;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {

@@ -3,6 +3,7 @@
 // Text is UTF-8 inside the program. These are the few routines every module needs on it.
 
 #include <compare>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace vd {
 
 // True when the bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
+
+// The length of the well-formed UTF-8 sequence that starts at `at` (1 to 4), or 0 when the bytes there
+// are ill-formed or cut short.
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
 
 // The bytes as UTF-8, each maximal ill-formed subsequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

@@ -200,12 +200,11 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
-std::string_view kind_name(Kind kind);
 std::unexpected<Error> wrong_kind(Reader& r, Kind found, std::string_view expected);
 Result<void> read_unsigned_text(Reader& r, std::string_view text, std::uint64_t max, std::uint64_t& out);
 Result<void> read_signed_text(Reader& r, std::string_view text, std::int64_t min, std::int64_t max,
                               std::int64_t& out);
-Result<void> read_enum_name(Reader& r, std::string_view& out, std::string_view accepted);
+Result<void> read_enum_name(Reader& r, std::string& out, std::string (*accepted)());
 void write_text(Writer& w, std::string_view text, Flags flags);
 
 template <class E>
@@ -347,8 +346,8 @@ Result<void> read_into(Reader& r, T& out, Flags flags) {
             out = static_cast<T>(v);
         return {};
     } else if constexpr (NamedEnum<T>) {
-        std::string_view name;
-        if (auto ok = read_enum_name(r, name, accepted_names<T>()); !ok) return ok;
+        std::string name;
+        if (auto ok = read_enum_name(r, name, &accepted_names<T>); !ok) return ok;
         auto value = enum_from_name<T>(name);
         if (!value)
             return r.error("unknown variant `" + std::string(name) + "`, expected one of " +

@@ -16,6 +16,9 @@ namespace vd::json {
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
+// "null", "boolean", "number", "string", "sequence", "map": for error texts.
+std::string_view kind_name(Kind kind);
+
 struct Member;
 
 class Value {

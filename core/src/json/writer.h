@@ -58,6 +58,7 @@ class Writer {
     void before_value();
     void newline_indent();
     void number_text(std::string_view text);
+    void quoted(std::string_view text);
 
     Style style_;
     std::string out_;
