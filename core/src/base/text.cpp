@@ -1,11 +1,8 @@
 #include "base/text.h"
 
-#include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <cstdint>
-#include <memory>
+
+#include "platform/unicode.h"
 
 namespace vd {
 
@@ -65,38 +62,18 @@ std::size_t ill_formed_length(std::string_view s, std::size_t i) {
     return n;
 }
 
-bool white_at(std::string_view s, std::size_t i, std::size_t len) {
-    UChar32 c;
-    int32_t at = static_cast<int32_t>(i);
-    U8_NEXT(s.data(), at, static_cast<int32_t>(i + len), c);
-    return c >= 0 && u_isUWhiteSpace(c);
+// The code point of the well-formed `len`-byte sequence at `i`.
+char32_t code_point_at(std::string_view s, std::size_t i, std::size_t len) {
+    auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+    if (len == 1) return byte(0);
+    char32_t c = byte(0) & (0x7Fu >> len);
+    for (std::size_t k = 1; k < len; ++k)
+        c = (c << 6) | (byte(k) & 0x3F);
+    return c;
 }
 
-struct CaseMapCloser {
-    void operator()(UCaseMap* m) const { ucasemap_close(m); }
-};
-
-template <class Map>
-std::string map_case(std::string_view text, Map map) {
-    std::string in = utf8_lossy(text);
-    UErrorCode status = U_ZERO_ERROR;
-    // The root locale: case mapping must not change with the player's language settings.
-    std::unique_ptr<UCaseMap, CaseMapCloser> cm(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
-    if (U_FAILURE(status)) return in;
-    std::string out(in.size() + 16, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        status = U_ZERO_ERROR;
-        int32_t n = map(cm.get(), out.data(), static_cast<int32_t>(out.size()), in.data(),
-                        static_cast<int32_t>(in.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.assign(static_cast<std::size_t>(n) + 1, '\0');
-            continue;
-        }
-        if (U_FAILURE(status)) return in;
-        out.resize(static_cast<std::size_t>(n));
-        return out;
-    }
-    return in;
+bool white_at(std::string_view s, std::size_t i, std::size_t len) {
+    return platform::is_white_space(code_point_at(s, i, len));
 }
 
 }  // namespace
@@ -165,11 +142,11 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string to_upper(std::string_view text) {
-    return map_case(text, ucasemap_utf8ToUpper);
+    return platform::to_upper_case(utf8_lossy(text));
 }
 
 std::string to_lower(std::string_view text) {
-    return map_case(text, ucasemap_utf8ToLower);
+    return platform::to_lower_case(utf8_lossy(text));
 }
 
 }  // namespace vd

@@ -1,0 +1,53 @@
+#include "platform/unicode.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vd::platform {
+
+namespace {
+
+struct CaseMapCloser {
+    void operator()(UCaseMap* m) const { ucasemap_close(m); }
+};
+
+template <class Map>
+std::string map_case(std::string_view in, Map map) {
+    UErrorCode status = U_ZERO_ERROR;
+    // The root locale: case mapping must not change with the player's language settings.
+    std::unique_ptr<UCaseMap, CaseMapCloser> cm(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
+    if (U_FAILURE(status)) return std::string(in);
+    std::string out(in.size() + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        int32_t n = map(cm.get(), out.data(), static_cast<int32_t>(out.size()), in.data(),
+                        static_cast<int32_t>(in.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(n) + 1, '\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return std::string(in);
+        out.resize(static_cast<std::size_t>(n));
+        return out;
+    }
+    return std::string(in);
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+std::string to_upper_case(std::string_view text) {
+    return map_case(text, ucasemap_utf8ToUpper);
+}
+
+std::string to_lower_case(std::string_view text) {
+    return map_case(text, ucasemap_utf8ToLower);
+}
+
+}  // namespace vd::platform
