@@ -1,0 +1,125 @@
+#include "games/assetto_corsa/documents.h"
+
+#include <algorithm>
+
+#include "games/assetto_corsa/steam.h"
+
+namespace vd::ac {
+
+namespace {
+
+#ifndef _WIN32
+// Steam gives every Windows game it runs on Linux a Windows world of its own (a Proton prefix) inside the
+// library's compatdata folder, keyed by the game's Steam app id; the game's Documents folder lives there.
+constexpr std::string_view k_app_id = "244210";
+
+std::optional<std::string> proton_documents(const platform::Os& os, const FileView& files) {
+    for (const std::string& library : steam_libraries(os, files)) {
+        std::string documents = join_names(library, {"steamapps", "compatdata", k_app_id, "pfx", "drive_c",
+                                                     "users", "steamuser", "Documents"});
+        if (files.is_folder(documents)) return documents;
+    }
+    return std::nullopt;
+}
+#endif
+
+// The extension by the usual rule: after the last dot, unless that dot starts the name ("..", ".png").
+std::optional<std::string_view> extension_of(std::string_view name, std::string_view& stem) {
+    stem = name;
+    if (name == "..") return std::nullopt;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    stem = name.substr(0, dot);
+    return name.substr(dot + 1);
+}
+
+std::string ascii_lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// `numerator / denominator` rounded to the nearest whole number, a tie going to the even one.
+std::uint64_t divide_half_even(unsigned __int128 numerator, unsigned __int128 denominator) {
+    unsigned __int128 quotient = numerator / denominator;
+    unsigned __int128 twice_rest = (numerator % denominator) * 2;
+    if (twice_rest > denominator || (twice_rest == denominator && (quotient & 1))) ++quotient;
+    return static_cast<std::uint64_t>(quotient);
+}
+
+std::string tenths_text(std::uint64_t tenths, std::string_view unit) {
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + std::string(unit);
+}
+
+}  // namespace
+
+std::optional<std::string> user_documents_folder(const platform::Os& os,
+                                                 const std::optional<std::string>& configured,
+                                                 const FileView& files) {
+    if (configured && !configured->empty() && files.exists(*configured)) return configured;
+#ifndef _WIN32
+    if (auto documents = proton_documents(os, files)) return documents;
+#endif
+    auto documents = os.known_folder(platform::KnownFolder::Documents);
+    if (documents && !documents->empty() && files.exists(*documents)) return documents;
+    return std::nullopt;
+}
+
+std::optional<std::string> game_documents_folder(const platform::Os& os,
+                                                 const std::optional<std::string>& configured,
+                                                 const FileView& files) {
+    auto documents = user_documents_folder(os, configured, files);
+    if (!documents) return std::nullopt;
+    return platform::join(*documents, "Assetto Corsa");
+}
+
+std::string replays_folder(std::string_view game_documents) {
+    return platform::join(game_documents, "replay");
+}
+
+std::string screens_folder(std::string_view game_documents) {
+    return platform::join(game_documents, "screens");
+}
+
+std::vector<MediaFile> list_media_files(std::string_view folder,
+                                        std::span<const std::string_view> extensions) {
+    auto entries = platform::list_folder(folder);
+    if (!entries) return {};
+    std::vector<MediaFile> files;
+    for (const platform::FolderEntry& entry : *entries) {
+        std::string_view stem;
+        auto extension = extension_of(entry.name, stem);
+        if (!extension) continue;
+        if (std::find(extensions.begin(), extensions.end(), ascii_lowered(*extension)) == extensions.end())
+            continue;
+        // The entry itself must be a plain file: a link to a picture is not listed.
+        if (entry.own_kind != platform::FileKind::File) continue;
+        files.push_back(MediaFile{.path = platform::join(folder, entry.name),
+                                  .name = std::string(stem),
+                                  .size = entry.size,
+                                  .modified_ns = entry.modified_ns});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const MediaFile& a, const MediaFile& b) {
+        if (a.modified_ns != b.modified_ns) {
+            if (!a.modified_ns || !b.modified_ns) return a.modified_ns.has_value();
+            return *a.modified_ns > *b.modified_ns;
+        }
+        return a.name < b.name;
+    });
+    return files;
+}
+
+std::string size_text(std::uint64_t bytes) {
+    constexpr std::uint64_t k_kb = 1024;
+    constexpr std::uint64_t k_mb = k_kb * 1024;
+    constexpr std::uint64_t k_gb = k_mb * 1024;
+    if (bytes < k_mb)
+        return std::to_string(std::max<std::uint64_t>(1, divide_half_even(bytes, k_kb))) + " KB";
+    if (bytes < k_gb)
+        return tenths_text(divide_half_even(static_cast<unsigned __int128>(bytes) * 10, k_mb), "MB");
+    return tenths_text(divide_half_even(static_cast<unsigned __int128>(bytes) * 10, k_gb), "GB");
+}
+
+}  // namespace vd::ac

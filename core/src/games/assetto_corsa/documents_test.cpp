@@ -1,0 +1,110 @@
+#include "games/assetto_corsa/documents.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "games/assetto_corsa/test_world.h"
+#include "platform/fake/fake_os.h"
+
+namespace vd::ac {
+namespace {
+
+using platform::FakeOs;
+using platform::TempFolder;
+using ::testing::ElementsAre;
+using testing::FakeDrives;
+
+TEST(Documents, ConfiguredThenProtonThenSystemFolder) {
+    TempFolder tree;
+    FakeOs os;
+    FakeDrives files(tree);
+    os.set_known_folder(platform::KnownFolder::Documents, tree / "home/Documents");
+
+    EXPECT_EQ(user_documents_folder(os, std::nullopt, files), std::nullopt);  // reported but not on disk
+    tree.make_folder("home/Documents");
+    EXPECT_EQ(user_documents_folder(os, std::nullopt, files), (tree / "home/Documents"));
+    EXPECT_EQ(user_documents_folder(os, "", files), (tree / "home/Documents"));
+    EXPECT_EQ(user_documents_folder(os, (tree / "nowhere"), files), (tree / "home/Documents"));
+
+    std::string file = tree.write("set/docs.txt", "a file is used as given");
+    EXPECT_EQ(user_documents_folder(os, file, files), file);
+    EXPECT_EQ(game_documents_folder(os, file, files), file + "/Assetto Corsa");
+
+    // The game's own Documents folder inside its Proton prefix, in the second library Steam names.
+    os.set_steam_folder(tree.make_folder("home/.steam/steam"));
+    tree.write("home/.steam/steam/steamapps/libraryfolders.vdf",
+               "\"libraryfolders\" { \"0\" { \"path\" \"" + (tree / "home/.steam/steam") +
+                   "\" } \"1\" { \"path\" \"" + (tree / "games") + "\" } }");
+    std::string prefix =
+        tree.make_folder("games/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+#ifndef _WIN32
+    EXPECT_EQ(user_documents_folder(os, std::nullopt, files), prefix);
+#endif
+    EXPECT_EQ(user_documents_folder(os, file, files), file);
+
+    os.set_known_folder(platform::KnownFolder::Documents, std::nullopt);
+    std::filesystem::remove_all(prefix);
+    EXPECT_EQ(game_documents_folder(os, std::nullopt, files), std::nullopt);
+}
+
+TEST(Documents, MediaFolders) {
+    EXPECT_EQ(replays_folder("/d/Assetto Corsa"), "/d/Assetto Corsa/replay");
+    EXPECT_EQ(screens_folder("/d/Assetto Corsa"), "/d/Assetto Corsa/screens");
+}
+
+TEST(MediaFiles, MatchingPlainFilesNewestFirst) {
+    TempFolder tree;
+    using std::filesystem::last_write_time;
+    auto at = [&](const std::string& name, int seconds) {
+        std::string path = tree.write("screens/" + name, std::string(static_cast<std::size_t>(seconds), 'x'));
+        last_write_time(path, std::filesystem::file_time_type(std::chrono::seconds(1'700'000'000 + seconds)));
+    };
+    at("SHOT.PNG", 10);
+    at("shot.Png", 30);
+    at("b.jpg", 20);
+    at("a.b.png", 20);
+    at("x.bmp", 5);
+    at("shot.png.txt", 40);
+    at("shot", 40);
+    at(".png", 40);
+    tree.make_folder("screens/old.png");
+    tree.write("screens/deeper/inside.png", "x");
+    std::filesystem::create_symlink((tree / "screens/b.jpg"), (tree / "screens/x.png"));
+
+    auto files = list_media_files((tree / "screens"), k_screenshot_extensions);
+    std::vector<std::string> names;
+    for (const MediaFile& f : files)
+        names.push_back(f.name);
+    EXPECT_THAT(names, ElementsAre("shot", "a.b", "b", "SHOT", "x"));
+    EXPECT_EQ(files[0].path, (tree / "screens/shot.Png"));
+    EXPECT_EQ(files[0].size, 30u);
+    EXPECT_TRUE(files[0].modified_ns);
+
+    EXPECT_TRUE(list_media_files((tree / "screens"), k_replay_extensions).empty());
+    EXPECT_TRUE(list_media_files((tree / "missing"), k_screenshot_extensions).empty());
+}
+
+TEST(MediaFiles, SizeText) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "1 KB"},
+        {1023, "1 KB"},
+        {1536, "2 KB"},
+        {2047, "2 KB"},
+        {2560, "2 KB"},  // halfway goes to the even digit
+        {1048575, "1024 KB"},
+        {1048576, "1.0 MB"},
+        {1310720, "1.2 MB"},
+        {1415577, "1.3 MB"},  // just below 1.35
+        {1415578, "1.4 MB"},
+        {1073741823, "1024.0 MB"},
+        {1073741824, "1.0 GB"},
+        {UINT64_MAX, "17179869184.0 GB"},
+    };
+    for (auto [bytes, want] : cases)
+        EXPECT_EQ(size_text(bytes), want) << bytes;
+}
+
+}  // namespace
+}  // namespace vd::ac

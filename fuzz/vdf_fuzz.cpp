@@ -1,0 +1,16 @@
+// Steam's key-value files come from disk as they are: whatever the bytes, reading them must end, quickly,
+// without a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "games/assetto_corsa/steam.h"
+#include "games/assetto_corsa/vdf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)vd::ac::parse_vdf(text);
+    (void)vd::ac::read_library_folders(text);
+    (void)vd::ac::choose_login_user(text);
+    return 0;
+}
