@@ -8,7 +8,7 @@ endif()
 function(velodeck_windows_core target)
   target_include_directories(${target} PRIVATE ${VELODECK_WINDOWS_PREFIX}/include)
   target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-  target_link_libraries(${target} PUBLIC shell32 ole32 uuid advapi32 ws2_32 shlwapi)
+  target_link_libraries(${target} PUBLIC shell32 ole32 uuid advapi32 user32 ws2_32 shlwapi)
 endfunction()
 
 # Under Wine every process start costs seconds (wineserver lingers): each test program is one test,

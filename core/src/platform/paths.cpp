@@ -63,7 +63,7 @@ Parts windows_parts(std::string_view path) {
     return parts;
 }
 
-bool is_posix_separator(char c) {
+[[maybe_unused]] bool is_posix_separator(char c) {
     return c == '/';
 }
 

@@ -24,6 +24,19 @@ std::string narrow(std::wstring_view wide) {
     return out;
 }
 
+std::wstring system_path(std::string_view path) {
+    std::wstring wide = widen(path);
+    // Below MAX_PATH less room for a file name in a new folder, every call takes the path as it is.
+    if (wide.size() < 240) return wide;
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    bool drive = wide.size() >= 3 && wide[1] == L':' && separator(wide[2]);
+    bool share = separator(wide[0]) && separator(wide[1]) && wide[2] != L'?' && wide[2] != L'.';
+    if (!drive && !share) return wide;
+    for (wchar_t& c : wide)
+        if (c == L'/') c = L'\\';
+    return drive ? L"\\\\?\\" + wide : L"\\\\?\\UNC\\" + wide.substr(2);
+}
+
 std::string error_text(DWORD code) {
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

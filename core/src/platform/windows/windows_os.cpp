@@ -1,0 +1,257 @@
+// The machine as Windows shows it.
+
+#include <windows.h>
+// After windows.h:
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/windows/process.h"
+#include "platform/windows/wide.h"
+
+namespace vd::platform {
+
+namespace {
+
+using win::narrow;
+using win::widen;
+
+class Handle {
+  public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE h_;
+};
+
+std::optional<std::string> image_path(DWORD pid) {
+    Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return std::nullopt;
+    std::wstring buffer(32768, L'\0');
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (!QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) return std::nullopt;
+    buffer.resize(size);
+    return narrow(buffer);
+}
+
+struct WindowSearch {
+    DWORD pid;
+    int asked = 0;
+};
+
+BOOL CALLBACK ask_to_close(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->pid && PostMessageW(window, WM_CLOSE, 0, 0)) ++search->asked;
+    return TRUE;
+}
+
+// COM for the shell calls on this thread, undone when the call is over.
+class ComScope {
+  public:
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+
+  private:
+    HRESULT hr_;
+};
+
+std::string no_such_process(std::uint32_t pid) {
+    return "no process " + std::to_string(pid) + " is running";
+}
+
+class WindowsOs final : public Os {
+  public:
+    std::optional<std::string> known_folder(KnownFolder folder) const override {
+        const KNOWNFOLDERID* id = &FOLDERID_RoamingAppData;
+        if (folder == KnownFolder::LocalData) id = &FOLDERID_LocalAppData;
+        if (folder == KnownFolder::Documents) id = &FOLDERID_Documents;
+        PWSTR path = nullptr;
+        HRESULT hr = SHGetKnownFolderPath(*id, KF_FLAG_DEFAULT, nullptr, &path);
+        std::optional<std::string> out;
+        if (SUCCEEDED(hr) && path && *path) out = narrow(path);
+        CoTaskMemFree(path);
+        return out;
+    }
+
+    std::optional<std::string> env(std::string_view name) const override {
+        if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+        std::wstring wide_name = widen(name);
+        std::wstring value(256, L'\0');
+        for (;;) {
+            SetLastError(ERROR_SUCCESS);
+            DWORD n =
+                GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+            if (n == 0) {
+                if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+                return std::string();
+            }
+            if (n < value.size()) {
+                value.resize(n);
+                return narrow(value);
+            }
+            value.assign(n, L'\0');
+        }
+    }
+
+    std::optional<std::string> registry_text(std::string_view key, std::string_view value) const override {
+        std::size_t cut = key.find('\\');
+        if (cut == std::string_view::npos) return std::nullopt;
+        std::string_view hive = key.substr(0, cut);
+        HKEY root;
+        if (hive == "HKCU" || hive == "HKEY_CURRENT_USER") {
+            root = HKEY_CURRENT_USER;
+        } else if (hive == "HKLM" || hive == "HKEY_LOCAL_MACHINE") {
+            root = HKEY_LOCAL_MACHINE;
+        } else {
+            return std::nullopt;
+        }
+        std::wstring sub_key = widen(key.substr(cut + 1));
+        std::wstring name = widen(value);
+        DWORD size = 0;
+        if (RegGetValueW(root, sub_key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+                ERROR_SUCCESS ||
+            size == 0 || size > (1u << 20)) {
+            return std::nullopt;
+        }
+        std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+        size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        if (RegGetValueW(root, sub_key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &size) !=
+            ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        text.resize(std::min(text.find(L'\0'), text.size()));
+        if (text.empty()) return std::nullopt;
+        return narrow(text);
+    }
+
+    std::uint32_t drive_mask() const override { return GetLogicalDrives(); }
+
+    // Steam writes where it lives into the registry; the first value that names an existing folder answers.
+    std::optional<std::string> steam_folder() const override {
+        const std::pair<const char*, const char*> places[] = {
+            {"HKCU\\Software\\Valve\\Steam", "SteamPath"},
+            {"HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath"},
+            {"HKLM\\SOFTWARE\\Valve\\Steam", "InstallPath"},
+        };
+        for (const auto& [key, value] : places) {
+            auto path = registry_text(key, value);
+            if (path && file_kind(*path) == FileKind::Folder) return path;
+        }
+        return std::nullopt;
+    }
+
+    std::string own_executable() const override {
+        std::wstring buffer(MAX_PATH, L'\0');
+        for (;;) {
+            DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            if (n == 0) return {};
+            if (n < buffer.size()) {
+                buffer.resize(n);
+                return narrow(buffer);
+            }
+            if (buffer.size() >= 32768) return {};
+            buffer.resize(buffer.size() * 2);
+        }
+    }
+
+    std::string working_folder() const override {
+        DWORD n = GetCurrentDirectoryW(0, nullptr);
+        if (n == 0) return ".";
+        std::wstring buffer(n, L'\0');
+        n = GetCurrentDirectoryW(n, buffer.data());
+        if (n == 0 || n >= buffer.size()) return ".";
+        buffer.resize(n);
+        return narrow(buffer);
+    }
+
+    std::uint32_t process_id() const override { return GetCurrentProcessId(); }
+
+    std::vector<ProcessInfo> processes() const override {
+        std::vector<ProcessInfo> list;
+        Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        if (!snapshot) return list;
+        PROCESSENTRY32W entry;
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+             more = Process32NextW(snapshot.get(), &entry)) {
+            if (entry.th32ProcessID == 0) continue;  // the idle process
+            ProcessInfo info;
+            info.pid = entry.th32ProcessID;
+            info.exe_name = narrow(entry.szExeFile);
+            info.exe_path = image_path(entry.th32ProcessID).value_or("");
+            list.push_back(std::move(info));
+        }
+        return list;
+    }
+
+    Result<std::uint32_t> start_detached(const StartRequest& request) override {
+        return win::start_detached(request);
+    }
+
+    // As "taskkill /PID n" without /F: every top-level window of the program is asked to close.
+    Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) override {
+        if (pid == 0) return fail(no_such_process(pid));
+        Handle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+        if (!process) {
+            DWORD error = GetLastError();
+            if (error == ERROR_INVALID_PARAMETER) return fail(no_such_process(pid));
+            return fail(win::error_text(error));
+        }
+        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return fail(no_such_process(pid));
+        WindowSearch search{pid};
+        EnumWindows(ask_to_close, reinterpret_cast<LPARAM>(&search));
+        if (search.asked == 0)
+            return fail("process " + std::to_string(pid) + " has no window to ask to close");
+        auto ms = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INFINITE - 1);
+        DWORD waited = WaitForSingleObject(process.get(), static_cast<DWORD>(ms));
+        if (waited == WAIT_OBJECT_0) return {};
+        return fail("still running after " + std::to_string(wait.count()) + " ms");
+    }
+
+    Result<void> open_in_shell(std::string_view folder_or_page) override {
+        std::string target(folder_or_page);
+        if (!target.starts_with("https://")) {
+            FileKind kind = file_kind(target);
+            if (kind == FileKind::Missing) return fail(target + " is not there");
+            // Handing a file to the shell would run or open it; show where it lies instead.
+            if (kind != FileKind::Folder) {
+                std::string parent(parent_folder(target));
+                target = parent.empty() ? "." : parent;
+            }
+        }
+        ComScope com;
+        auto code = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        // ShellExecute reports success as a value above 32.
+        if (code <= 32) return fail(target + ": " + win::error_text(GetLastError()));
+        return {};
+    }
+};
+
+}  // namespace
+
+Os& real_os() {
+    static WindowsOs os;
+    return os;
+}
+
+}  // namespace vd::platform
