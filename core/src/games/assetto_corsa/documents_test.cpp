@@ -7,6 +7,7 @@
 
 #include "games/assetto_corsa/test_world.h"
 #include "platform/fake/fake_os.h"
+#include "platform/paths.h"
 
 namespace vd::ac {
 namespace {
@@ -30,7 +31,7 @@ TEST(Documents, ConfiguredThenProtonThenSystemFolder) {
 
     std::string file = tree.write("set/docs.txt", "a file is used as given");
     EXPECT_EQ(user_documents_folder(os, file, files), file);
-    EXPECT_EQ(game_documents_folder(os, file, files), file + "/Assetto Corsa");
+    EXPECT_EQ(game_documents_folder(os, file, files), platform::join(file, "Assetto Corsa"));
 
     // The game's own Documents folder inside its Proton prefix, in the second library Steam names.
     os.set_steam_folder(tree.make_folder("home/.steam/steam"));
@@ -50,11 +51,14 @@ TEST(Documents, ConfiguredThenProtonThenSystemFolder) {
 }
 
 TEST(Documents, MediaFolders) {
-    EXPECT_EQ(replays_folder("/d/Assetto Corsa"), "/d/Assetto Corsa/replay");
-    EXPECT_EQ(screens_folder("/d/Assetto Corsa"), "/d/Assetto Corsa/screens");
+    EXPECT_EQ(replays_folder("/d/Assetto Corsa"), platform::join("/d/Assetto Corsa", "replay"));
+    EXPECT_EQ(screens_folder("/d/Assetto Corsa"), platform::join("/d/Assetto Corsa", "screens"));
 }
 
 TEST(MediaFiles, MatchingPlainFilesNewestFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fixture needs names that differ only in case and a symbolic link";
+#endif
     TempFolder tree;
     using std::filesystem::last_write_time;
     auto at = [&](const std::string& name, int seconds) {

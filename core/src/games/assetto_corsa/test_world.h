@@ -42,6 +42,8 @@ class FakeDrives : public FileView {
   private:
     std::string locate(std::string_view path) const {
         std::string p = slashed(path);
+        // On Windows the temp folder's own paths start with a drive letter too: they are real already.
+        if (p.starts_with(slashed(root_.path()))) return p;
         if (p.size() >= 2 && p[1] == ':') return root_.path() + "/" + p[0] + p.substr(2);
         return p;
     }
