@@ -10,6 +10,7 @@
 
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
 
 namespace vd::kept {
 namespace {
@@ -167,7 +168,8 @@ TEST(SharedConfig, ReadingRules) {
         ASSERT_TRUE(c) << text;
         EXPECT_EQ(c->config_version, 1u);
         EXPECT_EQ(c->last_run_version, "");
-        EXPECT_EQ(c->data_path, "/r/Quillon/Quillon/config");
+        EXPECT_EQ(c->data_path,
+                  platform::join(platform::join(platform::join("/r", "Quillon"), "Quillon"), "config"));
         EXPECT_EQ(c->keys, default_key_bindings());
     }
     EXPECT_EQ(read_text("[2]", os)->config_version, 2u);
@@ -356,10 +358,14 @@ TEST(SharedConfig, OnlyAMissingFileGetsTheDefaults) {
         // A link to nowhere and a folder in the file's place are there, just unreadable.
         World w;
         platform::create_folders(w.folder());
-        std::filesystem::create_symlink(w.temp / "elsewhere.json", w.path());
-        EXPECT_FALSE(load_shared_config(w.os));
-        EXPECT_EQ(platform::own_file_kind(w.path()), platform::FileKind::Other);
-        EXPECT_EQ(platform::file_kind(w.temp / "elsewhere.json"), platform::FileKind::Missing);
+        // Windows lets only privileged users make symbolic links: without one there is nothing to test.
+        std::error_code no_link;
+        std::filesystem::create_symlink(w.temp / "elsewhere.json", w.path(), no_link);
+        if (!no_link) {
+            EXPECT_FALSE(load_shared_config(w.os));
+            EXPECT_EQ(platform::own_file_kind(w.path()), platform::FileKind::Other);
+            EXPECT_EQ(platform::file_kind(w.temp / "elsewhere.json"), platform::FileKind::Missing);
+        }
     }
     {
         World w;
