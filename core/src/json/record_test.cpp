@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -74,7 +75,40 @@ constexpr auto json_mapping(const Pair*) {
                         field("delay", &Pair::delay));
 }
 
+// A type with a form of its own: a colour kept as "#rrggbb".
+struct Rgb {
+    std::uint32_t value = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Swatch {
+    std::string name;
+    Rgb colour;
+    std::vector<Rgb> more;
+};
+constexpr auto json_mapping(const Swatch*) {
+    using namespace vd::json;
+    return record<Swatch>("Swatch", field("name", &Swatch::name), field("colour", &Swatch::colour),
+                          field("more", &Swatch::more));
+}
+
 }  // namespace testrec
+
+template <>
+struct vd::json::Codec<testrec::Rgb> {
+    static vd::Result<void> read(Reader& r, testrec::Rgb& out) {
+        auto s = r.string();
+        if (!s) return std::unexpected(s.error());
+        if (s->size() != 7 || (*s)[0] != '#') return r.error("expected #rrggbb");
+        out.value = static_cast<std::uint32_t>(std::stoul(std::string(s->substr(1)), nullptr, 16));
+        return {};
+    }
+    static void write(Writer& w, const testrec::Rgb& c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(c.value));
+        w.string(buf);
+    }
+};
 
 namespace vd::json {
 namespace {
@@ -248,6 +282,14 @@ TEST(JsonRecord, InvalidPathFailsTheWriteOtherTextIsMadeLossy) {
     Everything e;
     e.at = "\xC3";
     EXPECT_EQ(write(e).error().text, "path contains invalid UTF-8 characters");
+}
+
+TEST(JsonRecord, TypesWithACodecOfTheirOwn) {
+    auto s = read<testrec::Swatch>(R"({"name":"dusk","colour":"#1a2b3c","more":["#000001"]})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->colour.value, 0x1a2b3cu);
+    EXPECT_EQ(*write(*s, Style::Compact), R"({"name":"dusk","colour":"#1a2b3c","more":["#000001"]})");
+    EXPECT_FALSE(read<testrec::Swatch>(R"({"colour":"blue"})"));
 }
 
 TEST(JsonRecord, ListsAndTrees) {
