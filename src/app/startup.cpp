@@ -1,0 +1,103 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "app/app.h"
+#include "app/window_icon.h"
+#include "chrome/window_runner.h"
+#include "family/folders.h"
+#include "platform/paths.h"
+
+namespace vd::app {
+
+namespace {
+
+std::optional<std::string>& own_executable_slot() {
+    static std::optional<std::string> path;
+    return path;
+}
+
+chrome::WindowOptions window_options(bool maximised, const platform::Os& os) {
+    chrome::WindowOptions options;
+    options.maximised = maximised;
+    options.icon = std::make_shared<const std::vector<std::uint8_t>>(draw_window_icon(IconColours{}));
+    options.icon_width = k_icon_size;
+    options.icon_height = k_icon_size;
+    options.frame_log = os.env("VELODECK_FRAME_LOG").value_or("");
+    options.close_after_first_frame = os.env("VELODECK_CLOSE_AFTER_FIRST_FRAME").has_value();
+    return options;
+}
+
+}  // namespace
+
+bool after_update_requested(std::span<char* const> args) {
+    for (const char* arg : args) {
+        if (arg && std::string_view(arg) == k_after_update_flag) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> take_crash_note(std::string_view data_folder) {
+    const std::string note = platform::join(data_folder, k_crash_note_name);
+    if (platform::own_file_kind(note) != platform::FileKind::File) return std::nullopt;
+    std::string seen = platform::join(data_folder, k_seen_crash_note_name);
+    if (!platform::rename_replacing(note, seen)) return std::nullopt;
+    return seen;
+}
+
+void remember_own_executable(const platform::Os& os) {
+    std::string path = os.own_executable();
+    if (!path.empty()) own_executable_slot() = std::move(path);
+}
+
+const std::optional<std::string>& own_executable_path() {
+    return own_executable_slot();
+}
+
+std::atomic<bool>& restart_requested() {
+    static std::atomic<bool> requested{false};
+    return requested;
+}
+
+Result<void> restart_after_update(platform::Os& os, const std::optional<std::string>& executable) {
+    if (!executable) return fail("cannot tell where the launcher is");
+    platform::StartRequest request;
+    request.program = *executable;
+    request.args = {std::string(k_after_update_flag)};
+    if (auto started = os.start_detached(request); !started) {
+        return fail("could not start " + *executable + ": " + started.error().text);
+    }
+    return {};
+}
+
+int run_launcher(std::span<char* const> args) {
+    platform::Os& os = platform::real_os();
+    remember_own_executable(os);
+    [[maybe_unused]] const bool after_update = after_update_requested(args);
+
+    const std::string data_folder = family::data_folder(os);
+    StartupHandoff handoff;
+    handoff.crash_note = take_crash_note(data_folder);
+
+    const bool maximised = false;
+    const chrome::WindowOptions options = window_options(maximised, os);
+
+    auto ran = chrome::run_window(options, [handoff = std::move(handoff)](chrome::Gui& gui) mutable {
+        return create_app(gui, std::move(handoff));
+    });
+    if (restart_requested()) {
+        if (auto restarted = restart_after_update(os, own_executable_path()); !restarted) {
+            std::fprintf(stderr, "velodeck: the update is installed but it could not be restarted: %s\n",
+                         restarted.error().text.c_str());
+        }
+    }
+    if (!ran) {
+        std::fprintf(stderr, "velodeck: %s\n", ran.error().text.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vd::app
