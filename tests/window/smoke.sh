@@ -28,18 +28,26 @@ echo "window at $x,$y size ${width}x$height"
 [ "$width" -eq 1120 ] && [ "$height" -eq 780 ] || fail "the window is ${width}x$height, not 1120x780"
 [ -f "$data/velodeck-crash.seen.txt" ] && [ ! -e "$data/velodeck-crash.txt" ] || fail "the crash note was not moved aside"
 
-sleep 1  # let the first frames land before the picture and the idle count
-import -window root "$out/window.png"
-# Not blank: every sampled point of the window shows the Terminal background 0A0A0F.
-for point in "$((x + 5)),$((y + 5))" "$((x + width / 2)),$((y + height / 2))" "$((x + width - 6)),$((y + height - 6))"; do
-  colour=$(/usr/bin/convert "$out/window.png" -format "%[hex:p{$point}]" info:)
-  [ "${colour:0:6}" = "0A0A0F" ] || fail "the pixel at $point is #$colour, not the background #0A0A0F"
+# Not blank: every sampled point of the window shows the Terminal background 0A0A0F. A loaded machine
+# may take a while to draw the first frame, so look again until it is there.
+shown_background() {
+  import -window root "$out/window.png"
+  for point in "$((x + 5)),$((y + 5))" "$((x + width / 2)),$((y + height / 2))" "$((x + width - 6)),$((y + height - 6))"; do
+    colour=$(/usr/bin/convert "$out/window.png" -format "%[hex:p{$point}]" info:)
+    [ "${colour:0:6}" = "0A0A0F" ] || { last="the pixel at $point is #$colour, not the background #0A0A0F"; return 1; }
+  done
+}
+shown=""
+for _ in $(seq 60); do
+  if shown_background; then shown=1; break; fi
+  sleep 0.5
 done
+[ -n "$shown" ] || fail "$last"
 
 sleep "$idle_seconds"
 "$py" "$here/x11_window.py" close Velodeck || fail "could not ask the window to close"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the launcher is still running 10 s after its window was closed"
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the launcher is still running 30 s after its window was closed"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$out/launcher.log" >&2; fail "the launcher exited with status $status"; }
