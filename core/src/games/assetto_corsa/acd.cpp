@@ -1,5 +1,7 @@
 #include "games/assetto_corsa/acd.h"
 
+#include "games/assetto_corsa/content_files.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,23 +15,22 @@ constexpr std::uint32_t k_max_name_length = 4096;
 
 // The key is computed the way the game computes it: 32-bit integers that wrap. Unsigned arithmetic gives
 // the same bits for +, - and * without the undefined behaviour of signed overflow; the divisions and the
-// remainder below act on the signed value, as the game's do. Bytes are taken unsigned, so no divisor can
-// be zero whatever the folder name holds.
+// remainder below act on the signed value, as the game's do. Bytes are taken unsigned, so the only zero
+// divisor is a NUL byte, which no folder name holds; `divided` keeps the function total for it anyway.
 std::int32_t as_signed(std::uint32_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::uint8_t low_byte(std::uint32_t v) {
-    return static_cast<std::uint8_t>(v & 0xffu);
+std::int32_t divided(std::int32_t value, std::uint32_t by) {
+    return by == 0 ? value : value / static_cast<std::int32_t>(by);
 }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
+std::int32_t remainder_of(std::int32_t value, std::uint32_t by) {
+    return by == 0 ? value : value % static_cast<std::int32_t>(by);
+}
+
+std::uint8_t low_byte(std::uint32_t v) {
+    return static_cast<std::uint8_t>(v & 0xffu);
 }
 
 class Cursor {
@@ -102,11 +103,11 @@ std::string acd_key(std::string_view car_folder_name) {
 
     std::int32_t k6 = 171;
     for (std::size_t i = 0; i + 2 < n; i += 2)
-        k6 %= static_cast<std::int32_t>(at(i));
+        k6 = remainder_of(k6, at(i));
 
     std::int32_t k7 = 171;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        k7 = as_signed(static_cast<std::uint32_t>(k7 / static_cast<std::int32_t>(at(i))) + at(i + 1));
+        k7 = as_signed(static_cast<std::uint32_t>(divided(k7, at(i))) + at(i + 1));
     }
 
     const std::uint8_t parts[] = {low_byte(k0),
@@ -147,7 +148,7 @@ std::optional<std::string> acd_entry(std::string_view packed, std::string_view c
         if (!name || !data_length || *data_length < 0) return std::nullopt;
         const auto slots = cur.take(std::uint64_t{4} * static_cast<std::uint32_t>(*data_length));
         if (!slots) return std::nullopt;
-        if (!ascii_equal_ignoring_case(*name, entry_name)) continue;
+        if (!equal_ignoring_ascii_case(*name, entry_name)) continue;
 
         const std::string key = acd_key(car_folder_name);
         std::string out(static_cast<std::size_t>(*data_length), '\0');

@@ -28,6 +28,7 @@ TEST(AcdKey, MatchesTheKeysOfTheGamesOwnCars) {
     // Any bytes at all make a key: no division by zero, no overflow trap.
     EXPECT_FALSE(acd_key("\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xff\x80").empty());
     EXPECT_FALSE(acd_key("").empty());
+    EXPECT_FALSE(acd_key(std::string("\x0c\0\x09", 3)).empty());
 }
 
 TEST(AcdEntry, ReadsWhatWasPackedByteForByte) {

@@ -60,19 +60,22 @@ TrackOutline outline_from_fast_lane(std::string_view bytes) {
     });
     if (finite < 3) return {};
 
-    const float extent_x = std::max(max_x - min_x, k_min_extent);
-    const float extent_z = std::max(max_z - min_z, k_min_extent);
+    // In double: the box of points near the ends of the f32 range is wider than the largest f32.
+    const double extent_x = std::max(double{max_x} - min_x, double{k_min_extent});
+    const double extent_z = std::max(double{max_z} - min_z, double{k_min_extent});
     const std::size_t step = std::max<std::size_t>(1, (finite + k_outline_samples - 1) / k_outline_samples);
 
     TrackOutline outline;
     outline.points.reserve(finite / step + 2);
     std::size_t index = 0;
     each_finite_point(bytes, static_cast<std::size_t>(count), [&](OutlinePoint p) {
-        if (index++ % step == 0)
-            outline.points.push_back({(p.x - min_x) / extent_x, (p.z - min_z) / extent_z});
+        if (index++ % step != 0) return;
+        outline.points.push_back({static_cast<float>((p.x - double{min_x}) / extent_x),
+                                  static_cast<float>((p.z - double{min_z}) / extent_z)});
     });
     outline.points.push_back(outline.points.front());
-    outline.aspect = extent_x / extent_z;
+    outline.aspect =
+        static_cast<float>(std::min(extent_x / extent_z, double{std::numeric_limits<float>::max()}));
     return outline;
 }
 

@@ -103,6 +103,17 @@ TEST(FastLaneOutline, DropsPointsThatAreNotFiniteBeforeSampling) {
     EXPECT_TRUE(outline_from_fast_lane(fast_lane({{0, 0}, {nan, nan}, {5, 5}})).points.empty());
 }
 
+TEST(FastLaneOutline, StaysInTheUnitSquareAtTheEndsOfTheFloatRange) {
+    constexpr float big = 3e38f;
+    const TrackOutline outline =
+        outline_from_fast_lane(fast_lane({{-big, 0}, {big, 1}, {0, -big}, {0, big}}));
+    ASSERT_EQ(outline.points.size(), 5u);
+    EXPECT_EQ(outline.points[1], (OutlinePoint{1.0f, 0.5f}));
+    EXPECT_EQ(outline.aspect, 1.0f);
+    const TrackOutline thin = outline_from_fast_lane(fast_lane({{-big, 0}, {big, 0}, {0, 0}}));
+    EXPECT_EQ(thin.aspect, std::numeric_limits<float>::max());
+}
+
 TEST(FastLaneOutline, PointsOnOneSpotGiveTheCornerAndASquare) {
     const TrackOutline outline = outline_from_fast_lane(fast_lane({{7, -3}, {7, -3}, {7, -3}, {7, -3}}));
     ASSERT_EQ(outline.points.size(), 5u);

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small readers for the game's content folders, where names come in any letter case, the ui json files
+// are often not quite JSON, and numbers are free text with units.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vd::ac {
+
+// Names in content folders match with the ASCII letters folded; every other byte as it is.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// `folder` joined with `name`.
+std::string child_path(std::string_view folder, std::string_view name);
+
+// The path of the first entry of `folder`, in listing order, whose name equals `name` when the ASCII
+// letters are folded; other bytes must match as they are.
+std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name);
+
+// The number formed by every digit and full stop of the text, wherever they stand ("1,200 kg" -> 1200,
+// "-3" -> 3). Nothing without a digit or with more than one full stop.
+std::optional<float> parse_number_text(std::string_view text);
+
+// What a second reading of a ui json file gets when the strict one fails: the byte-order mark dropped,
+// bytes that are not UTF-8 read as Windows-1252, raw tabs and line breaks inside strings escaped, and
+// commas right before a closing bracket removed.
+std::string repair_ui_json_text(std::string_view bytes);
+
+}  // namespace vd::ac
