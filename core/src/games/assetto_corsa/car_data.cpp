@@ -1,10 +1,14 @@
 #include "games/assetto_corsa/car_data.h"
 
-#include <charconv>
 #include <cmath>
+#include <utility>
+
+#include "base/number.h"
+#include "base/text.h"
 
 #include "games/assetto_corsa/acd.h"
 #include "games/assetto_corsa/content_files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -14,25 +18,6 @@ namespace {
 constexpr std::size_t k_data_file_limit = 16u << 20;
 constexpr float k_min_pressure = 10.0f;
 constexpr float k_max_pressure = 45.0f;
-
-// ---- to be replaced by base/text ----
-bool is_utf8(std::string_view) {
-    return true;
-}
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || (s.front() >= 9 && s.front() <= 13)))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || (s.back() >= 9 && s.back() <= 13)))
-        s.remove_suffix(1);
-    return s;
-}
-std::optional<float> parse_f32(std::string_view s) {
-    float v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-// ----
 
 // Lines end at line feeds; a carriage return before one goes with it; a last line without an end counts.
 template <class Each>
@@ -47,13 +32,6 @@ void each_line(std::string_view text, Each&& each) {
     }
 }
 
-std::string_view folder_name(std::string_view folder) {
-    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
-        folder.remove_suffix(1);
-    const auto slash = folder.find_last_of("/\\");
-    return slash == std::string_view::npos ? folder : folder.substr(slash + 1);
-}
-
 std::optional<float> pressure(std::string_view tyres_ini, std::string_view section) {
     const auto value = ini_section_float(tyres_ini, section);
     if (!value || !std::isfinite(*value) || *value < k_min_pressure || *value > k_max_pressure)
@@ -64,14 +42,15 @@ std::optional<float> pressure(std::string_view tyres_ini, std::string_view secti
 }  // namespace
 
 std::optional<std::string> read_car_data_file(std::string_view car_folder, std::string_view name) {
-    if (auto loose = platform::read_file(child_path(child_path(car_folder, "data"), name), k_data_file_limit);
-        loose && is_utf8(*loose)) {
+    if (auto loose =
+            platform::read_file(platform::join(platform::join(car_folder, "data"), name), k_data_file_limit);
+        loose && is_valid_utf8(*loose)) {
         return std::move(*loose);
     }
-    const auto packed = platform::read_file(child_path(car_folder, "data.acd"));
+    const auto packed = platform::read_file(platform::join(car_folder, "data.acd"));
     if (!packed) return std::nullopt;
-    auto entry = acd_entry(*packed, folder_name(car_folder), name);
-    if (!entry || !is_utf8(*entry)) return std::nullopt;
+    auto entry = acd_entry(*packed, platform::file_name(car_folder), name);
+    if (!entry || !is_valid_utf8(*entry)) return std::nullopt;
     return entry;
 }
 

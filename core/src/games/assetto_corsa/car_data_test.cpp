@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "games/assetto_corsa/acd_writer.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/platform.h"
 
 namespace vd::ac {
 namespace {
@@ -56,23 +56,12 @@ TEST(SetupAdjustables, ComeFromTheSectionNamesAsWritten) {
 
 class CarFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ = std::filesystem::path(::testing::TempDir()) /
-                ("car_data_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(root_);
-        car_ = (root_ / "ks_fixture_car").string();
-        std::filesystem::create_directories(car_);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
     void write(const std::string& relative, const std::string& bytes) {
-        const auto path = std::filesystem::path(car_) / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        temp_.write("ks_fixture_car/" + relative, bytes);
     }
 
-    std::filesystem::path root_;
-    std::string car_;
+    platform::TempFolder temp_;
+    std::string car_ = temp_.make_folder("ks_fixture_car");
 };
 
 const std::string k_loose_tyres = "[FRONT]\nPRESSURE_IDEAL=20\n[REAR]\nPRESSURE_IDEAL=21\n";
@@ -91,7 +80,7 @@ TEST_F(CarFolder, LooseFilesWinAndThePackedCopyCountsWithoutThem) {
     wing_and_bias.wing = wing_and_bias.brake_bias = true;
     EXPECT_EQ(read_setup_adjustables(car_), wing_and_bias);
 
-    std::filesystem::remove(std::filesystem::path(car_) / "data/tyres.ini");
+    ASSERT_TRUE(platform::remove_file(car_ + "/data/tyres.ini"));
     EXPECT_EQ(read_car_data_file(car_, "tyres.ini"), k_packed_tyres);
     EXPECT_EQ(read_ideal_pressures(car_), (IdealPressures{26, 27.5}));
     // The same car reached through a path that ends in a separator.
@@ -115,7 +104,7 @@ TEST_F(CarFolder, NothingWithoutDataOrWithABrokenPack) {
     write("data.acd", packed.substr(0, packed.size() - 3));
     EXPECT_EQ(read_car_data_file(car_, "tyres.ini"), std::nullopt);
     // A folder where the file should be is not a file.
-    std::filesystem::create_directories(std::filesystem::path(car_) / "data/tyres.ini");
+    temp_.make_folder("ks_fixture_car/data/tyres.ini");
     EXPECT_EQ(read_ideal_pressures(car_), std::nullopt);
 }
 

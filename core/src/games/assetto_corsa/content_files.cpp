@@ -4,12 +4,18 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
+#include "base/text.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
 
 namespace {
+
+// Real ui json files are a few kilobytes; this is far above any of them.
+constexpr std::size_t k_ui_json_limit = 4u << 20;
 
 char fold_ascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -92,18 +98,11 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string child_path(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-    path += name;
-    return path;
-}
-
 std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name) {
     const auto listing = platform::list_folder(folder);
     if (!listing) return std::nullopt;
     for (const auto& entry : *listing) {
-        if (equal_ignoring_ascii_case(entry.name, name)) return child_path(folder, entry.name);
+        if (equal_ignoring_ascii_case(entry.name, name)) return platform::join(folder, entry.name);
     }
     return std::nullopt;
 }
@@ -132,6 +131,20 @@ std::optional<float> parse_number_text(std::string_view text) {
     }
     if (ec != std::errc() || end != kept.data() + kept.size()) return std::nullopt;
     return value;
+}
+
+std::optional<json::Value> read_ui_json(std::string_view path) {
+    const auto bytes = platform::read_file(path, k_ui_json_limit);
+    if (!bytes) return std::nullopt;
+    return parse_ui_json(*bytes);
+}
+
+std::optional<json::Value> parse_ui_json(std::string_view bytes) {
+    if (is_valid_utf8(bytes)) {
+        if (auto strict = json::parse(bytes)) return std::move(*strict);
+    }
+    if (auto repaired = json::parse(repair_ui_json_text(bytes))) return std::move(*repaired);
+    return std::nullopt;
 }
 
 std::string repair_ui_json_text(std::string_view bytes) {

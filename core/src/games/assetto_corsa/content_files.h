@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "json/value.h"
+
 namespace vd::ac {
 
 // Names in content folders match with the ASCII letters folded; every other byte as it is.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
-// `folder` joined with `name`.
-std::string child_path(std::string_view folder, std::string_view name);
 
 // The path of the first entry of `folder`, in listing order, whose name equals `name` when the ASCII
 // letters are folded; other bytes must match as they are.
@@ -22,6 +21,12 @@ std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std
 // The number formed by every digit and full stop of the text, wherever they stand ("1,200 kg" -> 1200,
 // "-3" -> 3). Nothing without a digit or with more than one full stop.
 std::optional<float> parse_number_text(std::string_view text);
+
+// A ui json file read as JSON; when that fails, read once more after `repair_ui_json_text`. Nothing when
+// the file cannot be read or neither reading gives a document.
+std::optional<json::Value> read_ui_json(std::string_view path);
+// The same on the file's bytes.
+std::optional<json::Value> parse_ui_json(std::string_view bytes);
 
 // What a second reading of a ui json file gets when the strict one fails: the byte-order mark dropped,
 // bytes that are not UTF-8 read as Windows-1252, raw tabs and line breaks inside strings escaped, and

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+
+#include "platform/fake/temp_folder.h"
 
 namespace vd::ac {
 namespace {
@@ -48,21 +48,51 @@ TEST(UiJsonRepair, MendsWhatRealFilesHoldAndNothingElse) {
         EXPECT_EQ(repair_ui_json_text(in), out) << in;
 }
 
-TEST(FolderNames, AreFoundIgnoringAsciiCaseOnly) {
-    const auto root = std::filesystem::path(::testing::TempDir()) / "content_files_names";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "UI");
-    std::ofstream(root / "ui_car.json.bak") << "{}";
-    std::ofstream(root / "\xc3\x89t\xc3\xa9.json") << "{}";  // "Été.json"
-    const std::string folder = root.string();
+TEST(UiJson, ReadsTheFilesModdersShip) {
+    platform::TempFolder temp;
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        return temp.write(name, bytes);
+    };
+    // Saved by a Windows editor: a byte-order mark, raw tabs and line breaks in the description, trailing
+    // commas, and a Windows-1252 letter.
+    const auto car = write("ui_car.json",
+                           "\xef\xbb\xbf{\r\n\t\"name\": \"Fixture GT\",\r\n"
+                           "\t\"description\": \"Fast.\r\n\tVery caf\xe9.\",\r\n"
+                           "\t\"tags\": [\"gt\", \"rwd\",],\r\n"
+                           "\t\"specs\": {\"bhp\": \"350bhp\", \"weight\": \"1,200kg\",},\r\n"
+                           "\t\"year\": 2019,\r\n}\r\n");
+    const auto doc = read_ui_json(car);
+    ASSERT_TRUE(doc && doc->is_object());
+    EXPECT_EQ(doc->find("name")->as_string(), "Fixture GT");
+    EXPECT_EQ(doc->find("description")->as_string(), "Fast.\r\n\tVery caf\xc3\xa9.");
+    EXPECT_EQ(doc->find("tags")->as_array().size(), 2u);
+    EXPECT_EQ(doc->find("specs")->find("weight")->as_string(), "1,200kg");
+    EXPECT_EQ(doc->find("year")->number_text(), "2019");
 
-    EXPECT_EQ(find_entry_ignoring_case(folder, "ui"), (root / "UI").string());
+    // Strictly valid files are read as they are.
+    const auto plain = read_ui_json(write("plain.json", "{\"name\":\"A\\tB\",\"length\":5.8}"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->find("name")->as_string(), "A\tB");
+
+    // A backslash before a raw line break stays broken: the repair copies what follows a backslash.
+    EXPECT_EQ(read_ui_json(write("escaped_break.json", "{\"d\":\"a\\\nb\"}")), std::nullopt);
+    EXPECT_EQ(read_ui_json(write("not_json.json", "name = Fixture GT\n")), std::nullopt);
+    EXPECT_EQ(read_ui_json(write("empty.json", "")), std::nullopt);
+    EXPECT_EQ(read_ui_json(temp / "missing.json"), std::nullopt);
+}
+
+TEST(FolderNames, AreFoundIgnoringAsciiCaseOnly) {
+    platform::TempFolder temp;
+    temp.make_folder("UI");
+    temp.write("ui_car.json.bak", "{}");
+    temp.write("\xc3\x89t\xc3\xa9.json", "{}");  // "Été.json"
+    const std::string folder = temp.path();
+
+    EXPECT_EQ(find_entry_ignoring_case(folder, "ui"), temp / "UI");
     EXPECT_EQ(find_entry_ignoring_case(folder, "ui_car.json"), std::nullopt);
     EXPECT_EQ(find_entry_ignoring_case(folder, "\xc3\x89T\xc3\x89.JSON"), std::nullopt);
-    EXPECT_EQ(find_entry_ignoring_case(folder, "\xc3\x89T\xc3\xa9.JSON"),
-              (root / "\xc3\x89t\xc3\xa9.json").string());
-    EXPECT_EQ(find_entry_ignoring_case((root / "missing").string(), "ui"), std::nullopt);
-    std::filesystem::remove_all(root);
+    EXPECT_EQ(find_entry_ignoring_case(folder, "\xc3\x89T\xc3\xa9.JSON"), temp / "\xc3\x89t\xc3\xa9.json");
+    EXPECT_EQ(find_entry_ignoring_case(temp / "missing", "ui"), std::nullopt);
 }
 
 }  // namespace

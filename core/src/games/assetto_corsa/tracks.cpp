@@ -7,6 +7,11 @@
 #include <map>
 #include <utility>
 
+#include "base/number.h"
+#include "games/assetto_corsa/content_files.h"
+#include "json/value.h"
+#include "platform/paths.h"
+
 namespace vd::ac {
 
 namespace {
@@ -15,6 +20,22 @@ constexpr std::uint32_t k_fast_lane_version = 7;
 constexpr std::size_t k_fast_lane_header = 16;
 constexpr std::size_t k_fast_lane_record = 20;
 constexpr float k_min_extent = 0.001f;
+
+// Below this a length is in kilometres.
+constexpr float k_km_below = 100.0f;
+
+// A free-text number member ("5.8 km", "20"); only a JSON string counts, anything else is 0.
+float number_member(const json::Value& doc, std::string_view key) {
+    const json::Value* v = doc.find(key);
+    const std::string_view text =
+        v && v->kind() == json::Kind::String ? std::string_view(v->as_string()) : "0";
+    return parse_number_text(text).value_or(0.0f);
+}
+
+std::string string_member(const json::Value& doc, std::string_view key) {
+    const json::Value* v = doc.find(key);
+    return v && v->kind() == json::Kind::String ? v->as_string() : std::string();
+}
 
 std::uint32_t u32_at(std::string_view bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -77,6 +98,78 @@ TrackOutline outline_from_fast_lane(std::string_view bytes) {
     outline.aspect =
         static_cast<float>(std::min(extent_x / extent_z, double{std::numeric_limits<float>::max()}));
     return outline;
+}
+
+std::optional<TrackEntry> read_track_entry(std::string_view ui_track_json, std::string_view id,
+                                           std::string_view layout) {
+    const auto doc = read_ui_json(ui_track_json);
+    if (!doc || !doc->is_object()) return std::nullopt;
+    TrackEntry entry;
+    entry.name = string_member(*doc, "name");
+    if (entry.name.empty()) return std::nullopt;
+    entry.id = id;
+    entry.layout = layout;
+    entry.country = string_member(*doc, "country");
+    float length = number_member(*doc, "length");
+    if (length < k_km_below) length *= 1000.0f;
+    entry.length_m = saturating_cast<std::uint32_t>(length);
+    entry.pitboxes = saturating_cast<std::uint32_t>(number_member(*doc, "pitboxes"));
+    return entry;
+}
+
+std::optional<TrackEntry> next_layout_entry(std::string_view ui_folder, std::string_view id,
+                                            std::span<const platform::FolderEntry> listing,
+                                            std::size_t& cursor) {
+    while (cursor < listing.size()) {
+        const platform::FolderEntry& item = listing[cursor++];
+        if (item.kind != platform::FileKind::Folder) continue;
+        const auto json = find_entry_ignoring_case(platform::join(ui_folder, item.name), "ui_track.json");
+        if (!json) continue;
+        if (auto entry = read_track_entry(*json, id, item.name)) return entry;
+    }
+    return std::nullopt;
+}
+
+std::vector<TrackEntry> track_folder_entries(std::string_view track_folder, std::string_view id) {
+    const auto ui = find_entry_ignoring_case(track_folder, "ui");
+    if (!ui) return {};
+    if (const auto root = find_entry_ignoring_case(*ui, "ui_track.json")) {
+        if (auto only = read_track_entry(*root, id, "")) return {std::move(*only)};
+    }
+    const auto listing = platform::list_folder(*ui);
+    if (!listing) return {};
+    std::vector<TrackEntry> entries;
+    std::size_t cursor = 0;
+    while (auto entry = next_layout_entry(*ui, id, *listing, cursor))
+        entries.push_back(std::move(*entry));
+    name_and_sort_layouts(entries);
+    return entries;
+}
+
+std::optional<std::string> first_existing_file(std::optional<std::string_view> layout_folder,
+                                               std::string_view track_folder, std::string_view relative) {
+    if (layout_folder) {
+        auto path = platform::join(*layout_folder, relative);
+        if (platform::file_kind(path) == platform::FileKind::File) return path;
+    }
+    auto path = platform::join(track_folder, relative);
+    if (platform::file_kind(path) == platform::FileKind::File) return path;
+    return std::nullopt;
+}
+
+std::shared_ptr<const TrackOutline> build_outline(std::string_view game_folder, const TrackEntry& entry) {
+    const std::string track_folder =
+        platform::join(platform::join(platform::join(game_folder, "content"), "tracks"), entry.id);
+    if (platform::file_kind(track_folder) != platform::FileKind::Folder) {
+        return std::make_shared<const TrackOutline>();
+    }
+    std::optional<std::string> layout_folder;
+    if (!entry.layout.empty()) layout_folder = platform::join(track_folder, entry.layout);
+    const auto path = first_existing_file(layout_folder, track_folder, "ai/fast_lane.ai");
+    if (!path) return std::make_shared<const TrackOutline>();
+    const auto bytes = platform::read_file(*path);
+    if (!bytes) return std::make_shared<const TrackOutline>();
+    return std::make_shared<const TrackOutline>(outline_from_fast_lane(*bytes));
 }
 
 std::string layout_label(std::string_view layout) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/temp_folder.h"
+
 namespace vd::ac {
 namespace {
 
@@ -148,6 +150,92 @@ TEST(LayoutNames, SharedNamesGetTheirLayoutAndAllAreSortedByName) {
                                                "Zeta \u2014 c"}));
     EXPECT_EQ(layout_label("Layout_GP"), "Layout GP");  // only the exact lower-case prefix goes
     EXPECT_EQ(layout_label("layout_"), "");
+}
+
+class TrackFolders : public ::testing::Test {
+  protected:
+    std::string write(const std::string& relative, const std::string& bytes) {
+        return temp_.write(relative, bytes);
+    }
+
+    platform::TempFolder temp_;
+};
+
+TEST_F(TrackFolders, EntryNumbersAreReadFromFreeText) {
+    struct Case {
+        std::string json;
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> length_and_pits;
+    };
+    const Case cases[] = {
+        {R"({"name":"T","length":"5.8 km","pitboxes":"20"})", std::pair{5800u, 20u}},
+        {R"({"name":"T","length":"5793m","pitboxes":"12.7"})", std::pair{5793u, 12u}},
+        {R"({"name":"T","length":"99.9","pitboxes":"-3"})", std::pair{99900u, 3u}},
+        {R"({"name":"T","length":"100"})", std::pair{100u, 0u}},
+        {R"({"name":"T","length":5793,"pitboxes":20})", std::pair{0u, 0u}},
+        {R"({"name":"T","length":"unknown","pitboxes":"many"})", std::pair{0u, 0u}},
+        {R"({"name":"T","length":"99999999999999"})", std::pair{4294967295u, 0u}},
+        {R"({"name":""})", std::nullopt},
+        {R"({"name":7})", std::nullopt},
+        {R"({"country":"Italy"})", std::nullopt},
+        {R"(["name","T"])", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto entry = read_track_entry(write("ui_track.json", c.json), "ks_track", "gp");
+        ASSERT_EQ(entry.has_value(), c.length_and_pits.has_value()) << c.json;
+        if (!entry) continue;
+        EXPECT_EQ(std::pair(entry->length_m, entry->pitboxes), *c.length_and_pits) << c.json;
+        EXPECT_EQ(entry->id, "ks_track");
+        EXPECT_EQ(entry->layout, "gp");
+    }
+}
+
+TEST_F(TrackFolders, LayoutsComeFromTheirFoldersWithSharedNamesTold) {
+    const std::string track = temp_ / "ks_circuit";
+    write("ks_circuit/UI/ui_track.json", R"({"length":"5 km"})");  // no name: the layouts count
+    write("ks_circuit/UI/layout_national_2019/ui_track.json", R"({"name":"Circuit","country":"Italy"})");
+    write("ks_circuit/UI/layout_gp/UI_TRACK.JSON", R"({"name":"Circuit"})");
+    write("ks_circuit/UI/drift/ui_track.json", R"({"name":"Bowl","pitboxes":"4"})");
+    write("ks_circuit/UI/no_file/preview.png", "");
+    write("ks_circuit/UI/broken/ui_track.json", "{");
+    write("ks_circuit/UI/outline.png", "");
+
+    const auto entries = track_folder_entries(track, "ks_circuit");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "Bowl");
+    EXPECT_EQ(entries[0].pitboxes, 4u);
+    EXPECT_EQ(entries[1].name, "Circuit \u2014 gp");
+    EXPECT_EQ(entries[1].layout, "layout_gp");
+    EXPECT_EQ(entries[2].name, "Circuit \u2014 national 2019");
+    EXPECT_EQ(entries[2].country, "Italy");
+
+    // A usable root file makes the track a single layout, whatever folders sit beside it.
+    write("ks_circuit/UI/ui_track.json", R"({"name":"Whole"})");
+    const auto single = track_folder_entries(track, "ks_circuit");
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].name, "Whole");
+    EXPECT_EQ(single[0].layout, "");
+
+    EXPECT_TRUE(track_folder_entries(temp_ / "missing", "missing").empty());
+}
+
+TEST_F(TrackFolders, OutlinesPreferTheLayoutsOwnLine) {
+    const std::string game = temp_.path();
+    TrackEntry gp;
+    gp.id = "ks_circuit";
+    gp.layout = "gp";
+    TrackEntry other = gp;
+    other.layout = "other";
+
+    write("content/tracks/ks_circuit/ai/fast_lane.ai", fast_lane(circle(1000)));
+    write("content/tracks/ks_circuit/gp/ai/fast_lane.ai", fast_lane(circle(360)));
+    EXPECT_EQ(build_outline(game, gp)->points.size(), 361u);
+    EXPECT_EQ(build_outline(game, other)->points.size(), 335u);
+
+    TrackEntry missing = gp;
+    missing.id = "ks_missing";
+    const auto empty = build_outline(game, missing);
+    EXPECT_TRUE(empty->points.empty());
+    EXPECT_EQ(empty->aspect, 1.0f);
 }
 
 }  // namespace
