@@ -1,6 +1,6 @@
 #pragma once
 
-// The two typefaces built into the program (files and licences in third_party/fonts).
+// The typefaces built into the program (files and licences in third_party/fonts).
 // The bytes live for the whole run and are read-only: when handing them to the GUI toolkit, tell it
 // the atlas does not own them (ImFontConfig::FontDataOwnedByAtlas = false), or it will try to free them.
 
@@ -12,5 +12,7 @@ namespace vd::kit {
 std::span<const unsigned char> inter_regular_font();
 // Rajdhani Bold 1.201, TrueType.
 std::span<const unsigned char> rajdhani_bold_font();
+// DejaVu Sans Mono 2.37, TrueType: the toolkit's monospace face.
+std::span<const unsigned char> dejavu_sans_mono_font();
 
 }  // namespace vd::kit

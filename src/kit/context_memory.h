@@ -1,0 +1,42 @@
+#pragma once
+
+// What the kit remembers per GUI context for the whole run: animation records by id, the earliest
+// repaint asked for during the frame, and the font registry. It hangs off the context itself and goes
+// when the context is destroyed, so windowless tests that make their own contexts start clean.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace vd::kit {
+
+class FontRegistry;
+
+// One animated value of one id. Each purpose of a control uses its own id.
+struct AnimRecord {
+    std::uint64_t key = 0;  // entrance: the key hash it was first seen with
+    double time = 0.0;      // entrance: first-seen time; fades: time of the last step
+    float value = 0.0f;     // fades: the current amount
+};
+
+struct ContextMemory {
+    ContextMemory();
+    ~ContextMemory();
+
+    std::unordered_map<ImGuiID, AnimRecord> anim;
+    std::optional<double> repaint_after;  // seconds from the request's frame
+    std::unique_ptr<FontRegistry> fonts;
+};
+
+// The memory of the current GUI context, made on first use.
+ContextMemory& context_memory();
+
+// Asks for another frame `after_seconds` from now (the earliest request of a frame wins). The window
+// runner takes it after each frame with take_repaint_request.
+void request_repaint(double after_seconds = 0.0);
+std::optional<double> take_repaint_request();
+
+}  // namespace vd::kit

@@ -1,0 +1,125 @@
+#include "kit/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "kit/context_memory.h"
+#include "kit/test_gui.h"
+#include "kit/theme.h"
+
+namespace vd::kit {
+namespace {
+
+PaletteColours with_background(Rgb bg) {
+    PaletteColours p = palette_by_name("Terminal");
+    p.slots[0] = bg;
+    return p;
+}
+
+TEST(ToolkitStyle, LightBaseOnlyForLightBackgrounds) {
+    for (const Palette& p : palette_presets()) {
+        EXPECT_EQ(toolkit_style(p.colours, Corners::Soft).dark, p.name != "Paper") << p.name;
+    }
+    EXPECT_TRUE(toolkit_style(with_background({128, 128, 128}), Corners::Soft).dark);
+    EXPECT_FALSE(toolkit_style(with_background({128, 128, 129}), Corners::Soft).dark);
+}
+
+TEST(ToolkitStyle, ColoursAndCornersComeFromThePalette) {
+    const ToolkitStyle terminal = toolkit_style(palette_by_name("Terminal"), Corners::Soft);
+    EXPECT_EQ(terminal.colour(ImGuiCol_TextSelectedBg), (Colour{0x00, 0x3F, 0x59, 89}));
+    EXPECT_EQ(terminal.colour(ImGuiCol_Text), rgb(0xDCDCE6));
+    EXPECT_EQ(terminal.colour(ImGuiCol_WindowBg), rgb(0x0A0A0F));
+    EXPECT_EQ(terminal.colour(ImGuiCol_PopupBg), rgb(0x18181D));
+    EXPECT_EQ(terminal.colour(ImGuiCol_Border), rgb(0x3C465A));
+
+    const struct {
+        Corners corners;
+        float radius;
+    } cases[] = {{Corners::Square, 0}, {Corners::Soft, 6}, {Corners::Round, 9}};
+    for (const auto& c : cases) {
+        ImGuiStyle style;
+        apply_toolkit_style(style, toolkit_style(palette_by_name("Paper"), c.corners));
+        EXPECT_EQ(style.WindowRounding, c.radius);
+        EXPECT_EQ(style.FrameRounding, c.radius);
+        EXPECT_EQ(style.PopupRounding, c.radius);
+        EXPECT_EQ(style.GrabRounding, c.radius);
+        // Paper's text, straight from the palette.
+        EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Text]),
+                  straight_rgba32(rgb(0x1C1E24)));
+    }
+}
+
+TEST(Fonts, FamiliesFollowTheMonospaceSetting) {
+    const FontDefinitions plain = font_definitions(false, false);
+    EXPECT_EQ(plain.proportional, (std::vector<std::string>{"inter"}));
+    EXPECT_EQ(plain.monospace, (std::vector<std::string>{"mono"}));
+    EXPECT_EQ(plain.display, (std::vector<std::string>{"rajdhani", "inter"}));
+
+    const FontDefinitions mono = font_definitions(true, true);
+    EXPECT_EQ(mono.proportional, (std::vector<std::string>{"mono", "inter", "system"}));
+    EXPECT_EQ(std::count(mono.proportional.begin(), mono.proportional.end(), "mono"), 1);
+    EXPECT_EQ(mono.display, (std::vector<std::string>{"rajdhani", "inter", "system"}));
+    EXPECT_EQ(mono.monospace, (std::vector<std::string>{"mono", "system"}));
+}
+
+class FontSetUp : public ::testing::Test {
+  protected:
+    void SetUp() override { saved_ = current_looks(); }
+    void TearDown() override { install_theme(saved_); }
+    static const FontRegistry& registry() { return *context_memory().fonts; }
+
+    Looks saved_;
+    TestGui gui_;
+};
+
+TEST_F(FontSetUp, RebuildsOnlyWhenTheFontsChangeAndNeverDuringAFrame) {
+    const std::string_view none[] = {"/nonexistent/a.ttf", "/nonexistent/b.ttc"};
+    install_theme({"Terminal"});
+    EXPECT_TRUE(set_up_fonts(1.0f, none));
+    EXPECT_EQ(registry().builds(), 1);
+    EXPECT_EQ(std::count(registry().built()->proportional.begin(), registry().built()->proportional.end(),
+                         "system"),
+              0);
+
+    // A palette or corner change restyles without touching the atlas.
+    install_theme({"Paper", false, Corners::Round});
+    EXPECT_FALSE(set_up_fonts(1.0f, none));
+    EXPECT_EQ(registry().builds(), 1);
+    EXPECT_EQ(ImGui::GetStyle().FrameRounding, 9.0f);
+
+    // Asked during a frame: the change waits for the frame to end.
+    install_theme({"Paper", true, Corners::Round});
+    gui_.frame_at(1.0, [&] { EXPECT_FALSE(set_up_fonts(1.0f, none)); });
+    EXPECT_EQ(registry().builds(), 1);
+    EXPECT_TRUE(apply_pending_fonts());
+    EXPECT_FALSE(apply_pending_fonts());
+    EXPECT_EQ(registry().builds(), 2);
+    EXPECT_EQ(registry().built()->proportional.front(), "mono");
+    gui_.frame_at(2.0, [] {});
+}
+
+TEST_F(FontSetUp, FallbackFaceFillsWhatTheBuiltInFacesLack) {
+    const std::string_view fallback[] = {"/nonexistent/a.ttf",
+                                         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    if (!std::filesystem::exists(std::string(fallback[1]))) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    install_theme({"Terminal"});
+    set_up_fonts(2.0f, fallback);
+    EXPECT_EQ(registry().built()->system_path, fallback[1]);
+    const FontAt f = font(Family::Proportional, 16.0f);
+    EXPECT_EQ(f.font->FontSize, 32.0f);                       // baked for two pixels a point
+    EXPECT_NE(f.font->FindGlyphNoFallback(0x25A1), nullptr);  // the "fill the screen" glyph
+    float narrow = 0, wide = 0;
+    gui_.frame_at(1.0, [&] {
+        narrow = text_width_15("iii");
+        wide = text_width_15("WWW");
+    });
+    EXPECT_GT(narrow, 0.0f);
+    EXPECT_GT(wide, narrow);
+    EXPECT_LT(wide, 60.0f);  // points, not pixels
+}
+
+}  // namespace
+}  // namespace vd::kit
