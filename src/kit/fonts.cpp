@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kit/context_memory.h"
+#include "kit/font_check.h"
 #include "kit/font_files.h"
 #include "kit/theme.h"
 #include "platform/platform.h"
@@ -22,17 +23,18 @@ constexpr std::string_view k_system = "system";
 // A CJK collection is tens of megabytes; anything larger is not a font we want to read whole.
 constexpr std::size_t k_fallback_read_limit = 96u << 20;
 
-// Up to this size the system face also brings the common Chinese and Japanese characters; above it they
-// would cost more atlas than they are worth.
+// Up to this size the system face also brings the common Chinese and Japanese characters to ordinary
+// text; larger sizes and the other families would cost more atlas than they are worth.
 constexpr float k_cjk_max_size = 16.0f;
 
-// What every face is baked with: Latin, Greek, Cyrillic, punctuation, arrows and the geometric shapes the
-// window buttons use.
+// What every face is baked with: Latin with its first extension, basic Greek and Cyrillic, the usual
+// punctuation, and the few symbols the kit draws (the window buttons' glyphs among them). Each range
+// costs atlas space at every size of every family, so the list stays short.
 const ImWchar* base_ranges() {
     static const ImWchar ranges[] = {
-        0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x1E00, 0x1EFF, 0x2000,
-        0x206F, 0x20A0, 0x20CF, 0x2100, 0x215F, 0x2190, 0x21FF, 0x2200, 0x22FF,
-        0x2500, 0x25FF, 0x2700, 0x27BF, 0xFFFD, 0xFFFD, 0,
+        0x0020, 0x017F, 0x0391, 0x03C9, 0x0400, 0x045F, 0x2010, 0x2027, 0x2030,
+        0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122, 0x2190, 0x2193, 0x2212, 0x2212,
+        0x25A0, 0x25A1, 0x25B2, 0x25BC, 0x2713, 0x2713, 0xFFFD, 0xFFFD, 0,
     };
     return ranges;
 }
@@ -171,7 +173,7 @@ bool FontRegistry::build(ImFontAtlas& atlas) {
                 ImFontConfig cfg;
                 cfg.FontDataOwnedByAtlas = false;
                 cfg.MergeMode = font != nullptr;
-                cfg.OversampleH = 2;
+                cfg.OversampleH = pixels <= 20.0f ? 2 : 1;  // sharper small text; large text needs none
                 cfg.OversampleV = 1;
                 const ImWchar* ranges = base_ranges();
                 void* data = nullptr;
@@ -181,7 +183,7 @@ bool FontRegistry::build(ImFontAtlas& atlas) {
                     data = system_bytes_.data();
                     size = static_cast<int>(system_bytes_.size());
                     cfg.FontNo = 0;  // the first face of a collection
-                    if (k_baked_sizes[i] <= k_cjk_max_size) ranges = system_ranges_with_cjk(atlas);
+                    if (f == 0 && k_baked_sizes[i] <= k_cjk_max_size) ranges = system_ranges_with_cjk(atlas);
                 } else {
                     const auto bytes = embedded_face(face);
                     data = const_cast<unsigned char*>(bytes.data());  // read only: the atlas does not own it
@@ -215,7 +217,7 @@ bool set_up_fonts(float pixel_scale, std::span<const std::string_view> fallback_
     std::string system_bytes;
     std::string system_path;
     for (std::string_view path : fallback_files) {
-        if (auto bytes = platform::read_file(path, k_fallback_read_limit); bytes && !bytes->empty()) {
+        if (auto bytes = platform::read_file(path, k_fallback_read_limit); bytes && usable_font(*bytes)) {
             system_bytes = std::move(*bytes);
             system_path = path;
             break;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "kit/context_memory.h"
+#include "kit/font_check.h"
+#include "kit/font_files.h"
 #include "kit/test_gui.h"
 #include "kit/theme.h"
 
@@ -101,6 +103,16 @@ TEST_F(FontSetUp, RebuildsOnlyWhenTheFontsChangeAndNeverDuringAFrame) {
     gui_.frame_at(2.0, [] {});
 }
 
+TEST(FontCheck, OnlyFontsTheRasteriserOpensAreUsable) {
+    const auto inter = inter_regular_font();
+    const std::string good(reinterpret_cast<const char*>(inter.data()), inter.size());
+    EXPECT_TRUE(usable_font(good));
+    EXPECT_FALSE(usable_font(""));
+    EXPECT_FALSE(usable_font("this is not a font at all, only text"));
+    EXPECT_FALSE(usable_font(good.substr(0, 11)));
+    EXPECT_FALSE(usable_font(std::string("ttcf\0\1\0\0\0\0\0\1\xFF\xFF\xFF\xF0", 16)));  // face far outside
+}
+
 TEST_F(FontSetUp, FallbackFaceFillsWhatTheBuiltInFacesLack) {
     const std::string_view fallback[] = {"/nonexistent/a.ttf",
                                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
@@ -108,6 +120,7 @@ TEST_F(FontSetUp, FallbackFaceFillsWhatTheBuiltInFacesLack) {
     install_theme({"Terminal"});
     set_up_fonts(2.0f, fallback);
     EXPECT_EQ(registry().built()->system_path, fallback[1]);
+
     const FontAt f = font(Family::Proportional, 16.0f);
     EXPECT_EQ(f.font->FontSize, 32.0f);                       // baked for two pixels a point
     EXPECT_NE(f.font->FindGlyphNoFallback(0x25A1), nullptr);  // the "fill the screen" glyph
