@@ -124,8 +124,13 @@ void paint_star(ImDrawList& painter, ImVec2 centre, float radius, bool starred) 
 }
 
 void paint_vertical_gradient(ImDrawList& painter, const ImRect& rect, Colour top, Colour bottom) {
-    painter.AddRectFilledMultiColor(rect.Min, rect.Max, straight(top), straight(top), straight(bottom),
-                                    straight(bottom));
+    // The painter blends straight colours. A fully transparent end takes the other end's hue, so a fade to
+    // nothing passes through the premultiplied mid-tones instead of darkening towards black.
+    ImU32 t = straight(top);
+    ImU32 b = straight(bottom);
+    if (top.a == 0) t = b & ~IM_COL32_A_MASK;
+    if (bottom.a == 0) b = t & ~IM_COL32_A_MASK;
+    painter.AddRectFilledMultiColor(rect.Min, rect.Max, t, t, b, b);
 }
 
 void paint_track_line(ImDrawList& painter, const ImRect& rect, std::span<const ImVec2> outline, float aspect,
