@@ -41,7 +41,7 @@ inline constexpr std::array<std::string_view, 7> k_fallback_font_files = {
 };
 
 // The sizes, in points, every family is baked at.
-inline constexpr std::array<float, 6> k_baked_sizes = {13.0f, 16.0f, 20.0f, 26.0f, 34.0f, 46.0f};
+inline constexpr std::array<float, 5> k_baked_sizes = {13.0f, 16.0f, 20.0f, 28.0f, 40.0f};
 
 // Which faces make each family, and what the atlas is built at.
 struct FontDefinitions {
