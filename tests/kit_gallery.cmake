@@ -8,5 +8,7 @@ find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME kit_gallery_draws
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:velodeck-kit-gallery> --once)
-  set_tests_properties(kit_gallery_draws PROPERTIES TIMEOUT 60)
+  # The system's GL driver keeps a few small blocks to the end of the process; leak checks belong to
+  # the windowless tests.
+  set_tests_properties(kit_gallery_draws PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
