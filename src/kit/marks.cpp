@@ -144,6 +144,19 @@ void paint_track_line(ImDrawList& painter, const ImRect& rect, std::span<const I
         painter.AddCircleFilled(d.centre, d.radius, straight(d.colour));
 }
 
+std::vector<ImVec2> outline_points(const ac::TrackOutline& outline) {
+    std::vector<ImVec2> points;
+    points.reserve(outline.points.size());
+    for (const ac::OutlinePoint& p : outline.points)
+        points.emplace_back(p.x, p.z);
+    return points;
+}
+
+void paint_track_line(ImDrawList& painter, const ImRect& rect, const ac::TrackOutline& outline,
+                      float progress, float head_position) {
+    paint_track_line(painter, rect, outline_points(outline), outline.aspect, progress, head_position);
+}
+
 float animate_bool(ImGuiID id, bool on, float seconds) {
     const double now = ImGui::GetTime();
     const float target = on ? 1.0f : 0.0f;
