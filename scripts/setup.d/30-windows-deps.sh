@@ -11,7 +11,7 @@ root=$repo/third_party/fetched/windows
 prefix=$root/prefix
 toolchain=$repo/cmake/mingw-w64.cmake
 stamp=$prefix/.stamp
-key=$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)
+key=$(cat "$0" "$toolchain" "$repo/cmake/windows/curl-checks.cmake" | sha256sum | cut -c1-16)
 tables_maker=$repo/cmake/windows/make_unicode_tables.cpp
 tables=$prefix/include/velodeck/unicode_tables.inc
 tables_key=$(cat "$tables_maker" /usr/include/unicode/uvernum.h | sha256sum | cut -c1-16)
@@ -77,8 +77,9 @@ build() {
 
 zlib=(-DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a)
 
-# curl's configure checks run one at a time and take the longest: start it first, build the rest beside it.
-build curl "$(only_dir 'curl-*')" -DCURL_USE_SCHANNEL=ON -DHTTP_ONLY=ON -DBUILD_CURL_EXE=OFF \
+# curl takes the longest: start it first, build the rest beside it. Its configure checks come seeded.
+build curl "$(only_dir 'curl-*')" -C "$repo/cmake/windows/curl-checks.cmake" -DPICKY_COMPILER=OFF \
+  -DCURL_USE_SCHANNEL=ON -DHTTP_ONLY=ON -DBUILD_CURL_EXE=OFF \
   -DBUILD_TESTING=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF \
   -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DENABLE_MANUAL=OFF "${zlib[@]}" &
 curl_pid=$!
