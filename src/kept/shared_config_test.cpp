@@ -358,7 +358,7 @@ TEST(SharedConfig, OnlyAMissingFileGetsTheDefaults) {
         // A link to nowhere and a folder in the file's place are there, just unreadable.
         World w;
         platform::create_folders(w.folder());
-        // Windows lets only privileged users make symbolic links: without one there is nothing to test.
+        // The Windows build's standard library makes no symbolic links: there the case cannot be set up.
         std::error_code no_link;
         std::filesystem::create_symlink(w.temp / "elsewhere.json", w.path(), no_link);
         if (!no_link) {
