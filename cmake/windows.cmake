@@ -4,6 +4,8 @@ if(NOT VELODECK_WINDOWS_PREFIX OR NOT EXISTS ${VELODECK_WINDOWS_PREFIX}/.stamp)
   message(FATAL_ERROR "the Windows libraries are missing from ${VELODECK_WINDOWS_PREFIX}: run scripts/setup")
 endif()
 
+enable_language(RC)
+
 # The system libraries the Windows platform layer calls, and the Unicode tables made at set-up.
 function(velodeck_windows_core target)
   target_include_directories(${target} PRIVATE ${VELODECK_WINDOWS_PREFIX}/include)
