@@ -184,7 +184,8 @@ TEST(WindowsOs, CommandLinesHandArgumentsOverUnchanged) {
 
 // Waits for a file the child writes.
 std::optional<std::string> wait_for_file(const std::string& path) {
-    for (int i = 0; i < 300; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (file_kind(path) == FileKind::File) {
             std::this_thread::sleep_for(50ms);
             if (auto text = read_file(path)) return *text;
@@ -246,9 +247,11 @@ TEST(WindowsOs, DetachedProgramIsInTheSnapshotAndClosesPolitely) {
     EXPECT_EQ(info->exe_name, "core_tests.exe");
     EXPECT_TRUE(paths_equal(info->exe_path, real_os().own_executable())) << info->exe_path;
 
-    // The window comes up a moment after the start; until then there is nothing to ask.
+    // The window comes up a moment after the start (seconds in a fresh Wine prefix on a busy machine);
+    // until then there is nothing to ask.
     Result<void> closed = fail("not tried");
-    for (int i = 0; i < 100 && !closed; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!closed && std::chrono::steady_clock::now() < deadline) {
         closed = real_os().close_and_wait(*pid, 5s);
         if (!closed) std::this_thread::sleep_for(50ms);
     }
