@@ -1,0 +1,215 @@
+#include "art/thumbs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "base/thread.h"
+#include "kit/colour.h"
+#include "kit/theme.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::art {
+
+namespace {
+
+std::string slot_key(std::string_view path, ThumbSize size) {
+    std::string key = picture_key(path);
+    key += static_cast<char>('0' + static_cast<int>(size));
+    return key;
+}
+
+// The cache file of a small picture of `path`: none when its modification time is unknown or before 1970.
+std::optional<std::string> cache_file_for(std::string_view path, std::string_view cache_folder) {
+    if (cache_folder.empty()) return std::nullopt;
+    const auto info = platform::file_info(path);
+    if (!info || info->modified_ns < 0) return std::nullopt;
+    const auto seconds = static_cast<std::uint64_t>(info->modified_ns / 1'000'000'000);
+    return platform::join(cache_folder, thumb_file_name(path, seconds));
+}
+
+// Written beside its final name and renamed in, so a crash never leaves half a PNG under a cache name.
+void keep_in_cache(const Picture& picture, std::string_view cache_folder, const std::string& file,
+                   int worker) {
+    const auto png = encode_png(picture);
+    if (!png) return;
+    (void)platform::create_folders(cache_folder);
+    const std::string beside = file + ".part" + std::to_string(worker);
+    if (!platform::write_file(beside, *png) || !platform::rename_replacing(beside, file)) {
+        (void)platform::remove_file(beside);
+    }
+}
+
+}  // namespace
+
+std::string_view thumb_size_name(ThumbSize size) {
+    return size == ThumbSize::Thumb ? "Thumb" : "Full";
+}
+
+std::uint32_t thumb_size_limit(ThumbSize size) {
+    return size == ThumbSize::Thumb ? k_thumb_side : k_full_side;
+}
+
+// ---- the queue ----
+
+void RequestQueue::push_newest(ThumbnailRequest request) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_front(std::move(request));
+    }
+    arrived_.notify_one();
+}
+
+std::optional<ThumbnailRequest> RequestQueue::take_newest() {
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [&] { return closed_ || !requests_.empty(); });
+    if (closed_) return std::nullopt;
+    ThumbnailRequest request = std::move(requests_.front());
+    requests_.pop_front();
+    return request;
+}
+
+void RequestQueue::close() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    arrived_.notify_all();
+}
+
+std::size_t RequestQueue::size() {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+// ---- the workers ----
+
+std::optional<Picture> picture_for(const ThumbnailRequest& request, std::string_view cache_folder,
+                                   int worker) {
+    const std::uint32_t limit = thumb_size_limit(request.size);
+    const auto cache_file =
+        request.size == ThumbSize::Thumb ? cache_file_for(request.path, cache_folder) : std::nullopt;
+    if (cache_file) {
+        if (const auto bytes = platform::read_file(*cache_file)) {
+            if (auto cached = decode_picture(*bytes, limit)) return fit_picture(std::move(*cached), limit);
+        }
+    }
+    const auto bytes = platform::read_file(request.path);
+    if (!bytes) return std::nullopt;
+    auto picture = decode_picture(*bytes, limit);
+    if (!picture) return std::nullopt;
+    Picture fitted = fit_picture(std::move(*picture), limit);
+    if (cache_file) keep_in_cache(fitted, cache_folder, *cache_file, worker);
+    return fitted;
+}
+
+void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQueue> queue,
+                     WorkerSetup setup) {
+    while (auto request = queue->take_newest()) {
+        ThumbnailAnswer answer{request->path, request->size, std::nullopt};
+        try {
+            answer.picture = picture_for(*request, setup.cache_folder, setup.index);
+        } catch (const std::exception&) {
+            // Out of memory on one picture: it shows its placeholder and the worker goes on.
+            answer.picture.reset();
+        }
+        if (!answers.send(std::move(answer))) return;
+        if (setup.repaint) setup.repaint();
+    }
+}
+
+// ---- the cache on the GUI thread ----
+
+TextureCache::TextureCache(TextureCacheSetup setup) : repaint_(setup.repaint) {
+    auto [sender, receiver] = channel<ThumbnailAnswer>();
+    answers_ = std::move(receiver);
+    for (int i = 0; i < setup.workers; ++i) {
+        WorkerSetup worker{setup.cache_folder, setup.repaint, i};
+        auto thread =
+            start_named_thread("read-pictures-" + std::to_string(i),
+                               [answers = sender, queue = queue_, worker = std::move(worker)]() mutable {
+                                   make_thumbnails(std::move(answers), std::move(queue), std::move(worker));
+                               });
+        if (thread) workers_.push_back(std::move(*thread));
+    }
+}
+
+TextureCache::~TextureCache() {
+    queue_->close();
+    // The jthreads join here: each finishes at most the picture it is working on.
+}
+
+std::optional<Texture> TextureCache::texture_for(std::string_view path, ThumbSize size) {
+    auto [slot, added] = slots_.try_emplace(slot_key(path, size), Pending{});
+    if (added) {
+        queue_->push_newest({std::string(path), size});
+        return std::nullopt;
+    }
+    if (const auto* texture = std::get_if<Texture>(&slot->second)) return *texture;
+    return std::nullopt;
+}
+
+int TextureCache::take_thumbnails(TextureUploader& uploader) {
+    int taken = 0;
+    while (taken < k_thumbnails_per_frame) {
+        auto answer = answers_.try_receive();
+        if (!answer) break;
+        ++taken;
+        Slot next = Failed{};
+        if (answer->picture) {
+            const std::string name = answer->path + "@" + std::string(thumb_size_name(answer->size));
+            if (const auto id = uploader.upload(*answer->picture, name)) {
+                next = Texture{*id, answer->picture->width, answer->picture->height};
+            }
+        }
+        Slot& slot = slots_[slot_key(answer->path, answer->size)];
+        if (const auto* old = std::get_if<Texture>(&slot)) uploader.release(old->id);
+        slot = next;
+        if (repaint_) repaint_();
+    }
+    return taken;
+}
+
+void TextureCache::release_all(TextureUploader& uploader) {
+    for (auto& [key, slot] : slots_) {
+        if (const auto* texture = std::get_if<Texture>(&slot)) uploader.release(texture->id);
+        slot = Failed{};
+    }
+}
+
+// ---- drawing ----
+
+ImVec4 cover_uv(float tex_w, float tex_h, float rect_w, float rect_h) {
+    if (tex_w <= 0 || tex_h <= 0 || rect_w <= 0 || rect_h <= 0) return {0, 0, 1, 1};
+    const float a = tex_w / tex_h;
+    const float r = rect_w / rect_h;
+    const float span_u = a > r ? std::min(1.0f, r / a) : 1.0f;
+    const float span_v = a > r ? 1.0f : std::min(1.0f, a / r);
+    return {0.5f - span_u / 2, 0.5f - span_v / 2, 0.5f + span_u / 2, 0.5f + span_v / 2};
+}
+
+std::uint8_t thumbnail_tint(float opacity, bool dimmed) {
+    const float g = opacity * (dimmed ? 0.7f : 1.0f) * 255.0f + 0.5f;
+    if (!(g > 0)) return 0;
+    return static_cast<std::uint8_t>(std::min(g, 255.0f));
+}
+
+void draw_thumbnail(TextureCache& cache, ImDrawList& painter, ImVec2 min, ImVec2 max, std::string_view path,
+                    float opacity, bool dimmed) {
+    painter.PushClipRect(min, max, true);
+    const float radius = kit::corner_radius(5, 8);
+    painter.AddRectFilled(min, max, kit::straight_rgba32(kit::theme_colour(kit::Slot::background)), radius);
+    if (const auto texture = cache.texture_for(path, ThumbSize::Thumb)) {
+        const ImVec4 uv = cover_uv(static_cast<float>(texture->width), static_cast<float>(texture->height),
+                                   max.x - min.x, max.y - min.y);
+        const std::uint8_t g = thumbnail_tint(opacity, dimmed);
+        painter.AddImage(texture->id, min, max, {uv.x, uv.y}, {uv.z, uv.w},
+                         kit::straight_rgba32(kit::Colour{g, g, g, g}));
+    }
+    painter.PopClipRect();
+}
+
+}  // namespace vd::art

@@ -1,0 +1,154 @@
+#pragma once
+
+// Pictures of content and of the player's files, shrunk on worker threads and handed to the GUI as
+// textures. A page asks for (path, size); the first ask queues the picture and the page draws its
+// placeholder; four "read-pictures-N" workers decode it, keep a small copy on disk, and send it back;
+// each frame takes at most six finished pictures into textures. A picture, once loaded or failed, stays
+// so for the run.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <imgui.h>
+
+#include "art/thumbs_image.h"
+#include "base/channel.h"
+
+namespace vd::art {
+
+enum class ThumbSize : std::uint8_t { Thumb, Full };
+
+// "Thumb" / "Full".
+std::string_view thumb_size_name(ThumbSize size);
+// The longest side a picture of this size may have.
+std::uint32_t thumb_size_limit(ThumbSize size);
+
+struct ThumbnailRequest {
+    std::string path;
+    ThumbSize size = ThumbSize::Thumb;
+};
+
+struct ThumbnailAnswer {
+    std::string path;
+    ThumbSize size = ThumbSize::Thumb;
+    std::optional<Picture> picture;  // none: the file could not be read or is not a picture we take
+};
+
+// The requests waiting for a worker, newest first. Shared by the GUI thread (which adds) and the workers
+// (which take); every access holds the mutex.
+class RequestQueue {
+  public:
+    void push_newest(ThumbnailRequest request);
+    // Waits for a request and takes the newest; nothing once the queue is closed.
+    std::optional<ThumbnailRequest> take_newest();
+    void close();
+    std::size_t size();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<ThumbnailRequest> requests_;
+    bool closed_ = false;
+};
+
+// Turns pictures into the GUI toolkit's textures, on the GUI thread. The window's is OpenGL; tests count.
+class TextureUploader {
+  public:
+    virtual ~TextureUploader() = default;
+    // Nothing when the picture cannot be uploaded. `name` is "<path>@<size>".
+    virtual std::optional<ImTextureID> upload(const Picture& picture, std::string_view name) = 0;
+    virtual void release(ImTextureID texture) = 0;
+};
+
+// Uploads through OpenGL (linear filtering, clamped edges, no mipmaps). Needs the window's GL context.
+std::unique_ptr<TextureUploader> gl_texture_uploader();
+
+struct Texture {
+    ImTextureID id{};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct TextureCacheSetup {
+    // launcher-cache/thumbs in the data folder; empty: nothing is kept on disk.
+    std::string cache_folder;
+    // Asks the window for a frame; called from the workers after each picture they send, and from the
+    // intake. Must be safe from any thread and after the window is gone.
+    std::function<void()> repaint;
+    int workers = 4;
+};
+
+// What one worker needs besides the queue and its sending end.
+struct WorkerSetup {
+    std::string cache_folder;
+    std::function<void()> repaint;
+    int index = 0;
+};
+
+// The body of a worker: takes the newest request, answers it, asks for a repaint; ends when the queue is
+// closed or nobody receives answers any more.
+void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQueue> queue, WorkerSetup setup);
+
+// The picture a worker answers for one request (also the cache's work, for the benchmark).
+std::optional<Picture> picture_for(const ThumbnailRequest& request, std::string_view cache_folder,
+                                   int worker);
+
+class TextureCache {
+  public:
+    // Starts the workers ("read-pictures-0" ...); one that cannot start is left out.
+    explicit TextureCache(TextureCacheSetup setup);
+    // Closes the queue and waits for the workers to finish the picture each may be working on.
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The texture when it is ready; otherwise nothing, after queueing the picture on the first ask.
+    std::optional<Texture> texture_for(std::string_view path, ThumbSize size);
+
+    // The per-frame intake: at most six finished pictures become textures (failures are remembered), and
+    // a repaint is asked for after each. Gives how many were taken.
+    int take_thumbnails(TextureUploader& uploader);
+
+    // Pending requests not yet taken by a worker.
+    std::size_t queued() { return queue_->size(); }
+    // Releases every texture (before the GL context goes).
+    void release_all(TextureUploader& uploader);
+
+  private:
+    struct Pending {};
+    struct Failed {};
+    using Slot = std::variant<Pending, Texture, Failed>;
+
+    std::shared_ptr<RequestQueue> queue_ = std::make_shared<RequestQueue>();
+    Receiver<ThumbnailAnswer> answers_;
+    std::unordered_map<std::string, Slot> slots_;
+    std::function<void()> repaint_;
+    std::vector<std::jthread> workers_;
+};
+
+inline constexpr int k_thumbnails_per_frame = 6;
+
+// Texture coordinates that cover a rectangle of `rect_w` x `rect_h` with a picture of `tex_w` x `tex_h`,
+// cropping it around the centre: {u0, v0, u1, v1}. The whole picture when any side is 0 or less.
+ImVec4 cover_uv(float tex_w, float tex_h, float rect_w, float rect_h);
+
+// The grey level a thumbnail is tinted with: opacity x (0.7 when dimmed) x 255, rounded, 0..255.
+std::uint8_t thumbnail_tint(float opacity, bool dimmed);
+
+// A small picture of `path` covering the rectangle, over the theme's background (rounded), for list rows.
+void draw_thumbnail(TextureCache& cache, ImDrawList& painter, ImVec2 min, ImVec2 max, std::string_view path,
+                    float opacity, bool dimmed);
+
+}  // namespace vd::art

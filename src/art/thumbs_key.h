@@ -1,0 +1,34 @@
+#pragma once
+
+// Names for pictures: which requests are the same picture, and what its small copy on disk is called.
+// Both read a path the way Windows does, on every system, so the cache keeps its names when a path is
+// spelled with other separators, a "." between them, or a lower-case drive letter.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vd::art {
+
+inline constexpr std::uint32_t k_thumb_side = 384;
+inline constexpr std::uint32_t k_full_side = 1280;
+
+// Equal for two paths whose prefixes and components are equal: "/" and "\" both separate, repeated
+// separators and "." components do not count, the drive letter ignores case.
+std::string picture_key(std::string_view path);
+
+// The cache file name ("0123456789abcdef.png") of a small picture of `path` last changed at `mtime_s`
+// seconds after 1970.
+std::string thumb_file_name(std::string_view path, std::uint64_t mtime_s);
+
+struct Size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The size a picture is shown at when its longer side may be at most `limit`: the same when it already
+// fits, else shrunk keeping its aspect (each side rounded, at least one pixel). Never larger.
+Size fit_within(Size picture, std::uint32_t limit);
+
+}  // namespace vd::art

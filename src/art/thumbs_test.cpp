@@ -1,0 +1,264 @@
+#include "art/thumbs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::art {
+namespace {
+
+// A picture with a gradient, so a wrong decode or shrink shows.
+Picture gradient(std::uint32_t width, std::uint32_t height, std::uint8_t alpha = 255) {
+    Picture p{width, height, {}};
+    p.rgba.reserve(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            p.rgba.insert(p.rgba.end(), {static_cast<std::uint8_t>(x * 255 / width),
+                                         static_cast<std::uint8_t>(y * 255 / height), 90, alpha});
+        }
+    }
+    return p;
+}
+
+std::string png(std::uint32_t w, std::uint32_t h, std::uint8_t alpha = 255) {
+    return *encode_png(gradient(w, h, alpha));
+}
+std::string jpeg(std::uint32_t w, std::uint32_t h) {
+    return *encode_jpeg(gradient(w, h), 90);
+}
+
+// A PNG header that declares a picture of w x h and nothing after it.
+std::string png_header(std::uint32_t w, std::uint32_t h) {
+    std::string out = "\x89PNG\r\n\x1a\n";
+    out += std::string("\0\0\0\x0dIHDR", 8);
+    for (auto v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((v >> shift) & 0xff);
+    }
+    out += std::string("\x08\x06\0\0\0", 5);
+    out += "crc!";
+    return out;
+}
+
+TEST(ThumbPictures, DecodeByContentAndFitTheirSize) {
+    platform::TempFolder temp;
+    const struct {
+        std::string name;
+        std::string bytes;
+        Size thumb;
+        Size full;
+    } cases[] = {
+        {"wide.png", png(2000, 1000), {384, 192}, {1280, 640}},
+        {"wide_named.png", jpeg(2000, 1000), {384, 192}, {1280, 640}},  // a JPEG whatever its name
+        {"tall.jpg", jpeg(1000, 3000), {128, 384}, {427, 1280}},
+        {"small.png", png(300, 200, 128), {300, 200}, {300, 200}},
+        {"small.jpg", jpeg(300, 200), {300, 200}, {300, 200}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = temp.write(c.name, c.bytes);
+        const auto thumb = picture_for({path, ThumbSize::Thumb}, "", 0);
+        const auto full = picture_for({path, ThumbSize::Full}, "", 0);
+        ASSERT_TRUE(thumb && full) << c.name;
+        EXPECT_EQ((Size{thumb->width, thumb->height}), c.thumb) << c.name;
+        EXPECT_EQ((Size{full->width, full->height}), c.full) << c.name;
+        EXPECT_EQ(thumb->rgba.size(), std::size_t{thumb->width} * thumb->height * 4);
+    }
+    // The shrink keeps the picture: the left edge stays dark red, the right edge bright.
+    const auto wide = picture_for({temp / "wide.png", ThumbSize::Thumb}, "", 0);
+    EXPECT_LT(wide->rgba[0], 10);
+    EXPECT_GT(wide->rgba[(383) * 4], 240);
+}
+
+TEST(ThumbPictures, PngsComeBackPixelForPixel) {
+    // Noise and gradients together make the encoder use every row filter.
+    for (std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{77}}) {
+        Picture p = gradient(97, 61, alpha);
+        std::uint32_t noise = 12345;
+        for (std::size_t i = 0; i < p.rgba.size(); ++i) {
+            noise = noise * 1103515245u + 12345u;
+            if (i % 4 != 3 && (i / 400) % 2 == 0) p.rgba[i] = static_cast<std::uint8_t>(noise >> 24);
+        }
+        const auto back = decode_picture(*encode_png(p), k_full_side);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->width, 97u);
+        EXPECT_EQ(back->height, 61u);
+        EXPECT_EQ(back->rgba, p.rgba) << int{alpha};
+    }
+}
+
+TEST(ThumbPictures, RefuseWhatIsBrokenOrTooLarge) {
+    const std::string good_png = png(64, 32), good_jpeg = jpeg(64, 32);
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"zero-byte jpeg", std::string()},
+        {"text", "not a picture at all"},
+        {"30000 x 30000 png", png_header(30000, 30000)},
+        {"16385 wide png", png_header(16385, 10)},
+        {"png cut short", good_png.substr(0, good_png.size() / 2)},
+        {"jpeg cut short", good_jpeg.substr(0, good_jpeg.size() / 2)},
+        {"jpeg magic only", "\xff\xd8\xff\xe0"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        EXPECT_FALSE(decode_picture(bytes, k_thumb_side)) << what;
+        EXPECT_FALSE(decode_picture(bytes, k_full_side)) << what;
+    }
+}
+
+TEST(ThumbCacheFiles, SmallPicturesAreKeptAndReusedLargeOnesNot) {
+    platform::TempFolder temp;
+    const std::string cache = temp / "launcher-cache/thumbs";
+    const std::string source = temp.write("preview.jpg", jpeg(2000, 1000));
+    const auto info = platform::file_info(source);
+    const std::string cached = platform::join(
+        cache, thumb_file_name(source, static_cast<std::uint64_t>(info->modified_ns / 1'000'000'000)));
+
+    ASSERT_TRUE(picture_for({source, ThumbSize::Full}, cache, 0));
+    EXPECT_EQ(platform::file_kind(cache), platform::FileKind::Missing);
+
+    ASSERT_TRUE(picture_for({source, ThumbSize::Thumb}, cache, 0));
+    const auto listing = platform::list_folder(cache);
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->size(), 1u);  // nothing half-written beside it
+    const auto kept = decode_picture(*platform::read_file(cached), k_thumb_side);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((Size{kept->width, kept->height}), (Size{384, 192}));
+
+    // A later run answers from the cache: a file placed there by hand shows, shrunk, and is left as it is.
+    const std::string by_hand = png(500, 500);
+    temp.write("launcher-cache/thumbs/" + std::string(platform::file_name(cached)), by_hand);
+    const auto again = picture_for({source, ThumbSize::Thumb}, cache, 1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ((Size{again->width, again->height}), (Size{384, 384}));
+    EXPECT_EQ(platform::read_file(cached), by_hand);
+
+    // A broken cache file is rebuilt from the source.
+    temp.write("launcher-cache/thumbs/" + std::string(platform::file_name(cached)), "\x89PNG broken");
+    ASSERT_TRUE(picture_for({source, ThumbSize::Thumb}, cache, 2));
+    EXPECT_TRUE(decode_picture(*platform::read_file(cached), k_thumb_side));
+}
+
+TEST(ThumbQueue, TakesTheNewestRequestFirst) {
+    RequestQueue queue;
+    for (const char* path : {"a", "b", "c"})
+        queue.push_newest({path, ThumbSize::Thumb});
+    std::string order;
+    for (int i = 0; i < 3; ++i)
+        order += queue.take_newest()->path;
+    EXPECT_EQ(order, "cba");
+    queue.close();
+    EXPECT_FALSE(queue.take_newest());
+}
+
+class CountingUploader : public TextureUploader {
+  public:
+    std::optional<ImTextureID> upload(const Picture& picture, std::string_view name) override {
+        names.emplace_back(name);
+        sizes.push_back({picture.width, picture.height});
+        return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(names.size()));
+    }
+    void release(ImTextureID) override { ++released; }
+
+    std::vector<std::string> names;
+    std::vector<Size> sizes;
+    int released = 0;
+};
+
+struct Repaints {
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
+    std::function<void()> callback() {
+        return [count = count] { ++*count; };
+    }
+};
+
+// Waits until the workers have asked for `n` repaints (one per answer sent).
+bool wait_for(const Repaints& repaints, int n) {
+    for (int i = 0; i < 1000 && *repaints.count < n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return *repaints.count >= n;
+}
+
+TEST(TextureCache, AsksOncePerPictureAndSizeAndTakesSixAFrame) {
+    platform::TempFolder temp;
+    const std::string picture = temp.write("preview.png", png(2000, 1000));
+    Repaints repaints;
+    CountingUploader uploader;
+    {
+        TextureCache cache({temp / "thumbs", repaints.callback(), 4});
+        EXPECT_FALSE(cache.texture_for(picture, ThumbSize::Thumb));
+        EXPECT_FALSE(cache.texture_for(picture, ThumbSize::Full));
+        // Other spellings of the same path are the same picture.
+        EXPECT_FALSE(cache.texture_for(temp.path() + "/./preview.png", ThumbSize::Thumb));
+        EXPECT_FALSE(cache.texture_for(temp.path() + "//preview.png", ThumbSize::Full));
+        for (int i = 0; i < 18; ++i)
+            cache.texture_for(temp / ("missing-" + std::to_string(i) + ".png"), ThumbSize::Thumb);
+
+        // Every worker asks for a frame after each answer, so nothing waits for the next mouse move.
+        ASSERT_TRUE(wait_for(repaints, 20));
+        EXPECT_EQ(*repaints.count, 20);
+        EXPECT_EQ(cache.take_thumbnails(uploader), 6);
+        EXPECT_EQ(cache.take_thumbnails(uploader), 6);
+        EXPECT_EQ(cache.take_thumbnails(uploader), 6);
+        EXPECT_EQ(cache.take_thumbnails(uploader), 2);
+        EXPECT_EQ(cache.take_thumbnails(uploader), 0);
+        // ... and the intake asks for one after each picture it takes.
+        EXPECT_EQ(*repaints.count, 40);
+
+        const auto thumb = cache.texture_for(picture, ThumbSize::Thumb);
+        const auto full = cache.texture_for(picture, ThumbSize::Full);
+        ASSERT_TRUE(thumb && full);
+        EXPECT_NE(thumb->id, full->id);
+        EXPECT_EQ((Size{thumb->width, thumb->height}), (Size{384, 192}));
+        EXPECT_EQ((Size{full->width, full->height}), (Size{1280, 640}));
+        EXPECT_EQ(uploader.names.size(), 2u);
+        std::sort(uploader.names.begin(), uploader.names.end());
+        EXPECT_EQ(uploader.names, (std::vector<std::string>{picture + "@Full", picture + "@Thumb"}));
+
+        // Failed and ready pictures are not asked for again.
+        EXPECT_FALSE(cache.texture_for(temp / "missing-3.png", ThumbSize::Thumb));
+        EXPECT_EQ(cache.queued(), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(*repaints.count, 40);
+        cache.release_all(uploader);
+    }
+    EXPECT_EQ(uploader.released, 2);
+    // Only the small picture is kept on disk.
+    EXPECT_EQ(platform::list_folder(temp / "thumbs")->size(), 1u);
+}
+
+TEST(ThumbDrawing, CoverCropsAroundTheCentreAndTints) {
+    const struct {
+        float tw, th, rw, rh;
+        ImVec4 uv;
+    } cases[] = {
+        {200, 100, 100, 100, {0.25f, 0, 0.75f, 1}},  // wider picture: its middle half
+        {100, 200, 100, 100, {0, 0.25f, 1, 0.75f}},  // taller picture
+        {100, 100, 100, 100, {0, 0, 1, 1}},
+        {100, 100, 100, 0, {0, 0, 1, 1}},  // a rectangle of no height: the whole picture
+        {0, 100, 100, 100, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const ImVec4 uv = cover_uv(c.tw, c.th, c.rw, c.rh);
+        EXPECT_FLOAT_EQ(uv.x, c.uv.x);
+        EXPECT_FLOAT_EQ(uv.y, c.uv.y);
+        EXPECT_FLOAT_EQ(uv.z, c.uv.z);
+        EXPECT_FLOAT_EQ(uv.w, c.uv.w);
+    }
+    EXPECT_EQ(thumbnail_tint(1.0f, false), 255);
+    EXPECT_EQ(thumbnail_tint(1.0f, true), 179);  // 178.5 + 0.5
+    EXPECT_EQ(thumbnail_tint(0.5f, false), 128);
+    EXPECT_EQ(thumbnail_tint(2.0f, false), 255);
+    EXPECT_EQ(thumbnail_tint(-1.0f, false), 0);
+}
+
+}  // namespace
+}  // namespace vd::art
