@@ -195,6 +195,7 @@ void Runner::draw(Application& app) {
     glfwGetFramebufferSize(window_, &fb_width, &fb_height);
     if (fb_width <= 0 || fb_height <= 0) return;  // minimised: nothing to show
 
+    app.before_frame(gui_);
     if (std::exchange(gui_.fonts_changed_, false)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();

@@ -110,6 +110,9 @@ class Gui {
 class Application {
   public:
     virtual ~Application() = default;
+    // Before each frame, outside it: the place for changes the toolkit forbids during a frame (rebuilding
+    // the font atlas; call `gui.fonts_changed()` after one).
+    virtual void before_frame(Gui&) {}
     virtual void update(Gui& gui) = 0;
     virtual std::array<float, 4> clear_colour() const = 0;
 };
