@@ -8,7 +8,9 @@
 
 #include <cfloat>
 #include <fstream>
+#include <thread>
 
+#include "base/thread.h"
 #include "chrome/frame_schedule.h"
 
 namespace vd::chrome {
@@ -196,11 +198,11 @@ void Runner::draw(Application& app) {
     if (fb_width <= 0 || fb_height <= 0) return;  // minimised: nothing to show
 
     app.before_frame(gui_);
+    ImGui_ImplOpenGL3_NewFrame();  // uploads the font atlas the first time
     if (std::exchange(gui_.fonts_changed_, false)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    ImGui_ImplOpenGL3_NewFrame();
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const int queued_before = g.InputEventsQueue.Size;
     ImGui_ImplGlfw_NewFrame();
@@ -244,6 +246,32 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     glfwSetErrorCallback(on_glfw_error);
     if (!glfwInit()) return fail("could not open the window: " + glfw_error());
 
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing about the window is kept between runs
+    io.LogFilename = nullptr;
+    // Making the window and its GL context is the slowest step of a cold start; the GUI's own preparation
+    // runs beside it. Nothing on this thread touches the GUI context until it is done.
+    auto prepare = [&options, &io] {
+        if (options.prepare) options.prepare();
+        // The renderer uploads the atlas as RGBA; converting it is a sizeable copy best made here too.
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    };
+    std::optional<std::jthread> preparing;
+    if (auto started = start_named_thread("prepare-gui", prepare)) {
+        preparing = std::move(*started);
+    } else {
+        prepare();
+    }
+    auto prepared = [&] {
+        if (preparing) preparing->join();
+        preparing.reset();
+    };
+
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -258,6 +286,8 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
         glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!window) {
         std::string why = glfw_error();
+        prepared();
+        ImGui::DestroyContext();
         glfwTerminate();
         return fail("could not open the window: " + why);
     }
@@ -271,11 +301,7 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // nothing about the window is kept between runs
-    io.LogFilename = nullptr;
+    prepared();
     ImGui_ImplGlfw_InitForOpenGL(window, false);
     ImGui_ImplOpenGL3_Init("#version 150");
 

@@ -71,6 +71,10 @@ struct WindowOptions {
     // written here as the window closes: tests count the frames of an idle window, benchmarks time the
     // first frame.
     std::string frame_log;
+    // Work that needs the GUI context but not the window (building the font atlas). It runs on a thread of
+    // its own while the window and its GL context are made, before the creator is called; it must not
+    // touch the window.
+    std::function<void()> prepare;
     // Close once the first frame is shown (for timing start-up).
     bool close_after_first_frame = false;
 };
