@@ -1,0 +1,247 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
+#include "kit/widget.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "kit/context_memory.h"
+#include "kit/theme.h"
+
+namespace vd::kit {
+
+namespace {
+
+// The opacity scopes now open; only the GUI thread paints, so one stack serves every context.
+std::vector<float>& opacity_stack() {
+    static std::vector<float> stack;
+    return stack;
+}
+
+Response finish(ImGuiID id, const ImRect& rect, Sense sense, bool enabled) {
+    Response r;
+    r.rect = rect;
+    r.id = id;
+    r.enabled = enabled;
+    if (sense == Sense::Hover) {
+        r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+        return r;
+    }
+    bool hovered = false;
+    r.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &r.held);
+    r.hovered = hovered || ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+    return r;
+}
+
+}  // namespace
+
+bool layout_enabled() {
+    return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
+}
+
+Response reserve(ImGuiID id, ImVec2 size, Sense sense) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImRect rect(window->DC.CursorPos, window->DC.CursorPos + size);
+    ImGui::ItemSize(size);
+    const ImGuiID item = sense == Sense::Hover ? 0 : id;
+    ImGui::ItemAdd(rect, item);
+    return finish(id, rect, sense, layout_enabled());
+}
+
+Response interact(ImGuiID id, const ImRect& rect, Sense sense) {
+    ImGui::ItemAdd(rect, sense == Sense::Hover ? 0 : id);
+    return finish(id, rect, sense, layout_enabled());
+}
+
+ImGuiID widget_id(std::uint64_t id) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    return ImHashData(&id, sizeof id, window->IDStack.back());
+}
+
+ImGuiID purpose_id(ImGuiID id, Purpose purpose, std::uint32_t index) {
+    const std::array<std::uint32_t, 2> salt{static_cast<std::uint32_t>(purpose), index};
+    return ImHashData(salt.data(), sizeof salt, id);
+}
+
+float animate_amount(ImGuiID id, bool on, float full_seconds) {
+    const double now = ImGui::GetTime();
+    const float target = on ? 1.0f : 0.0f;
+    auto [it, inserted] = context_memory().anim.try_emplace(id);
+    AnimRecord& r = it->second;
+    if (inserted) {
+        r = {0, now, target};
+        return target;
+    }
+    const float seconds = motion_time(full_seconds);
+    const auto step = static_cast<float>(now - r.time);
+    r.time = now;
+    if (seconds <= 0.0f) {
+        r.value = target;
+    } else if (r.value < target) {
+        r.value = std::min(target, r.value + step / seconds);
+    } else {
+        r.value = std::max(target, r.value - step / seconds);
+    }
+    if (r.value != target) request_repaint();
+    return r.value;
+}
+
+float animate_value(ImGuiID id, float target, float full_seconds) {
+    // The record keeps the target (as the bits of a double), where the glide started, and when.
+    const double now = ImGui::GetTime();
+    const auto key = std::bit_cast<std::uint64_t>(static_cast<double>(target));
+    auto [it, inserted] = context_memory().anim.try_emplace(id);
+    AnimRecord& r = it->second;
+    if (inserted) {
+        r = {key, now, target};
+        return target;
+    }
+    const float seconds = motion_time(full_seconds);
+    const auto at = [&](double t) {
+        const auto old_target = static_cast<float>(std::bit_cast<double>(r.key));
+        if (seconds <= 0.0f) return old_target;
+        const float p = std::clamp(static_cast<float>((t - r.time) / seconds), 0.0f, 1.0f);
+        return r.value + (old_target - r.value) * p;
+    };
+    if (r.key != key) {
+        r.value = at(now);
+        r.key = key;
+        r.time = now;
+    }
+    const float shown = at(now);
+    if (shown != target) request_repaint();
+    return shown;
+}
+
+OpacityScope::OpacityScope(float opacity) {
+    const float o = std::clamp(opacity, 0.0f, 1.0f);
+    opacity_stack().push_back(current_opacity() * o);
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * o);
+}
+
+OpacityScope::~OpacityScope() {
+    ImGui::PopStyleVar();
+    opacity_stack().pop_back();
+}
+
+float current_opacity() {
+    const auto& stack = opacity_stack();
+    return stack.empty() ? 1.0f : stack.back();
+}
+
+ImU32 paint_colour(Colour c) {
+    const float o = current_opacity();
+    return straight_rgba32(o < 1.0f ? scaled(c, o) : c);
+}
+
+void stroke_inside(ImDrawList& painter, const ImRect& rect, float rounding, float width, Colour colour) {
+    // The toolkit centres a stroke on its path, half a point in from the rectangle for a 1-point line.
+    const float in = width * 0.5f;
+    painter.AddRect(rect.Min + ImVec2(in - 0.5f, in - 0.5f), rect.Max - ImVec2(in - 0.5f, in - 0.5f),
+                    paint_colour(colour), std::max(0.0f, rounding - in), 0, width);
+}
+
+void fill_rect(ImDrawList& painter, const ImRect& rect, float rounding, Colour colour) {
+    painter.AddRectFilled(rect.Min, rect.Max, paint_colour(colour), rounding);
+}
+
+namespace {
+
+constexpr int k_corner_steps = 6;
+constexpr int k_ring_points = 4 * (k_corner_steps + 1);
+
+// The outline of `rect` grown by `grow` (shrunk when negative, never past its middle), clockwise from the
+// top-left corner, with the same number of points whatever the radius so rings can be joined.
+void ring(const ImRect& rect, float radius, float grow, std::array<ImVec2, k_ring_points>& out) {
+    const ImVec2 c = rect.GetCenter();
+    const float hw = std::max(0.0f, rect.GetWidth() * 0.5f + grow);
+    const float hh = std::max(0.0f, rect.GetHeight() * 0.5f + grow);
+    const float r = std::clamp(radius + grow, 0.0f, std::min(hw, hh));
+    const std::array<ImVec2, 4> centres = {
+        ImVec2(c.x - hw + r, c.y - hh + r), ImVec2(c.x + hw - r, c.y - hh + r),
+        ImVec2(c.x + hw - r, c.y + hh - r), ImVec2(c.x - hw + r, c.y + hh - r)};
+    int n = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float start = std::numbers::pi_v<float> * (1.0f + 0.5f * static_cast<float>(corner));
+        for (int s = 0; s <= k_corner_steps; ++s) {
+            const float a = start + 0.5f * std::numbers::pi_v<float> * static_cast<float>(s) / k_corner_steps;
+            out[n++] = ImVec2(centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a));
+        }
+    }
+}
+
+}  // namespace
+
+void fill_blurred_rect(ImDrawList& painter, const ImRect& rect, float rounding, float blur, Colour colour) {
+    if (blur <= 0.0f) {
+        fill_rect(painter, rect, rounding, colour);
+        return;
+    }
+    // A smooth step from full strength to nothing across the blur, in four bands.
+    constexpr std::array<float, 5> offsets = {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f};
+    constexpr std::array<float, 5> strength = {1.0f, 0.84f, 0.5f, 0.16f, 0.0f};
+    std::array<std::array<ImVec2, k_ring_points>, offsets.size()> rings;
+    std::array<ImU32, offsets.size()> colours;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        ring(rect, rounding, offsets[i] * blur, rings[i]);
+        colours[i] = paint_colour(scaled(colour, strength[i]));
+    }
+    const int bands = static_cast<int>(offsets.size()) - 1;
+    const int vertices = 1 + k_ring_points * static_cast<int>(offsets.size());
+    const int indices = 3 * k_ring_points + 6 * k_ring_points * bands;
+    painter.PrimReserve(indices, vertices);
+    const ImVec2 uv = painter._Data->TexUvWhitePixel;
+    const auto base = static_cast<ImDrawIdx>(painter._VtxCurrentIdx);
+    painter.PrimWriteVtx(rect.GetCenter(), uv, colours[0]);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        for (const ImVec2& p : rings[i])
+            painter.PrimWriteVtx(p, uv, colours[i]);
+    }
+    const auto at = [&](int ring_index, int point) {
+        return static_cast<ImDrawIdx>(base + 1 + ring_index * k_ring_points + point % k_ring_points);
+    };
+    for (int p = 0; p < k_ring_points; ++p) {
+        painter.PrimWriteIdx(base);
+        painter.PrimWriteIdx(at(0, p));
+        painter.PrimWriteIdx(at(0, p + 1));
+    }
+    for (int b = 0; b < bands; ++b) {
+        for (int p = 0; p < k_ring_points; ++p) {
+            painter.PrimWriteIdx(at(b, p));
+            painter.PrimWriteIdx(at(b + 1, p));
+            painter.PrimWriteIdx(at(b + 1, p + 1));
+            painter.PrimWriteIdx(at(b, p));
+            painter.PrimWriteIdx(at(b + 1, p + 1));
+            painter.PrimWriteIdx(at(b, p + 1));
+        }
+    }
+}
+
+ImVec2 text_size(std::string_view text, TextStyle style, float wrap_width) {
+    const FontAt f = font(style.family, style.size);
+    return f.font->CalcTextSizeA(f.size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
+}
+
+void paint_text(ImDrawList& painter, ImVec2 top_left, std::string_view text, TextStyle style, Colour colour,
+                float wrap_width) {
+    if (text.empty()) return;
+    const FontAt f = font(style.family, style.size);
+    painter.AddText(f.font, f.size, top_left, paint_colour(colour), text.data(), text.data() + text.size(),
+                    wrap_width);
+}
+
+void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view text, TextStyle style,
+                        Colour colour) {
+    paint_text(painter, centred_at(centre, text_size(text, style)), text, style, colour);
+}
+
+void show_pointing_hand() {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+}  // namespace vd::kit

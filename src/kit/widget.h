@@ -1,0 +1,103 @@
+#pragma once
+
+// What the kit's own widgets share: reserving space and reading the pointer, per-purpose ids, the two
+// kinds of animated values, a stack of opacities that fades whole groups, and the painting helpers the
+// toolkit lacks (strokes inside a shape, blurred rectangles, text placed by an anchor).
+// GUI thread only, inside a frame.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "kit/colour.h"
+#include "kit/fonts.h"
+
+namespace vd::kit {
+
+// What a widget's space reports for this frame.
+struct Response {
+    ImRect rect;
+    ImGuiID id = 0;
+    bool hovered = false;  // also while the layout is disabled
+    bool clicked = false;  // a primary click, or the keyboard's activation of the focused widget
+    bool held = false;     // the primary button went down on it and is still down
+    bool changed = false;  // the widget changed the value it edits
+    bool focused = false;  // a text edit has the keyboard
+    bool enabled = true;
+};
+
+enum class Sense : std::uint8_t { Hover, Click, Drag };
+
+// Whether the current layout takes input (the toolkit's disabled blocks turn it off).
+bool layout_enabled();
+
+// Takes `size` at the layout's cursor. Hover sensing takes no clicks and no keyboard focus.
+Response reserve(ImGuiID id, ImVec2 size, Sense sense);
+// An interaction area over a rectangle the caller placed; takes no layout space.
+Response interact(ImGuiID id, const ImRect& rect, Sense sense);
+
+// ---- ids ----
+
+// A caller's 64-bit id, made unique within the current id scope.
+ImGuiID widget_id(std::uint64_t id);
+
+// One slot per purpose of one widget. The hover tag is the same for every widget.
+enum class Purpose : std::uint32_t { Hover = 1, Selection, Press, Sheen, Value, Width, Focus };
+ImGuiID purpose_id(ImGuiID id, Purpose purpose, std::uint32_t index = 0);
+
+// ---- animated values (kept for the run in the context's memory) ----
+
+// Moves linearly towards 1 while `on`, towards 0 while not, the whole way in motion_time(full_seconds);
+// first seen, it starts where the flag is.
+float animate_amount(ImGuiID id, bool on, float full_seconds);
+
+// Takes the first target as it is; when the target changes, glides linearly from where it is to the new
+// one in motion_time(full_seconds).
+float animate_value(ImGuiID id, float target, float full_seconds);
+
+// ---- opacity ----
+
+// Everything painted through `paint_colour` inside the scope, and the toolkit's own widgets, are faded
+// by `opacity` on top of the scopes around it.
+class OpacityScope {
+  public:
+    explicit OpacityScope(float opacity);
+    ~OpacityScope();
+    OpacityScope(const OpacityScope&) = delete;
+    OpacityScope& operator=(const OpacityScope&) = delete;
+};
+float current_opacity();
+
+// The toolkit's colour for a kit colour, faded by the current opacity.
+ImU32 paint_colour(Colour c);
+
+// ---- painting ----
+
+// A rectangle's outline drawn wholly inside it.
+void stroke_inside(ImDrawList& painter, const ImRect& rect, float rounding, float width, Colour colour);
+void fill_rect(ImDrawList& painter, const ImRect& rect, float rounding, Colour colour);
+
+// `rect` filled with `colour` and blurred over `blur` points: full strength from blur / 2 inside the
+// edge, fading to nothing blur / 2 outside it.
+void fill_blurred_rect(ImDrawList& painter, const ImRect& rect, float rounding, float blur, Colour colour);
+
+struct TextStyle {
+    Family family = Family::Proportional;
+    float size = 14.0f;
+};
+ImVec2 text_size(std::string_view text, TextStyle style, float wrap_width = 0.0f);
+
+// Where text of `size` goes so that the point `at` is its centre.
+inline ImVec2 centred_at(ImVec2 at, ImVec2 size) {
+    return {at.x - size.x * 0.5f, at.y - size.y * 0.5f};
+}
+void paint_text(ImDrawList& painter, ImVec2 top_left, std::string_view text, TextStyle style, Colour colour,
+                float wrap_width = 0.0f);
+void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view text, TextStyle style,
+                        Colour colour);
+
+void show_pointing_hand();
+
+}  // namespace vd::kit
