@@ -10,5 +10,9 @@ if(XVFB_RUN)
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:velodeck-kit-gallery> --once)
   # The system's GL driver keeps a few small blocks to the end of the process; leak checks belong to
   # the windowless tests.
-  set_tests_properties(kit_gallery_draws PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  add_test(NAME kit_gallery_draws_controls
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:velodeck-kit-gallery> --page controls
+                   --once)
+  set_tests_properties(kit_gallery_draws kit_gallery_draws_controls
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

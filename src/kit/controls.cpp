@@ -95,6 +95,7 @@ Response search_field(std::string_view id_text, std::string& buffer, std::string
     for (ImGuiCol c : {ImGuiCol_FrameBg, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive}) {
         ImGui::PushStyleColor(c, IM_COL32(0, 0, 0, 0));
     }
+    ImGui::PushStyleColor(ImGuiCol_Text, paint_colour(theme_colour(Slot::text)));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, paint_colour(scaled(theme_colour(Slot::text), 0.35f)));
     ImGui::SetNextItemWidth(inner.GetWidth());
     const std::string hint_text(hint);
@@ -105,7 +106,7 @@ Response search_field(std::string_view id_text, std::string& buffer, std::string
     r.focused = ImGui::IsItemActive();
     r.clicked = ImGui::IsItemClicked();
     r.enabled = layout_enabled();
-    ImGui::PopStyleColor(4);
+    ImGui::PopStyleColor(5);
     ImGui::PopStyleVar(2);
     ImGui::SetWindowFontScale(saved_scale);
     ImGui::PopFont();

@@ -1,5 +1,6 @@
 // velodeck-kit-gallery: a window showing every painted mark and icon of the visual kit in each palette.
-//   velodeck-kit-gallery [--zoom Z] [--corners square|soft|round] [--motion full|reduced|off] [--once]
+//   velodeck-kit-gallery [--zoom Z] [--corners square|soft|round] [--motion full|reduced|off]
+//                        [--page marks|controls] [--once]
 // --once closes the window after its first frame (the smoke test).
 // scripts/kit-gallery runs it under Xvfb and takes a screenshot.
 
@@ -16,23 +17,32 @@
 #include "kit/context_memory.h"
 #include "kit/fonts.h"
 #include "kit/gallery.h"
+#include "kit/kit_ii_gallery.h"
 #include "kit/theme.h"
 
 namespace {
 
 class Gallery : public vd::chrome::Application {
   public:
+    explicit Gallery(bool controls) : controls_(controls) {}
     void update(vd::chrome::Gui& gui) override {
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("gallery", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        vd::kit::draw_kit_gallery();
+        if (controls_) {
+            vd::kit::draw_kit_ii_gallery();
+        } else {
+            vd::kit::draw_kit_gallery();
+        }
         ImGui::End();
         if (auto after = vd::kit::take_repaint_request()) {
             gui.window()->request_repaint_after(std::chrono::duration<double>(*after));
         }
     }
     std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
+
+  private:
+    bool controls_;
 };
 
 }  // namespace
@@ -41,6 +51,7 @@ int main(int argc, char** argv) {
     float zoom = 1.0f;
     vd::Looks looks;
     bool once = false;
+    bool controls = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
         const std::string_view value = i + 1 < argc ? argv[i + 1] : "";
@@ -49,6 +60,7 @@ int main(int argc, char** argv) {
             continue;
         }
         ++i;
+        if (flag == "--page") controls = value == "controls";
         if (flag == "--zoom") zoom = std::strtof(std::string(value).c_str(), nullptr);
         if (flag == "--corners") {
             looks.corners = value == "square"  ? vd::Corners::Square
@@ -74,7 +86,7 @@ int main(int argc, char** argv) {
         gui.set_zoom(zoom);
         vd::kit::set_up_fonts(zoom);
         gui.fonts_changed();
-        return std::make_unique<Gallery>();
+        return std::make_unique<Gallery>(controls);
     });
     if (!done) {
         std::fprintf(stderr, "velodeck-kit-gallery: %s\n", done.error().text.c_str());
