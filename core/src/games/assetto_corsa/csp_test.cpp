@@ -1,0 +1,80 @@
+#include "games/assetto_corsa/csp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vd::ac {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PatchVersion, FirstMatchingKeySettlesIt) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> version;
+    } cases[] = {
+        {"[VERSION]\nSHADERS_PATCH_VERSION=0.2.3\n", "0.2.3"},
+        {"[A]\n version = 0.1.79 ; preview\r\nSHADERS_PATCH_VERSION=0.2.0\n", "0.1.79 ; preview"},
+        {"shaders_patch=\t1.0 \nVERSION=2\n", "1.0"},
+        {"VERSION=\nSHADERS_PATCH_VERSION=0.2.0\n", std::nullopt},
+        {"BUILD=2651\nNAME=x\n", std::nullopt},
+        {"VERSION=" + std::string(63, '7'), std::string(63, '7')},
+        {"VERSION=" + std::string(64, '7') + "\nSHADERS_PATCH=1\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_patch_version(c.text), c.version) << c.text;
+}
+
+class PatchFolder : public testing::Test {
+  protected:
+    void SetUp() override {
+        game = fs::temp_directory_path() /
+               ("velodeck-csp-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(game);
+        fs::create_directories(game);
+    }
+    void TearDown() override { fs::remove_all(game); }
+    void put(const fs::path& relative, std::string_view text) {
+        fs::create_directories((game / relative).parent_path());
+        std::ofstream(game / relative, std::ios::binary) << text;
+    }
+    fs::path game;
+};
+
+TEST_F(PatchFolder, DetectsLoaderFolderAndVersion) {
+    EXPECT_EQ(detect_shader_patch(game.string()), ShaderPatchState{});
+    EXPECT_EQ(detect_shader_patch((game / "missing").string()), ShaderPatchState{});
+
+    // Wrong kinds: a folder named like the loader, a file named like the patch folder.
+    fs::create_directories(game / "dwrite.dll");
+    put("extension", "");
+    EXPECT_EQ(detect_shader_patch(game.string()), ShaderPatchState{});
+    fs::remove_all(game);
+
+    put("dwrite.dll", "MZ");
+    put("extension/config/data_manifest.ini", "[VERSION]\nSHADERS_PATCH_VERSION=\n");
+    put("extension/config/data_manifest_default.ini", "[VERSION]\nSHADERS_PATCH_VERSION=0.2.3-preview1\n");
+    EXPECT_EQ(detect_shader_patch(game.string()), (ShaderPatchState{"0.2.3-preview1", true, true}));
+
+    put("extension/config/data_manifest.ini", "VERSION=0.2.4 \xE9\n");  // not UTF-8: states nothing
+    EXPECT_EQ(detect_shader_patch(game.string()).version, "0.2.3-preview1");
+    put("extension/config/data_manifest.ini", "VERSION=0.2.4\n");
+    EXPECT_EQ(detect_shader_patch(game.string()).version, "0.2.4");
+}
+
+TEST_F(PatchFolder, ItemConfiguration) {
+    EXPECT_FALSE(patch_config_present(game.string()));
+    put("extension", "a file, not the folder");
+    EXPECT_FALSE(patch_config_present(game.string()));
+    fs::remove(game / "extension");
+    fs::create_directories(game / "extension");
+    EXPECT_TRUE(patch_config_present(game.string()));
+    put("extension/ext_config.ini", "[X]\n");
+    EXPECT_TRUE(patch_config_present(game.string()));
+}
+
+}  // namespace
+}  // namespace vd::ac

@@ -1,0 +1,46 @@
+#pragma once
+
+// Text rules of the game's INI files.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vd::ac {
+
+// Calls `each(line)` for every line of an INI text: a line ends at "\n", a "\r" right before it belongs
+// to the line end, the last line needs no end, and a final line end opens no further line.
+template <class F>
+void for_each_line(std::string_view text, F&& each) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            each(text.substr(start));
+            return;
+        }
+        std::size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        each(text.substr(start, stop - start));
+        start = end + 1;
+    }
+}
+
+// `folder` + separator + `name`; a folder that already ends in a separator gets none.
+std::string join_path(std::string_view folder, std::string_view name);
+
+// Cuts every Unicode White_Space character from both ends. A byte-order mark is not white space.
+std::string_view trim(std::string_view text);
+// Full Unicode upper case (ß becomes SS); bytes that are not UTF-8 are kept as they are.
+std::string upper_case(std::string_view text);
+std::string lower_case(std::string_view text);
+// The text up to the first Unicode White_Space character after any leading ones.
+std::string_view first_word(std::string_view text);
+// A-Z equal a-z; every other byte must match.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+bool is_valid_utf8(std::string_view text);
+// A whole decimal number: optional sign, digits with an optional point and exponent, or the words for
+// infinity and NaN (any letter case).
+std::optional<double> parse_decimal(std::string_view text);
+
+}  // namespace vd::ac
