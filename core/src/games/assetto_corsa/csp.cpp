@@ -1,5 +1,7 @@
 #include "games/assetto_corsa/csp.h"
 
+#include "base/number.h"
+#include "base/text.h"
 #include "games/assetto_corsa/ini_text.h"
 #include "platform/platform.h"
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/number.h"
+#include "base/text.h"
 #include "games/assetto_corsa/ini_text.h"
 #include "platform/platform.h"
 
@@ -53,7 +55,7 @@ IniSections parse_ini_sections(std::string_view text) {
         ++line_number;
         std::string_view examined = trim(line.substr(0, line.find(';')));
         if (is_header(examined)) {
-            std::string name = upper_case(header_name(examined));
+            std::string name = to_upper(header_name(examined));
             auto [at, added] = by_name.try_emplace(name, slots.size());
             if (added) slots.push_back(Slot{0, IniSection{std::move(name), {}}});
             current = at->second;
@@ -63,7 +65,7 @@ IniSections parse_ini_sections(std::string_view text) {
         if (!current) return;
         std::optional<std::string_view> key = key_of(examined);
         if (!key) return;
-        slots[*current].section.keys.insert_or_assign(upper_case(*key), std::string(value_of(examined)));
+        slots[*current].section.keys.insert_or_assign(to_upper(*key), std::string(value_of(examined)));
     });
 
     // A section named again moves to where it was last named.
@@ -169,8 +171,8 @@ Result<std::string> ini_file_set(std::string_view path, std::string_view section
 bool ini_values_equal(std::string_view a, std::string_view b) {
     a = trim(a);
     b = trim(b);
-    std::optional<double> x = parse_decimal(a);
-    std::optional<double> y = parse_decimal(b);
+    std::optional<double> x = parse_f64(a);
+    std::optional<double> y = parse_f64(b);
     if (x && y) return std::fabs(*x - *y) < 0.01;
     return equal_ignoring_ascii_case(a, b);
 }

@@ -2,7 +2,6 @@
 
 // Text rules of the game's INI files.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,18 +28,9 @@ void for_each_line(std::string_view text, F&& each) {
 // `folder` + separator + `name`; a folder that already ends in a separator gets none.
 std::string join_path(std::string_view folder, std::string_view name);
 
-// Cuts every Unicode White_Space character from both ends. A byte-order mark is not white space.
-std::string_view trim(std::string_view text);
-// Full Unicode upper case (ß becomes SS); bytes that are not UTF-8 are kept as they are.
-std::string upper_case(std::string_view text);
-std::string lower_case(std::string_view text);
 // The text up to the first Unicode White_Space character after any leading ones.
 std::string_view first_word(std::string_view text);
 // A-Z equal a-z; every other byte must match.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-bool is_valid_utf8(std::string_view text);
-// A whole decimal number: optional sign, digits with an optional point and exponent, or the words for
-// infinity and NaN (any letter case).
-std::optional<double> parse_decimal(std::string_view text);
 
 }  // namespace vd::ac

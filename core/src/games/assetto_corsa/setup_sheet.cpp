@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/number.h"
+#include "base/text.h"
 #include "games/assetto_corsa/ini_text.h"
 #include "platform/platform.h"
 
@@ -12,7 +14,7 @@ namespace {
 
 // The first word of a value read as a number: "2 clicks" is 2.
 std::optional<double> number_of(std::string_view value) {
-    return parse_decimal(first_word(value));
+    return parse_f64(first_word(value));
 }
 
 const std::string* find_key(const IniSection& section, const char* key) {
@@ -45,7 +47,7 @@ std::vector<SetupItem> read_setup_items(IniSections sections) {
         const std::string* name = find_key(section, "NAME");
         item.name = name && !trim(*name).empty() ? std::string(trim(*name)) : setup_item_words(section.name);
         const std::string* tab = find_key(section, "TAB");
-        item.tab = tab && !trim(*tab).empty() ? upper_case(trim(*tab)) : std::string("GENERIC");
+        item.tab = tab && !trim(*tab).empty() ? to_upper(trim(*tab)) : std::string("GENERIC");
         item.key = std::move(section.name);
         item.min = *min;
         item.max = *max;
@@ -68,8 +70,8 @@ std::string setup_item_words(std::string_view section) {
             std::size_t first = 1;
             while (first < piece.size() && (static_cast<unsigned char>(piece[first]) & 0xC0) == 0x80)
                 ++first;
-            out += upper_case(piece.substr(0, first));
-            out += lower_case(piece.substr(first));
+            out += to_upper(piece.substr(0, first));
+            out += to_lower(piece.substr(first));
         } else {
             out += piece;
         }
