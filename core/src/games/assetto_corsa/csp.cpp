@@ -3,6 +3,7 @@
 #include "base/number.h"
 #include "base/text.h"
 #include "games/assetto_corsa/ini_text.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -22,12 +23,13 @@ std::optional<std::string> manifest_version(const std::string& path) {
 
 ShaderPatchState detect_shader_patch(std::string_view game_folder) {
     ShaderPatchState state;
-    state.has_loader = platform::file_kind(join_path(game_folder, "dwrite.dll")) == platform::FileKind::File;
-    std::string extension = join_path(game_folder, "extension");
+    state.has_loader =
+        platform::file_kind(platform::join(game_folder, "dwrite.dll")) == platform::FileKind::File;
+    std::string extension = platform::join(game_folder, "extension");
     state.has_folder = platform::file_kind(extension) == platform::FileKind::Folder;
-    std::string config = join_path(extension, "config");
-    state.version = manifest_version(join_path(config, "data_manifest.ini"));
-    if (!state.version) state.version = manifest_version(join_path(config, "data_manifest_default.ini"));
+    std::string config = platform::join(extension, "config");
+    state.version = manifest_version(platform::join(config, "data_manifest.ini"));
+    if (!state.version) state.version = manifest_version(platform::join(config, "data_manifest_default.ini"));
     return state;
 }
 
@@ -50,8 +52,9 @@ std::optional<std::string> read_patch_version(std::string_view manifest) {
 }
 
 bool patch_config_present(std::string_view item_folder) {
-    std::string extension = join_path(item_folder, "extension");
-    if (platform::file_kind(join_path(extension, "ext_config.ini")) == platform::FileKind::File) return true;
+    std::string extension = platform::join(item_folder, "extension");
+    if (platform::file_kind(platform::join(extension, "ext_config.ini")) == platform::FileKind::File)
+        return true;
     return platform::file_kind(extension) == platform::FileKind::Folder;
 }
 

@@ -8,6 +8,7 @@
 #include "base/number.h"
 #include "base/text.h"
 #include "games/assetto_corsa/ini_text.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -31,12 +32,6 @@ std::optional<std::string_view> key_of(std::string_view examined) {
 
 std::string_view value_of(std::string_view examined) {
     return trim(examined.substr(examined.find('=') + 1));
-}
-
-std::string parent_folder(std::string_view path) {
-    std::size_t cut = path.find_last_of("/\\");
-    if (cut == std::string_view::npos) return {};
-    return std::string(path.substr(0, cut));
 }
 
 }  // namespace
@@ -149,22 +144,22 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
 
 Result<std::string> ini_file_set(std::string_view path, std::string_view section, std::string_view key,
                                  std::string_view value) {
+    // The platform's errors already read "{path}: {system's text}".
     std::string old_text;
     if (platform::file_kind(path) != platform::FileKind::Missing) {
         auto read = platform::read_file(path);
-        if (!read) return fail(std::string(path) + ": " + read.error().text);
+        if (!read) return std::unexpected(read.error());
         if (!is_valid_utf8(*read)) return fail(std::string(path) + ": the file is not UTF-8 text");
         old_text = std::move(*read);
     }
     std::string new_text = ini_set(old_text, section, key, value);
 
-    std::string folder = parent_folder(path);
+    std::string_view folder = platform::parent_folder(path);
     if (!folder.empty()) {
-        if (auto made = platform::create_folders(folder); !made)
-            return fail(folder + ": " + made.error().text);
+        if (auto made = platform::create_folders(folder); !made) return std::unexpected(made.error());
     }
     if (auto written = platform::replace_file(path, new_text); !written)
-        return fail(std::string(path) + ": " + written.error().text);
+        return std::unexpected(written.error());
     return std::string(path);
 }
 
@@ -191,7 +186,7 @@ std::string ini_value_label(std::optional<std::span<const IniChoice>> choices, s
 
 Result<std::string> video_ini_set(std::string_view documents, std::string_view section, std::string_view key,
                                   std::string_view value) {
-    return ini_file_set(join_path(join_path(documents, "cfg"), "video.ini"), section, key, value);
+    return ini_file_set(platform::join(platform::join(documents, "cfg"), "video.ini"), section, key, value);
 }
 
 Result<std::string> write_video_resolution(std::string_view documents, std::uint32_t width,

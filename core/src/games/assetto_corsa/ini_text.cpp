@@ -17,13 +17,6 @@ char ascii_lower(char c) {
 
 }  // namespace
 
-std::string join_path(std::string_view folder, std::string_view name) {
-    std::string out(folder);
-    if (!out.empty() && out.back() != '/' && out.back() != '\\') out += '/';
-    out += name;
-    return out;
-}
-
 std::string_view first_word(std::string_view text) {
     text = trim(text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());

@@ -25,9 +25,6 @@ void for_each_line(std::string_view text, F&& each) {
     }
 }
 
-// `folder` + separator + `name`; a folder that already ends in a separator gets none.
-std::string join_path(std::string_view folder, std::string_view name);
-
 // The text up to the first Unicode White_Space character after any leading ones.
 std::string_view first_word(std::string_view text);
 // A-Z equal a-z; every other byte must match.
