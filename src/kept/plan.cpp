@@ -1,0 +1,33 @@
+#include "kept/plan.h"
+
+#include "kept/files.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::kept {
+
+void write_last(json::Writer& writer, const Last& plan) {
+    json::write(writer, plan);
+}
+
+Result<Last> read_last(json::Reader& reader) {
+    Last plan;
+    if (auto ok = json::read(reader, plan); !ok) return std::unexpected(ok.error());
+    return plan;
+}
+
+Last load_session_plan(std::string_view data_folder) {
+    auto text = read_kept_file(platform::join(data_folder, k_plan_file));
+    if (!text) return {};
+    auto plan = json::read<Last>(*text);
+    return plan ? *plan : Last{};
+}
+
+void save_session_plan(std::string_view data_folder, const Last& plan) {
+    auto text = json::write(plan);
+    if (!text) return;
+    (void)platform::create_folders(data_folder);
+    (void)platform::replace_file(platform::join(data_folder, k_plan_file), *text);
+}
+
+}  // namespace vd::kept

@@ -1,0 +1,85 @@
+#pragma once
+
+// The session plan: what the driver last chose on the DRIVE page. Kept in velodeck.json in the data
+// folder, and as the `what` of every preset in the settings file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "json/record.h"
+
+namespace vd::kept {
+
+enum class SessionKind : std::uint8_t { Practice, Race, Weekend, TrackDay, Hotlap, TimeAttack, Drift };
+enum class Field : std::uint8_t { SameCar, SameClass };
+
+// No range is checked here: a weather index above 6 or a huge lap count is kept as read, and whoever uses
+// a value as an index or a count must bound it.
+struct Last {
+    std::string car;
+    std::string skin;
+    std::string track;
+    std::string track_config;
+    std::optional<std::uint32_t> hour;
+    std::optional<std::uint32_t> ambient_c;
+    std::optional<std::uint64_t> weather;
+    std::optional<std::uint32_t> grip;
+    std::optional<bool> penalties;
+    std::optional<SessionKind> kind;
+    std::optional<std::uint32_t> minutes;
+    std::optional<std::uint32_t> laps;
+    std::optional<std::uint32_t> opponents;
+    std::optional<std::uint32_t> ai_level;
+    std::optional<std::uint32_t> start;
+    std::optional<Field> field;
+    std::optional<std::uint32_t> practice_minutes;
+    std::optional<std::uint32_t> qualifying_minutes;
+
+    bool operator==(const Last&) const = default;
+};
+
+constexpr auto json_enum(const SessionKind*) {
+    using enum SessionKind;
+    return json::names<SessionKind>({{Practice, "Practice"},
+                                     {Race, "Race"},
+                                     {Weekend, "Weekend"},
+                                     {TrackDay, "TrackDay"},
+                                     {Hotlap, "Hotlap"},
+                                     {TimeAttack, "TimeAttack"},
+                                     {Drift, "Drift"}});
+}
+
+constexpr auto json_enum(const Field*) {
+    using enum Field;
+    return json::names<Field>({{SameCar, "SameCar"}, {SameClass, "SameClass"}});
+}
+
+constexpr auto json_mapping(const Last*) {
+    using json::field;
+    return json::record<Last>(
+        "Last", field("car", &Last::car), field("skin", &Last::skin), field("track", &Last::track),
+        field("track_config", &Last::track_config), field("hour", &Last::hour),
+        field("ambient_c", &Last::ambient_c), field("weather", &Last::weather), field("grip", &Last::grip),
+        field("penalties", &Last::penalties), field("kind", &Last::kind), field("minutes", &Last::minutes),
+        field("laps", &Last::laps), field("opponents", &Last::opponents), field("ai_level", &Last::ai_level),
+        field("start", &Last::start), field("field", &Last::field),
+        field("practice_minutes", &Last::practice_minutes),
+        field("qualifying_minutes", &Last::qualifying_minutes));
+}
+
+inline constexpr std::string_view k_plan_file = "velodeck.json";
+
+// One plan at the writer's nesting level.
+void write_last(json::Writer& writer, const Last& plan);
+// One plan in object or array form; the reader stands after it.
+Result<Last> read_last(json::Reader& reader);
+
+// The plan in velodeck.json under `data_folder`; anything wrong with the file gives the empty plan.
+Last load_session_plan(std::string_view data_folder);
+// Writes the plan beside the file and renames it in; failures are dropped (the drive goes on).
+void save_session_plan(std::string_view data_folder, const Last& plan);
+
+}  // namespace vd::kept

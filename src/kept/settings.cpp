@@ -1,0 +1,82 @@
+#include "kept/settings.h"
+
+#include <cmath>
+
+#include "kept/files.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::kept {
+
+namespace {
+
+Result<Kept> read_settings_text(std::string_view text) {
+    json::Reader reader(text);
+    auto kept = read_kept(reader);
+    if (!kept) return kept;
+    if (auto end = reader.finish(); !end) return std::unexpected(end.error());
+    return kept;
+}
+
+bool loads(const std::string& path) {
+    auto text = read_kept_file(path);
+    return text && read_settings_text(*text).has_value();
+}
+
+template <class E>
+Result<E> read_enum(json::Reader& reader) {
+    E value{};
+    if (auto ok = json::read(reader, value); !ok) return std::unexpected(ok.error());
+    return value;
+}
+
+}  // namespace
+
+std::string default_palette() {
+    return "Terminal";
+}
+
+Kept default_kept() {
+    return Kept{};
+}
+
+Result<Kept> read_kept(json::Reader& reader) {
+    Kept kept;
+    if (auto ok = json::read(reader, kept); !ok) return std::unexpected(ok.error());
+    if (!std::isfinite(kept.zoom)) kept.zoom = k_default_zoom;
+    for (Companion& companion : kept.companions)
+        if (!std::isfinite(companion.delay)) companion.delay = k_unreadable_delay;
+    return kept;
+}
+
+Result<Corners> read_corners(json::Reader& reader) {
+    return read_enum<Corners>(reader);
+}
+
+Result<Motion> read_motion(json::Reader& reader) {
+    return read_enum<Motion>(reader);
+}
+
+Result<std::string> settings_text(const Kept& kept) {
+    return json::write(kept);
+}
+
+Kept load_settings(std::string_view data_folder) {
+    auto text = read_kept_file(platform::join(data_folder, k_settings_file));
+    if (!text) return default_kept();
+    auto kept = read_settings_text(*text);
+    return kept ? std::move(*kept) : default_kept();
+}
+
+void save_settings(std::string_view data_folder, const Kept& kept) {
+    auto text = settings_text(kept);
+    if (!text) return;
+    (void)platform::create_folders(data_folder);
+    std::string path = platform::join(data_folder, k_settings_file);
+    if (platform::file_kind(path) != platform::FileKind::Missing && !loads(path)) {
+        if (!platform::copy_file(path, platform::join(data_folder, k_settings_backup))) return;
+    }
+    (void)platform::replace_file(path, *text);
+}
+
+}  // namespace vd::kept
