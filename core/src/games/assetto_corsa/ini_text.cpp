@@ -9,14 +9,6 @@
 
 namespace vd::ac {
 
-namespace {
-
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 std::string_view first_word(std::string_view text) {
     text = trim(text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -30,13 +22,6 @@ std::string_view first_word(std::string_view text) {
         end = next;
     }
     return text.substr(0, static_cast<std::size_t>(end));
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
 }
 
 }  // namespace vd::ac

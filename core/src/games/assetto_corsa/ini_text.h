@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "games/assetto_corsa/content_files.h"
+
 namespace vd::ac {
 
 // Calls `each(line)` for every line of an INI text: a line ends at "\n", a "\r" right before it belongs
@@ -27,7 +29,5 @@ void for_each_line(std::string_view text, F&& each) {
 
 // The text up to the first Unicode White_Space character after any leading ones.
 std::string_view first_word(std::string_view text);
-// A-Z equal a-z; every other byte must match.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 }  // namespace vd::ac

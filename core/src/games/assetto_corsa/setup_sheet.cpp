@@ -5,6 +5,7 @@
 
 #include "base/number.h"
 #include "base/text.h"
+#include "games/assetto_corsa/documents.h"
 #include "games/assetto_corsa/ini_text.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -91,6 +92,14 @@ SavedSetupValues read_saved_setup(std::string_view text) {
             values.emplace(std::move(section.name), *number);
     }
     return values;
+}
+
+std::vector<SavedSetup> list_saved_setups(const platform::Os& os,
+                                          const std::optional<std::string>& configured,
+                                          std::string_view car_id) {
+    std::optional<std::string> documents = user_documents_folder(os, configured);
+    if (!documents) return {};
+    return list_saved_setups(std::string_view(*documents), car_id);
 }
 
 std::vector<SavedSetup> list_saved_setups(std::optional<std::string_view> documents,

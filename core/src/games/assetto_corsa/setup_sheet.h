@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "games/assetto_corsa/ini.h"
+#include "platform/platform.h"
 
 namespace vd::ac {
 
@@ -47,9 +48,12 @@ struct SavedSetup {
     bool operator==(const SavedSetup&) const = default;
 };
 
-// The saved setups of a car under <documents>/Assetto Corsa/setups/<car id>/<track>/*.ini, newest first,
-// ties by name. `documents` is the player's Documents folder as the Documents lookup found it; none gives
-// nothing.
+// The saved setups of a car under <Documents>/Assetto Corsa/setups/<car id>/<track>/*.ini, newest first,
+// ties by name. `configured` is the Documents-folder override; without a Documents folder, nothing.
+std::vector<SavedSetup> list_saved_setups(const platform::Os& os,
+                                          const std::optional<std::string>& configured,
+                                          std::string_view car_id);
+// The same under a Documents folder already found.
 std::vector<SavedSetup> list_saved_setups(std::optional<std::string_view> documents, std::string_view car_id);
 
 }  // namespace vd::ac
