@@ -6,8 +6,12 @@
 
 #include <imgui.h>
 
+#include "games/assetto_corsa/steam.h"
+#include "kept/shared_config.h"
+#include "kit/fonts.h"
 #include "kit/looks.h"
 #include "kit/theme.h"
+#include "platform/paths.h"
 
 namespace vd::app {
 
@@ -17,6 +21,13 @@ namespace {
 class Launcher final : public chrome::Application {
   public:
     explicit Launcher(App app) : app_(std::move(app)) {}
+    ~Launcher() override {
+        // Textures go while the GL context is still there.
+        if (app_.thumbnails && app_.texture_uploader) app_.thumbnails->release_all(*app_.texture_uploader);
+    }
+    void before_frame(chrome::Gui& gui) override {
+        if (kit::apply_pending_fonts()) gui.fonts_changed();
+    }
     void update(chrome::Gui& gui) override { app_update(app_, gui); }
     std::array<float, 4> clear_colour() const override { return app_clear_color(app_); }
 
@@ -36,16 +47,41 @@ std::array<float, 4> app_clear_color(const App&) {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
 }
 
-App new_app(const std::string&) {
+bool set_up_looks(const kept::Kept& settings) {
+    kit::install_theme(Looks{settings.palette, settings.monospace, settings.corners, settings.motion});
+    return kit::set_up_fonts(clamp_zoom(settings.zoom));
+}
+
+App new_app(const platform::Os& os, const std::string& data_folder,
+            std::shared_ptr<chrome::WindowHandle> window) {
     App app;
+    app.plan = kept::load_session_plan(data_folder);
+    app.pending_plan = app.plan;
+    app.kept = kept::load_settings(data_folder);
+    if (auto shared = kept::load_shared_config(os)) {
+        if (!shared->ac_install_path.empty()) app.game_folder_override = shared->ac_install_path;
+        if (!shared->ac_documents_path.empty()) app.documents_override = shared->ac_documents_path;
+    }
+    app.session = session::session_from_plan(app.plan);
+    if (auto user = ac::read_login_users(os)) app.session.driver_name = user->persona_name;
+    art::TextureCacheSetup thumbs;
+    thumbs.cache_folder = platform::join(platform::join(data_folder, "launcher-cache"), "thumbs");
+    thumbs.repaint = [window = std::move(window)] {
+        if (window) window->request_repaint();
+    };
+    app.thumbnails = std::make_unique<art::TextureCache>(std::move(thumbs));
     app.started_at = std::chrono::steady_clock::now();
+    app.settings_page.game_folder_text = app.game_folder_override.value_or("");
+    app.settings_page.documents_text = app.documents_override.value_or("");
+    app.settings_page.engineer_path_text = app.kept.engineer_at.value_or("");
     return app;
 }
 
-App prepare_app(chrome::Gui& gui, StartupHandoff handoff) {
-    kit::install_theme(Looks{});
-    gui.set_zoom(clamp_zoom(1.0f));
-    App app = new_app(handoff.data_folder);
+App prepare_app(chrome::Gui& gui, const platform::Os& os, StartupHandoff handoff) {
+    const kept::Kept settings = kept::load_settings(handoff.data_folder);
+    if (set_up_looks(settings)) gui.fonts_changed();
+    gui.set_zoom(clamp_zoom(settings.zoom));
+    App app = new_app(os, handoff.data_folder, gui.window());
     if (handoff.crash_note) {
         app.notice = Notice{
             "The launcher stopped unexpectedly last time \u2014 what happened is in " + *handoff.crash_note,
@@ -54,8 +90,11 @@ App prepare_app(chrome::Gui& gui, StartupHandoff handoff) {
     return app;
 }
 
-std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, StartupHandoff handoff) {
-    return std::make_unique<Launcher>(prepare_app(gui, std::move(handoff)));
+std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, const platform::Os& os,
+                                                StartupHandoff handoff) {
+    App app = prepare_app(gui, os, std::move(handoff));
+    app.texture_uploader = art::gl_texture_uploader();
+    return std::make_unique<Launcher>(std::move(app));
 }
 
 void app_update(App&, chrome::Gui&) {

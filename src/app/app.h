@@ -9,8 +9,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "art/thumbs.h"
 #include "chrome/window_runner.h"
+#include "kept/plan.h"
+#include "kept/settings.h"
+#include "platform/platform.h"
+#include "session/session.h"
 
 namespace vd::app {
 
@@ -42,13 +49,56 @@ struct StartupHandoff {
     std::optional<std::string> crash_note;
 };
 
+// The SETTINGS page's state that starts filled in.
+struct SettingsPageState {
+    std::string game_folder_text;
+    std::string documents_text;
+    std::string engineer_path_text;
+};
+
+// The command palette (Ctrl K).
+struct CommandPalette {
+    std::string palette_query;
+    std::size_t palette_row = 0;
+    bool palette_open = false;
+};
+
+// Every time stamp in seconds is the GUI clock; `started_at` alone is the monotonic clock.
 struct App {
     Page page = Page::Home;
     Page previous_page = Page::Home;
     double page_changed_at = 0;
     std::chrono::steady_clock::time_point started_at = std::chrono::steady_clock::now();
 
+    kept::Kept kept;
+    kept::Last plan;
+    // The loaded plan, waiting for the content lists to match its car and circuit against.
+    std::optional<kept::Last> pending_plan;
+    session::Session session;
+    std::optional<std::size_t> chosen_car;
+    std::optional<std::size_t> chosen_track;
+
+    // Folders set in the family's shared configuration, when set.
+    std::optional<std::string> game_folder_override;
+    std::optional<std::string> documents_override;
+
+    // Pictures made small by the "read-pictures-" workers, and the GPU side that holds them.
+    std::unique_ptr<art::TextureCache> thumbnails;
+    std::unique_ptr<art::TextureUploader> texture_uploader;
+
+    std::vector<std::pair<std::string, std::uint32_t>> started_companions;
+    std::optional<double> start_pending_since;
+    std::optional<std::string> launch_message;
     std::optional<Notice> notice;
+
+    std::string records_search;
+    std::optional<std::string> media_folder_message;
+    SettingsPageState settings_page;
+    CommandPalette command_palette;
+    bool engineer_started_with_drive = false;
+    std::uint8_t picker_tab = 0;
+    bool left_over_card_dismissed = false;
+    bool shader_compiler_started = false;
 };
 
 inline constexpr float k_min_zoom = 0.75f;
@@ -59,14 +109,21 @@ float clamp_zoom(float zoom);
 // The colour each frame is cleared with: the theme's background, opaque.
 std::array<float, 4> app_clear_color(const App& app);
 
-// Builds the record: the saved plan, the settings, the shared configuration, and the start-up workers.
-// Never fails: whatever cannot be read takes its default.
-App new_app(const std::string& data_folder);
+// Installs the theme the settings choose and builds the fonts for their zoom. True when the font atlas
+// was rebuilt (done once, ahead of the window, when nothing changed since).
+bool set_up_looks(const kept::Kept& settings);
+
+// Builds the record: the saved plan, the settings, the shared configuration, the Steam user, and the
+// start-up workers. Never fails: whatever cannot be read takes its default.
+// `window` (none in tests) is what the workers ask for a repaint through.
+App new_app(const platform::Os& os, const std::string& data_folder,
+            std::shared_ptr<chrome::WindowHandle> window);
 
 // The runner's creator: sets the GUI's look and zoom, builds the record and puts the crash notice in.
-std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, StartupHandoff handoff);
+std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, const platform::Os& os,
+                                                StartupHandoff handoff);
 // The same without handing the record over, for checking it.
-App prepare_app(chrome::Gui& gui, StartupHandoff handoff);
+App prepare_app(chrome::Gui& gui, const platform::Os& os, StartupHandoff handoff);
 
 // One frame.
 void app_update(App& app, chrome::Gui& gui);

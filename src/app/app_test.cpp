@@ -5,10 +5,42 @@
 #include <cmath>
 #include <limits>
 
+#include "family/folders.h"
+#include "kept/shared_config.h"
+#include "kit/test_gui.h"
 #include "kit/theme.h"
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
 
 namespace vd::app {
 namespace {
+
+// A machine whose per-user folders are a fresh temp folder, so the data folder starts empty.
+struct World {
+    platform::TempFolder home;
+    platform::FakeOs os;
+    std::string data;
+
+    World() {
+        os.set_known_folder(platform::KnownFolder::RoamingData, home / "roaming");
+        os.set_known_folder(platform::KnownFolder::LocalData, home / "local");
+        os.set_known_folder(platform::KnownFolder::Documents, home / "Documents");
+        data = family::data_folder(os);
+        EXPECT_TRUE(platform::create_folders(data));
+    }
+    void write(std::string_view name, std::string_view text) const {
+        ASSERT_TRUE(platform::write_file(platform::join(data, name), text));
+    }
+    void share_folders(std::string game, std::string documents) const {
+        kept::AppConfig config;
+        config.ac_install_path = std::move(game);
+        config.ac_documents_path = std::move(documents);
+        ASSERT_TRUE(platform::create_folders(platform::parent_folder(kept::shared_config_path(os))));
+        ASSERT_TRUE(
+            platform::write_file(kept::shared_config_path(os), kept::app_config_json(config).value()));
+    }
+};
 
 TEST(App, ZoomIsClampedToWhatTheWindowCanShow) {
     struct Case {
@@ -25,38 +57,72 @@ TEST(App, ZoomIsClampedToWhatTheWindowCanShow) {
         EXPECT_EQ(clamp_zoom(c.stored), c.applied) << c.stored;
 }
 
-TEST(App, ANewRecordStartsOnHomeWithNothingToSay) {
-    const App app = new_app("");
+TEST(App, WithNothingSavedTheRecordStartsOnHomeWithTheDefaults) {
+    World world;
+    const App app = new_app(world.os, world.data, nullptr);
     EXPECT_EQ(app.page, Page::Home);
     EXPECT_EQ(app.previous_page, Page::Home);
     EXPECT_EQ(app.page_changed_at, 0);
+    EXPECT_EQ(app.plan, kept::Last{});
+    EXPECT_EQ(app.pending_plan, kept::Last{});
+    EXPECT_EQ(app.kept, kept::default_kept());
+    EXPECT_EQ(app.session, session::Session{});  // no Steam user: no driver name
+    EXPECT_FALSE(app.chosen_car);
+    EXPECT_FALSE(app.game_folder_override);
+    EXPECT_FALSE(app.documents_override);
     EXPECT_FALSE(app.notice);
+    EXPECT_FALSE(app.command_palette.palette_open);
+    EXPECT_TRUE(app.thumbnails);
+    EXPECT_EQ(app.settings_page.game_folder_text, "");
+    EXPECT_EQ(app.settings_page.engineer_path_text, "");
 }
 
-TEST(App, TheCrashNoteOfTheLastRunBecomesTheNoticeAtTimeZero) {
+TEST(App, TheSavedPlanSetsTheSessionAndWaitsForTheContentLists) {
+    World world;
+    world.write("velodeck.json", R"({"car": "ks_mazda_mx5_cup", "laps": 12})");
+    const App app = new_app(world.os, world.data, nullptr);
+    EXPECT_EQ(app.plan.car, "ks_mazda_mx5_cup");
+    EXPECT_EQ(app.pending_plan, app.plan);
+    EXPECT_EQ(app.session.laps, 12u);
+    EXPECT_EQ(app.session.minutes, 30u);
+
+    // Anything after the plan makes it the empty plan.
+    world.write("velodeck.json", R"({"laps": 12} {"laps": 3})");
+    EXPECT_EQ(new_app(world.os, world.data, nullptr).session.laps, 5u);
+}
+
+TEST(App, FoldersFromTheSharedConfigurationOnlyWhenSet) {
+    World world;
+    world.share_folders("", "/home/driver/Documents/Assetto Corsa");
+    world.write("velodeck-settings.json", R"({"engineer_at": "/opt/engineer/engineer"})");
+    const App app = new_app(world.os, world.data, nullptr);
+    EXPECT_EQ(app.game_folder_override, std::nullopt);
+    EXPECT_EQ(app.documents_override, "/home/driver/Documents/Assetto Corsa");
+    EXPECT_EQ(app.settings_page.game_folder_text, "");
+    EXPECT_EQ(app.settings_page.documents_text, "/home/driver/Documents/Assetto Corsa");
+    EXPECT_EQ(app.settings_page.engineer_path_text, "/opt/engineer/engineer");
+}
+
+TEST(App, TheCreatorAppliesTheLooksAndZoomAndTheCrashNotice) {
+    World world;
+    world.write("velodeck-settings.json", R"({"palette": "amber", "zoom": 2.0})");
+    kit::TestGui context;
     chrome::Gui gui(std::make_shared<chrome::WindowHandle>());
-    EXPECT_FALSE(prepare_app(gui, {}).notice);
+    const App plain = prepare_app(gui, world.os, {world.data, std::nullopt});
+    EXPECT_FALSE(plain.notice);
+    EXPECT_EQ(gui.zoom(), 1.6f);
+    EXPECT_EQ(kit::current_looks().palette, "amber");
+    const auto amber = kit::theme_colour(kit::Slot::background);
+    const auto clear = app_clear_color(plain);
+    EXPECT_FLOAT_EQ(clear[0], amber.r / 255.0f);
+    EXPECT_FLOAT_EQ(clear[1], amber.g / 255.0f);
+    EXPECT_FLOAT_EQ(clear[2], amber.b / 255.0f);
+    EXPECT_EQ(clear[3], 1.0f);
 
-    StartupHandoff handoff;
-    handoff.crash_note = "/data/velodeck-crash.seen.txt";
-    EXPECT_EQ(prepare_app(gui, handoff).notice,
-              (Notice{"The launcher stopped unexpectedly last time \u2014 what happened is in "
-                      "/data/velodeck-crash.seen.txt",
-                      0}));
-}
-
-TEST(App, TheFrameIsClearedWithTheInstalledPalettesBackground) {
-    kit::install_theme(Looks{.palette = "Paper"});
-    const auto paper = app_clear_color(new_app(""));
-    EXPECT_FLOAT_EQ(paper[0], 0xF4 / 255.0f);
-    EXPECT_FLOAT_EQ(paper[1], 0xF4 / 255.0f);
-    EXPECT_FLOAT_EQ(paper[2], 0xF0 / 255.0f);
-    EXPECT_EQ(paper[3], 1.0f);
-
+    const std::string seen = platform::join(world.data, "velodeck-crash.seen.txt");
+    EXPECT_EQ(prepare_app(gui, world.os, {world.data, seen}).notice,
+              (Notice{"The launcher stopped unexpectedly last time \u2014 what happened is in " + seen, 0}));
     kit::install_theme(Looks{});
-    const auto terminal = app_clear_color(new_app(""));
-    EXPECT_FLOAT_EQ(terminal[0], 10 / 255.0f);
-    EXPECT_FLOAT_EQ(terminal[2], 15 / 255.0f);
 }
 
 }  // namespace

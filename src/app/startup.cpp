@@ -8,6 +8,7 @@
 #include "app/window_icon.h"
 #include "chrome/window_runner.h"
 #include "family/folders.h"
+#include "kept/settings.h"
 #include "platform/paths.h"
 
 namespace vd::app {
@@ -22,7 +23,8 @@ std::optional<std::string>& own_executable_slot() {
 chrome::WindowOptions window_options(bool maximised, const platform::Os& os) {
     chrome::WindowOptions options;
     options.maximised = maximised;
-    options.icon = std::make_shared<const std::vector<std::uint8_t>>(draw_window_icon(IconColours{}));
+    options.icon = std::make_shared<const std::vector<std::uint8_t>>(
+        draw_window_icon(icon_colours(kit::palette_presets())));
     options.icon_width = k_icon_size;
     options.icon_height = k_icon_size;
     options.frame_log = os.env("VELODECK_FRAME_LOG").value_or("");
@@ -81,11 +83,14 @@ int run_launcher(std::span<char* const> args) {
     StartupHandoff handoff;
     handoff.crash_note = take_crash_note(data_folder);
 
-    const bool maximised = false;
-    const chrome::WindowOptions options = window_options(maximised, os);
+    handoff.data_folder = data_folder;
+    const kept::Kept settings = kept::load_settings(data_folder);
+    chrome::WindowOptions options = window_options(settings.full_screen, os);
+    // The creator sets the looks up again in its place in the order; finding them done, it costs nothing.
+    options.prepare = [settings] { set_up_looks(settings); };
 
-    auto ran = chrome::run_window(options, [handoff = std::move(handoff)](chrome::Gui& gui) mutable {
-        return create_app(gui, std::move(handoff));
+    auto ran = chrome::run_window(options, [&os, handoff = std::move(handoff)](chrome::Gui& gui) mutable {
+        return create_app(gui, os, std::move(handoff));
     });
     if (restart_requested()) {
         if (auto restarted = restart_after_update(os, own_executable_path()); !restarted) {
