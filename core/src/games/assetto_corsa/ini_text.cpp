@@ -1,27 +1,17 @@
 #include "games/assetto_corsa/ini_text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
-#include <cstdint>
-
 #include "base/text.h"
 
 namespace vd::ac {
 
 std::string_view first_word(std::string_view text) {
     text = trim(text);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t end = 0;
-    while (end < length) {
-        std::int32_t next = end;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c >= 0 && u_isUWhiteSpace(c)) break;
-        end = next;
+    // The word ends where white space starts. A byte inside a character never starts white space, so
+    // every byte position may be tried.
+    for (std::size_t end = 0; end < text.size(); ++end) {
+        if (trim_start(text.substr(end)).size() != text.size() - end) return text.substr(0, end);
     }
-    return text.substr(0, static_cast<std::size_t>(end));
+    return text;
 }
 
 }  // namespace vd::ac
