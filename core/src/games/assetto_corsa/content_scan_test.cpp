@@ -1,0 +1,337 @@
+#include "games/assetto_corsa/content_scan.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+
+#include "games/assetto_corsa/acd_writer.h"
+#include "json/value.h"
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
+
+namespace vd::ac {
+namespace {
+
+using platform::FakeOs;
+using platform::TempFolder;
+using ::testing::ElementsAre;
+
+json::Value ui(std::string_view text) {
+    auto value = json::parse(text);
+    EXPECT_TRUE(value) << text;
+    return value ? *value : json::Value();
+}
+
+TEST(CarEntry, FieldsFromUiJson) {
+    CarEntry full = car_entry_from_ui(
+        "rss", ui(R"({"name":"","brand":"Lotus","description":"fast","class":"GT3","year":1998,
+                     "specs":{"bhp":"510 bhp","torque":"470 Nm","weight":"1,250 kg"}})"));
+    EXPECT_EQ(full.id, "rss");
+    EXPECT_EQ(full.name, "");
+    EXPECT_EQ(full.brand, "Lotus");
+    EXPECT_EQ(full.car_class, "GT3");
+    EXPECT_EQ(full.year, 1998);
+    EXPECT_EQ(full.power, 510.0f);
+    EXPECT_EQ(full.torque_text, "470 Nm");
+    EXPECT_EQ(full.weight, 1250.0f);
+
+    CarEntry bare = car_entry_from_ui("x", ui(R"({"name":5,"brand":null})"));
+    EXPECT_EQ(bare.name, "Unknown");
+    EXPECT_EQ(bare.brand, "Unknown");
+    EXPECT_EQ(bare.car_class, "street");
+    EXPECT_EQ(bare.bhp_text, "0");
+    EXPECT_EQ(bare.power, 0.0f);  // "0" is a number; only a text without digits falls back to 100
+    EXPECT_EQ(bare.torque_text, "0");
+    EXPECT_EQ(bare.weight_text, "1000");
+    EXPECT_EQ(bare.weight, 1000.0f);
+
+    EXPECT_EQ(car_entry_from_ui("x", ui(R"({"specs":{"bhp":"lots"}})")).power, 100.0f);
+    EXPECT_EQ(car_entry_from_ui("x", ui(R"({"specs":"510"})")).bhp_text, "0");
+    EXPECT_EQ(car_entry_from_ui("x", ui("[1,2]")).name, "Unknown");
+
+    const std::pair<const char*, std::optional<std::int32_t>> years[] = {
+        {"1998", 1998},
+        {"-5", -5},
+        {"\"1998\"", {}},
+        {"1998.5", {}},
+        {"2e3", {}},
+        {"4294969294", {}},  // would wrap to 1998
+        {"-2147483648", INT32_MIN},
+        {"99999999999999999999", {}},
+    };
+    for (auto [text, want] : years) {
+        EXPECT_EQ(car_entry_from_ui("x", ui(std::string("{\"year\":") + text + "}")).year, want) << text;
+    }
+}
+
+TEST(Classes, ByCountThenBytes) {
+    std::vector<CarEntry> cars(6);
+    const char* classes[] = {"GT3", " gt3 ", "Street", "", "street", "Drift"};
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        cars[i].car_class = classes[i];
+    EXPECT_THAT(classes_by_frequency(cars), ElementsAre("gt3", "street", "drift"));
+    EXPECT_TRUE(classes_by_frequency({}).empty());
+}
+
+// A small game: four cars (one read through other letter cases, one packed, one without ui, one linked),
+// three circuits (one with two layouts, one broken) and the shader patch.
+struct FixtureGame {
+    TempFolder root;
+    FixtureGame() {
+        root.write(
+            "content/cars/alpha/ui/ui_car.json",
+            R"({"name":"Alpha GT","brand":"Alfa","class":"GT3","year":2019,"specs":{"bhp":"500 bhp","weight":"1,250 kg"}})");
+        root.write("content/cars/alpha/data/tyres.ini",
+                   "[FRONT]\nPRESSURE_IDEAL=26\n[REAR]\nPRESSURE_IDEAL=27.5\n");
+        root.write("content/cars/alpha/data/setup.ini", "[WING_1]\nMIN=0\n[FRONT_BIAS]\nMIN=50\n");
+        root.write("content/cars/alpha/skins/b_livery/preview.jpg", "jpg");
+        root.write("content/cars/alpha/skins/a_livery/preview.png", "png");
+        root.write("content/cars/alpha/extension/ext_config.ini", "");
+        root.write("content/cars/beta/UI/UI_Car.JSON",
+                   "{\"name\":\"Beta\",\"description\":\"raw\ttab\",\"class\":\" gt3 \"}");
+        root.write("content/cars/delta/ui/ui_car.json", R"({"name":"Delta","year":4294969294})");
+        root.write(
+            "content/cars/delta/data.acd",
+            pack_acd("delta", {{"tyres.ini", "[FRONT]\nPRESSURE_IDEAL=30\n[REAR]\nPRESSURE_IDEAL=31\n"},
+                               {"setup.ini", "[ARB_FRONT]\nMIN=1\n"}}));
+        root.write("content/cars/gamma/data/tyres.ini", "");  // no ui: left out
+        root.write("elsewhere/linked/ui/ui_car.json", R"({"name":"Linked"})");
+        std::filesystem::create_directory_symlink(root / "elsewhere/linked", root / "content/cars/linked");
+        root.write("content/cars/stray.txt", "a file, not a car");
+
+        root.write("content/tracks/mono/ui/ui_track.json",
+                   R"({"name":"Mono Ring","country":"Italy","length":"5.8 km"})");
+        root.write("content/tracks/mono/ai/fast_lane.ai", fast_lane(400));
+        root.write("content/tracks/multi/ui/gp/ui_track.json", R"({"name":"Multi","length":"4000"})");
+        root.write("content/tracks/multi/ui/club/ui_track.json", R"({"name":"multi club"})");
+        root.write("content/tracks/multi/extension/ext_config.ini", "");
+        root.write("content/tracks/broken/ui/ui_track.json", "{no");
+        root.write("dwrite.dll", "MZ");
+        root.write("extension/config/data_manifest.ini", "[VERSION]\nSHADERS_PATCH_VERSION=0.2.3\n");
+    }
+
+    static std::string fast_lane(std::uint32_t points) {
+        std::string out(16 + 20 * points, '\0');
+        std::uint32_t header[2] = {7, points};
+        std::memcpy(out.data(), header, sizeof header);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            float xz[3] = {static_cast<float>(i % 20), 0.0f, static_cast<float>(i / 20)};
+            std::memcpy(out.data() + 16 + 20 * i, xz, sizeof xz);
+        }
+        return out;
+    }
+};
+
+// The cars in id order, each with its side lists, so the dump does not depend on the listing's order.
+Catalogue in_id_order(Catalogue c) {
+    std::vector<std::size_t> order(c.cars.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return c.cars[a].id < c.cars[b].id; });
+    Catalogue out = c;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        out.cars[i] = c.cars[order[i]];
+        out.car_previews[i] = c.car_previews[order[i]];
+        out.car_patch_config[i] = c.car_patch_config[order[i]];
+    }
+    return out;
+}
+
+TEST(ContentScan, FixtureGameDump) {
+    FixtureGame game;
+    Catalogue catalogue = scan_game_folder(game.root.path());
+    ASSERT_EQ(catalogue.cars.size(), 3u);
+    ASSERT_EQ(catalogue.car_previews.size(), 3u);
+    ASSERT_EQ(catalogue.car_patch_config.size(), 3u);
+    ASSERT_EQ(catalogue.track_patch_config.size(), catalogue.tracks.size());
+    ASSERT_EQ(catalogue.outlines.size(), catalogue.tracks.size());
+
+    std::string dump = catalogue_json(in_id_order(std::move(catalogue)));
+    std::string want = R"({
+  "cars": [
+    {
+      "id": "alpha",
+      "name": "Alpha GT",
+      "brand": "Alfa",
+      "description": "",
+      "class": "GT3",
+      "bhp_text": "500 bhp",
+      "torque_text": "0",
+      "weight_text": "1,250 kg",
+      "year": 2019,
+      "ideal_pressures": [
+        26.0,
+        27.5
+      ],
+      "power": 500.0,
+      "weight": 1250.0,
+      "adjustables": {
+        "wing": true,
+        "arb": false,
+        "spring_rate": false,
+        "damp": false,
+        "diff": false,
+        "brake_bias": true,
+        "rod_length": false
+      }
+    },
+    {
+      "id": "beta",
+      "name": "Beta",
+      "brand": "Unknown",
+      "description": "raw\ttab",
+      "class": " gt3 ",
+      "bhp_text": "0",
+      "torque_text": "0",
+      "weight_text": "1000",
+      "year": null,
+      "ideal_pressures": null,
+      "power": 0.0,
+      "weight": 1000.0,
+      "adjustables": null
+    },
+    {
+      "id": "delta",
+      "name": "Delta",
+      "brand": "Unknown",
+      "description": "",
+      "class": "street",
+      "bhp_text": "0",
+      "torque_text": "0",
+      "weight_text": "1000",
+      "year": null,
+      "ideal_pressures": [
+        30.0,
+        31.0
+      ],
+      "power": 0.0,
+      "weight": 1000.0,
+      "adjustables": {
+        "wing": false,
+        "arb": true,
+        "spring_rate": false,
+        "damp": false,
+        "diff": false,
+        "brake_bias": false,
+        "rod_length": false
+      }
+    }
+  ],
+  "tracks": [
+    {
+      "id": "mono",
+      "layout": "",
+      "name": "Mono Ring",
+      "country": "Italy",
+      "length_m": 5800,
+      "pitboxes": 0
+    },
+    {
+      "id": "multi",
+      "layout": "gp",
+      "name": "Multi",
+      "country": "",
+      "length_m": 4000,
+      "pitboxes": 0
+    },
+    {
+      "id": "multi",
+      "layout": "club",
+      "name": "multi club",
+      "country": "",
+      "length_m": 0,
+      "pitboxes": 0
+    }
+  ],
+  "car_previews": [
+    "ROOT/content/cars/alpha/skins/a_livery/preview.png",
+    null,
+    null
+  ],
+  "car_patch_config": [
+    true,
+    false,
+    false
+  ],
+  "track_patch_config": [
+    false,
+    true,
+    true
+  ],
+  "outlines": [
+    {
+      "points": 201,
+      "aspect": 1.0
+    },
+    {
+      "points": 0,
+      "aspect": 1.0
+    },
+    {
+      "points": 0,
+      "aspect": 1.0
+    }
+  ],
+  "classes": [
+    "gt3",
+    "street"
+  ],
+  "game_folder": "ROOT",
+  "patch": {
+    "version": "0.2.3",
+    "has_loader": true,
+    "has_folder": true
+  }
+})";
+    for (std::size_t at; (at = want.find("ROOT")) != std::string::npos;)
+        want.replace(at, 4, game.root.path());
+    EXPECT_EQ(dump, want);
+}
+
+TEST(ContentScan, GameWithoutCarsStillHasItsTracks) {
+    FixtureGame game;
+    std::filesystem::remove_all(game.root / "content/cars");
+    Catalogue catalogue = scan_game_folder(game.root.path());
+    EXPECT_TRUE(catalogue.cars.empty());
+    EXPECT_TRUE(catalogue.car_previews.empty());
+    EXPECT_TRUE(catalogue.car_patch_config.empty());
+    EXPECT_EQ(catalogue.tracks.size(), 3u);
+    EXPECT_EQ(catalogue.outlines.size(), 3u);
+    EXPECT_TRUE(catalogue.patch.has_loader);
+}
+
+TEST(ContentScan, WorkerSendsOnceThenCloses) {
+    FixtureGame game;
+    static FakeOs* os = new FakeOs;  // outlives every worker of this program
+    Receiver<Catalogue> receiver = start_content_scan(*os, game.root.path());
+    auto catalogue = receiver.receive();
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(catalogue->game_folder, game.root.path());
+    EXPECT_EQ(catalogue->cars.size(), 3u);
+    EXPECT_FALSE(receiver.receive());  // closed once the worker is gone
+
+    // No game anywhere: one empty catalogue.
+    receiver = start_content_scan(*os, game.root / "missing");
+    catalogue = receiver.receive();
+    ASSERT_TRUE(catalogue);
+    EXPECT_FALSE(catalogue->game_folder);
+    EXPECT_TRUE(catalogue->cars.empty() && catalogue->tracks.empty() && catalogue->classes.empty());
+    EXPECT_EQ(catalogue->patch, ShaderPatchState{});
+    EXPECT_FALSE(receiver.receive());
+}
+
+TEST(ContentScan, ReceiverGoneBeforeTheSend) {
+    FixtureGame game;
+    FakeOs os;
+    auto [sender, receiver] = channel<Catalogue>();
+    { auto gone = std::move(receiver); }
+    scan_game(sender, os, game.root.path());  // ends quietly, nothing to send to
+    EXPECT_FALSE(sender.receiver_alive());
+}
+
+}  // namespace
+}  // namespace vd::ac

@@ -1,0 +1,98 @@
+#include "games/assetto_corsa/machine_check.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
+
+namespace vd::ac {
+namespace {
+
+using platform::FakeOs;
+using platform::TempFolder;
+
+MachineFacts check(const FakeOs& os, std::optional<std::string> game, std::optional<std::string> documents) {
+    auto [sender, receiver] = channel<MachineFacts>();
+    check_machine(sender, os, std::move(game), std::move(documents));
+    auto facts = receiver.try_receive();
+    EXPECT_TRUE(facts);
+    return facts ? *facts : MachineFacts{};
+}
+
+TEST(MachineCheck, GathersWhatIsThere) {
+    TempFolder root;
+    FakeOs os;
+    os.set_known_folder(platform::KnownFolder::Documents, std::nullopt);
+    os.set_steam_folder(root.make_folder("steam"));
+    root.write("steam/config/loginusers.vdf",
+               "\"users\"\n{\n\t\"7656\"\n\t{\n\t\t\"AccountName\"\t\"racer\"\n\t}\n}\n");
+    const std::string documents = root.make_folder("docs");
+    const std::string race_ini = root / "docs/Assetto Corsa/cfg/race.ini";
+
+    MachineFacts facts = check(os, std::nullopt, documents);
+    EXPECT_EQ(facts.game_folder, std::nullopt);
+    EXPECT_EQ(facts.patch, std::nullopt);
+    EXPECT_EQ(facts.race_ini, race_ini);
+    EXPECT_FALSE(facts.race_ini_ok);
+    ASSERT_TRUE(facts.steam_user);
+    EXPECT_EQ(facts.steam_user->account_name, "racer");
+
+    root.make_folder("docs/Assetto Corsa/cfg/race.ini");
+    EXPECT_FALSE(check(os, std::nullopt, documents).race_ini_ok);  // a folder is not the file
+
+    TempFolder other;
+    other.write("Assetto Corsa/cfg/race.ini", "[RACE]\n");
+    other.write("dwrite.dll", "MZ");
+    const std::string game = other.path();
+    facts = check(os, game, other.path());
+    EXPECT_TRUE(facts.race_ini_ok);
+    EXPECT_EQ(facts.game_folder, game);
+    ASSERT_TRUE(facts.patch);
+    EXPECT_TRUE(facts.patch->has_loader);
+
+    facts = check(os, game, root / "no such folder");
+    EXPECT_EQ(facts.race_ini, std::nullopt);  // and no Documents folder known to the system either
+    EXPECT_FALSE(facts.race_ini_ok);
+}
+
+TEST(MachineCheck, OnlyTheLatestCheckLands) {
+    static FakeOs* os = new FakeOs;  // outlives the first worker, whose answer nobody takes
+    TempFolder one;
+    TempFolder two;
+    MachineCheck state;
+    EXPECT_EQ(state.poll(), MachineCheck::Poll::Answered);  // starts with the empty answer
+    EXPECT_EQ(std::get<MachineFacts>(state.slot), MachineFacts{});
+    EXPECT_FALSE(state.checked_game_folder);
+
+    state.start(*os, one.path(), std::nullopt);
+    state.start(*os, two.path(), std::nullopt);
+    EXPECT_EQ(state.checked_game_folder, std::optional<std::optional<std::string>>(two.path()));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (state.poll() == MachineCheck::Poll::Waiting && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(std::holds_alternative<MachineFacts>(state.slot));
+    EXPECT_EQ(std::get<MachineFacts>(state.slot).game_folder, two.path());
+
+    state.start(*os, std::nullopt, std::nullopt);
+    ASSERT_TRUE(state.checked_game_folder);  // a check was made, without a game folder
+    EXPECT_EQ(*state.checked_game_folder, std::nullopt);
+}
+
+TEST(MachineCheck, WorkerGoneWithoutAnAnswer) {
+    MachineCheck state;
+    state.slot = Receiver<MachineFacts>{};  // what a thread that could not start leaves behind
+    EXPECT_EQ(state.poll(), MachineCheck::Poll::ClosedWithoutAnswer);
+    {
+        auto [sender, receiver] = channel<MachineFacts>();
+        state.slot = std::move(receiver);
+        EXPECT_EQ(state.poll(), MachineCheck::Poll::Waiting);
+    }
+    EXPECT_EQ(state.poll(), MachineCheck::Poll::ClosedWithoutAnswer);
+}
+
+}  // namespace
+}  // namespace vd::ac
