@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "games/assetto_corsa/acd_writer.h"
+#include "games/assetto_corsa/file_view.h"
 #include "json/value.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
@@ -100,7 +101,9 @@ struct FixtureGame {
                                {"setup.ini", "[ARB_FRONT]\nMIN=1\n"}}));
         root.write("content/cars/gamma/data/tyres.ini", "");  // no ui: left out
         root.write("elsewhere/linked/ui/ui_car.json", R"({"name":"Linked"})");
-        std::filesystem::create_directory_symlink(root / "elsewhere/linked", root / "content/cars/linked");
+        std::error_code no_links;  // where the system allows links
+        std::filesystem::create_directory_symlink(root / "elsewhere/linked", root / "content/cars/linked",
+                                                  no_links);
         root.write("content/cars/stray.txt", "a file, not a car");
 
         root.write("content/tracks/mono/ui/ui_track.json",
@@ -248,7 +251,7 @@ TEST(ContentScan, FixtureGameDump) {
     }
   ],
   "car_previews": [
-    "ROOT/content/cars/alpha/skins/a_livery/preview.png",
+    "PREVIEW",
     null,
     null
   ],
@@ -287,8 +290,15 @@ TEST(ContentScan, FixtureGameDump) {
     "has_folder": true
   }
 })";
-    for (std::size_t at; (at = want.find("ROOT")) != std::string::npos;)
-        want.replace(at, 4, game.root.path());
+    auto json_text = [](std::string path) {
+        for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2)
+            path.insert(at, 1, '\\');
+        return path;
+    };
+    const std::string preview =
+        join_names(game.root.path(), {"content", "cars", "alpha", "skins", "a_livery", "preview.png"});
+    want.replace(want.find("PREVIEW"), 7, json_text(preview));
+    want.replace(want.find("ROOT"), 4, json_text(game.root.path()));
     EXPECT_EQ(dump, want);
 }
 

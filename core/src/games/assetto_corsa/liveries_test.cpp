@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "games/assetto_corsa/file_view.h"
 #include "platform/fake/temp_folder.h"
 
 namespace vd::ac {
@@ -65,10 +66,10 @@ TEST(Liveries, FirstPreviewInByteOrder) {
     skins.write("b/preview.png", "png");
     skins.write("c/preview.jpg", "jpg");
     skins.make_folder("a");
-    EXPECT_EQ(first_livery_preview(skins.path()), skins / "b/preview.png");
+    EXPECT_EQ(first_livery_preview(skins.path()), join_names(skins.path(), {"b", "preview.png"}));
     skins.write("b/preview.jpg/inside", "x");
-    skins.write("B/preview.jpg", "jpg");  // capitals sort first
-    EXPECT_EQ(first_livery_preview(skins.path()), skins / "B/preview.jpg");
+    skins.write("B2/preview.jpg", "jpg");  // byte order: capitals first
+    EXPECT_EQ(first_livery_preview(skins.path()), join_names(skins.path(), {"B2", "preview.jpg"}));
 }
 
 }  // namespace

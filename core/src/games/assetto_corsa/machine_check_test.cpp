@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "games/assetto_corsa/file_view.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 
@@ -30,7 +31,7 @@ TEST(MachineCheck, GathersWhatIsThere) {
     root.write("steam/config/loginusers.vdf",
                "\"users\"\n{\n\t\"7656\"\n\t{\n\t\t\"AccountName\"\t\"racer\"\n\t}\n}\n");
     const std::string documents = root.make_folder("docs");
-    const std::string race_ini = root / "docs/Assetto Corsa/cfg/race.ini";
+    const std::string race_ini = join_names(documents, {"Assetto Corsa", "cfg", "race.ini"});
 
     MachineFacts facts = check(os, std::nullopt, documents);
     EXPECT_EQ(facts.game_folder, std::nullopt);
