@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 
 #include "base/channel.h"
 #include "base/clock.h"
@@ -38,6 +40,26 @@ TEST(NamedThread, RunsTheWorkAndJoins) {
     }
     EXPECT_EQ(rx.try_receive(), 42);
     EXPECT_EQ(rx.try_receive().error(), NoMessage::Closed);
+}
+
+std::string g_failed_thread;
+std::string g_failure_where;
+
+TEST(NamedThread, AFailingWorkerEndsAloneAndItsChannelCloses) {
+    set_worker_failure_hook([](std::string_view name, std::exception_ptr, const std::source_location& where) {
+        g_failed_thread = name;
+        g_failure_where = std::string(where.file_name()) + ":" + std::to_string(where.line());
+    });
+    auto [tx, rx] = channel<int>();
+    auto work = [tx = std::move(tx)] { throw std::runtime_error("boom"); };
+    const int line = __LINE__ + 1;
+    auto thread = start_named_thread("scan-content", std::move(work));
+    ASSERT_TRUE(thread.has_value());
+    thread->join();
+    set_worker_failure_hook(nullptr);
+    EXPECT_EQ(rx.try_receive().error(), NoMessage::Closed);
+    EXPECT_EQ(g_failed_thread, "scan-content");
+    EXPECT_EQ(g_failure_where, std::string(__FILE__) + ":" + std::to_string(line));
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ struct ProcessInfo {
     std::string exe_path;  // full path when the system tells it, else empty
 };
 
+enum class FileDialogKind : std::uint8_t { Folder = 0, File = 1 };
+
 struct StartRequest {
     std::string program;
     std::vector<std::string> args;
@@ -60,13 +62,21 @@ class Os {
     virtual std::string working_folder() const = 0;
     virtual std::uint32_t process_id() const = 0;
 
+    // Every running process. A Windows program run by a compatibility layer is reported under its own
+    // .exe name, as Windows would report it.
     virtual std::vector<ProcessInfo> processes() const = 0;
-    // Starts a program without waiting for it, its handles closed at once. Gives the new process id.
+    // Starts a program without waiting for it, its handles closed at once, its standard streams on the
+    // null device. Gives the new process id; fails with the system's text (a missing program included).
     virtual Result<std::uint32_t> start_detached(const StartRequest& request) = 0;
-    // Asks a process to close (not a kill) and waits up to `wait` for it to go.
+    // Asks a process to close (not a kill) and waits up to `wait` for it to go. Fails with the system's
+    // text when it cannot be asked (no such process), or when it is still running after `wait`.
     virtual Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) = 0;
-    // Shows a folder in the system's file browser, or opens an https:// page in the browser.
+    // Shows a folder in the system's file browser, or opens an https:// page in the browser. For a path
+    // that is not a folder the folder holding it is shown: a file is never opened or run from here.
     virtual Result<void> open_in_shell(std::string_view folder_or_page) = 0;
+    // Shows the system's dialog for choosing one file or one folder and waits until it closes. None when
+    // the user cancels; fails (with a text to show) only when no dialog can be shown at all.
+    virtual Result<std::optional<std::string>> choose_path(FileDialogKind kind, std::string_view title) = 0;
 };
 
 // The real machine. Lives for the whole program.
@@ -75,6 +85,49 @@ Os& real_os();
 // Names the calling thread for debuggers and process tools. Linux keeps at most 15 bytes; a longer name
 // is cut there, never inside a UTF-8 sequence. Best effort: a failure changes nothing.
 void set_thread_name(std::string_view name);
+
+// ---- loopback sockets ----
+
+// One TCP socket on this machine's loopback address (127.0.0.1), closed when its owner goes.
+class LoopbackSocket {
+  public:
+    LoopbackSocket() = default;
+    explicit LoopbackSocket(std::intptr_t handle) : handle_(handle) {}
+    LoopbackSocket(LoopbackSocket&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+    LoopbackSocket& operator=(LoopbackSocket&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = std::exchange(other.handle_, -1);
+        }
+        return *this;
+    }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+    ~LoopbackSocket() { close(); }
+
+    bool is_open() const { return handle_ != -1; }
+    std::intptr_t handle() const { return handle_; }
+    void close();
+
+  private:
+    std::intptr_t handle_ = -1;
+};
+
+// A listener on 127.0.0.1:`port` (0: any free port) with the system's usual options; fails when the port
+// is taken.
+Result<LoopbackSocket> listen_on_loopback(std::uint16_t port);
+// The port a socket is bound to (0 when it cannot be told).
+std::uint16_t bound_port(const LoopbackSocket& socket);
+// A plain blocking connect to 127.0.0.1:`port`.
+Result<LoopbackSocket> connect_to_loopback(std::uint16_t port);
+// Waits for the next connection. Fails at once after `stop_accepting`.
+Result<LoopbackSocket> accept_connection(const LoopbackSocket& listener);
+// Wakes a thread waiting in `accept_connection` on this listener; the listener accepts nothing more.
+void stop_accepting(const LoopbackSocket& listener);
+// Sends everything, retrying interrupted writes; a peer that went away is an error, never a signal.
+Result<void> send_all(const LoopbackSocket& socket, std::string_view bytes);
+// Up to `limit` bytes as they arrive; empty once the peer has closed.
+Result<std::string> receive_some(const LoopbackSocket& socket, std::size_t limit);
 
 // ---- files ----
 

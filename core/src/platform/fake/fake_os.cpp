@@ -81,6 +81,16 @@ void FakeOs::fail_closes(std::optional<std::string> text) {
     close_failure_ = std::move(text);
 }
 
+void FakeOs::queue_dialog_answer(Result<std::optional<std::string>> answer) {
+    std::lock_guard lock(mutex_);
+    dialog_answers_.push_back(std::move(answer));
+}
+
+std::vector<FakeOs::DialogRequest> FakeOs::dialogs() const {
+    std::lock_guard lock(mutex_);
+    return dialogs_;
+}
+
 std::vector<StartRequest> FakeOs::started() const {
     std::lock_guard lock(mutex_);
     return started_;
@@ -166,6 +176,15 @@ Result<void> FakeOs::open_in_shell(std::string_view folder_or_page) {
     std::lock_guard lock(mutex_);
     opened_.emplace_back(folder_or_page);
     return {};
+}
+
+Result<std::optional<std::string>> FakeOs::choose_path(FileDialogKind kind, std::string_view title) {
+    std::lock_guard lock(mutex_);
+    dialogs_.push_back(DialogRequest{kind, std::string(title)});
+    if (dialog_answers_.empty()) return std::optional<std::string>();
+    auto answer = std::move(dialog_answers_.front());
+    dialog_answers_.erase(dialog_answers_.begin());
+    return answer;
 }
 
 }  // namespace vd::platform

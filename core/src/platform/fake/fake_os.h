@@ -37,11 +37,18 @@ class FakeOs : public Os {
     void fail_starts(std::optional<std::string> text);
     // Closing fails with this text (none: the process leaves the list).
     void fail_closes(std::optional<std::string> text);
+    // What the next file dialogs answer, in order; with none left they answer a cancel.
+    void queue_dialog_answer(Result<std::optional<std::string>> answer);
 
     // ---- what the code under test did ----
     std::vector<StartRequest> started() const;
     std::vector<CloseRequest> close_requests() const;
     std::vector<std::string> opened() const;
+    struct DialogRequest {
+        FileDialogKind kind = FileDialogKind::File;
+        std::string title;
+    };
+    std::vector<DialogRequest> dialogs() const;
 
     // ---- Os ----
     std::optional<std::string> known_folder(KnownFolder folder) const override;
@@ -56,6 +63,7 @@ class FakeOs : public Os {
     Result<std::uint32_t> start_detached(const StartRequest& request) override;
     Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) override;
     Result<void> open_in_shell(std::string_view folder_or_page) override;
+    Result<std::optional<std::string>> choose_path(FileDialogKind kind, std::string_view title) override;
 
   private:
     mutable std::mutex mutex_;
@@ -76,6 +84,8 @@ class FakeOs : public Os {
     std::vector<StartRequest> started_;
     std::vector<CloseRequest> closes_;
     std::vector<std::string> opened_;
+    std::vector<Result<std::optional<std::string>>> dialog_answers_;
+    std::vector<DialogRequest> dialogs_;
     std::uint32_t next_pid_ = 5000;
 };
 

@@ -187,6 +187,31 @@ class LinuxOs final : public Os {
         if (!pid) return std::unexpected(pid.error());
         return {};
     }
+
+    // The desktop's own dialog, shown by the dialog program most desktops carry. Its exit status says
+    // what happened: 0 chosen, 1 cancelled or closed; anything else means it could not be shown, which
+    // reads as a cancel, as on Windows.
+    Result<std::optional<std::string>> choose_path(FileDialogKind kind, std::string_view title) override {
+        StartRequest request;
+        request.program = "zenity";
+        if (!posix::find_program(request.program)) {
+            return fail("no file dialog is available on this machine: install zenity to browse for " +
+                        std::string(kind == FileDialogKind::Folder ? "folders" : "files"));
+        }
+        request.args = {"--file-selection", "--title=" + std::string(title)};
+        if (kind == FileDialogKind::Folder) {
+            request.args.push_back("--directory");
+        } else {
+            // Every file: programs here often have no extension, so "*.*" would hide them.
+            request.args.push_back("--file-filter=All Files | *");
+        }
+        auto run = posix::run_and_capture(request, 64 * 1024);
+        if (!run || run->exit_code != 0) return std::optional<std::string>();
+        std::string path = run->output;
+        if (!path.empty() && path.back() == '\n') path.pop_back();
+        if (path.empty()) return std::optional<std::string>();
+        return std::optional<std::string>(utf8_lossy(path));
+    }
 };
 
 }  // namespace

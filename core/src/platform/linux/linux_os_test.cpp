@@ -191,3 +191,49 @@ TEST(LinuxOs, ShellOpensPagesAndFoldersButNeverAFile) {
 
 }  // namespace
 }  // namespace vd::platform
+
+namespace vd::platform {
+namespace {
+
+TEST(LinuxOs, FileDialogRunsTheDialogProgramAndReadsItsAnswer) {
+    TempFolder temp;
+    // A stand-in dialog program: records its arguments, answers as told through the environment.
+    const std::string dialog = temp.write("bin/zenity",
+                                          "#!/bin/sh\n"
+                                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$VD_ARGS\"\n"
+                                          "[ -n \"$VD_ANSWER\" ] && printf '%s\\n' \"$VD_ANSWER\"\n"
+                                          "exit \"$VD_STATUS\"\n");
+    ASSERT_EQ(::chmod(dialog.c_str(), 0755), 0);
+    ::setenv("PATH", ((temp / "bin") + ":/usr/bin:/bin").c_str(), 1);
+    ::setenv("VD_ARGS", (temp / "args.txt").c_str(), 1);
+
+    ::setenv("VD_ANSWER", "/games/assetto corsa", 1);
+    ::setenv("VD_STATUS", "0", 1);
+    auto folder = real_os().choose_path(FileDialogKind::Folder, "Choose a folder");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, "/games/assetto corsa");
+    EXPECT_EQ(read_file(temp / "args.txt").value(),
+              "--file-selection\n--title=Choose a folder\n--directory\n");
+
+    auto file = real_os().choose_path(FileDialogKind::File, "Choose a program");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(read_file(temp / "args.txt").value(),
+              "--file-selection\n--title=Choose a program\n--file-filter=All Files | *\n");
+
+    for (const char* status : {"1", "5"}) {
+        ::setenv("VD_ANSWER", "", 1);
+        ::setenv("VD_STATUS", status, 1);
+        auto cancelled = real_os().choose_path(FileDialogKind::File, "Choose a program");
+        ASSERT_TRUE(cancelled) << status;
+        EXPECT_EQ(*cancelled, std::nullopt) << status;
+    }
+
+    ::setenv("PATH", (temp / "empty").c_str(), 1);
+    auto none = real_os().choose_path(FileDialogKind::File, "Choose a program");
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text,
+              "no file dialog is available on this machine: install zenity to browse for files");
+}
+
+}  // namespace
+}  // namespace vd::platform

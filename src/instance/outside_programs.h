@@ -1,0 +1,33 @@
+#pragma once
+
+// Acting on the world outside the window: asking a program to close, showing a folder, opening a web
+// page. Each is one call on the caller's thread with a one-line text to show when it fails.
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/platform.h"
+
+namespace vd::instance {
+
+// How long the GUI thread waits for a program it asked to close.
+inline constexpr std::chrono::milliseconds k_close_wait{3000};
+
+// Asks the process to close (it is not killed) and waits a little for it to go.
+Result<void> close_program_and_wait(platform::Os& os, std::uint32_t pid);
+
+// Asks a program the launcher started to close, but only while the machine still shows that process id
+// running a program of that file name: once a program has ended its id may be given to another one,
+// which must not be asked. A program that is gone counts as closed.
+Result<void> close_started_program(platform::Os& os, std::uint32_t pid, std::string_view program_path);
+
+// Shows a folder in the desktop's file browser. For a file, the folder holding it is shown: the file is
+// never opened or run from here.
+Result<void> open_folder(platform::Os& os, std::string_view path);
+
+// Opens an https:// address in the browser; nothing else is opened.
+Result<void> open_web_page(platform::Os& os, std::string_view address);
+
+}  // namespace vd::instance

@@ -1,0 +1,58 @@
+#include "instance/outside_programs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
+
+namespace vd::instance {
+namespace {
+
+TEST(OutsidePrograms, OnlyHttpsAddressesAreOpened) {
+    platform::FakeOs os;
+    EXPECT_TRUE(open_web_page(os, "https://velodeck.example/after-drive"));
+    for (const char* refused : {"", "https:/", "http://velodeck.example", "HTTPS://velodeck.example",
+                                "file:///etc/passwd", "/home/p/page.html"}) {
+        auto opened = open_web_page(os, refused);
+        ASSERT_FALSE(opened) << refused;
+        EXPECT_EQ(opened.error().text, std::string(refused) + " is not a web page");
+    }
+    EXPECT_EQ(os.opened(), std::vector<std::string>{"https://velodeck.example/after-drive"});
+}
+
+TEST(OutsidePrograms, FoldersMustExist) {
+    platform::TempFolder temp;
+    platform::FakeOs os;
+    const std::string folder = temp.make_folder("screenshots");
+    const std::string file = temp.write("screenshots/shot.png", "png");
+    EXPECT_TRUE(open_folder(os, folder));
+    EXPECT_TRUE(open_folder(os, file));  // the machine's side shows the folder holding it
+    EXPECT_EQ(open_folder(os, temp / "gone").error().text, temp / "gone" + " is not there");
+    EXPECT_EQ(open_folder(os, temp / "caf\xE9").error().text, temp / "caf\xEF\xBF\xBD" + " is not there");
+    EXPECT_EQ(os.opened(), (std::vector<std::string>{folder, file}));
+}
+
+TEST(OutsidePrograms, CloseFailuresSayWhy) {
+    platform::FakeOs os;
+    EXPECT_TRUE(close_program_and_wait(os, 4321));
+    os.fail_closes("No such process");
+    EXPECT_EQ(close_program_and_wait(os, 0).error().text, "it did not close (No such process)");
+    ASSERT_EQ(os.close_requests().size(), 2u);
+    EXPECT_EQ(os.close_requests()[1].pid, 0u);
+    EXPECT_EQ(os.close_requests()[1].wait, k_close_wait);
+}
+
+TEST(OutsidePrograms, AStartedProgramIsClosedOnlyWhileItsIdStillNamesIt) {
+    platform::FakeOs os;
+    os.set_processes({{500, "SimHub.exe", ""}, {600, "notepad.exe", ""}});
+    // The companion ended and its id went to another program: that one is left alone.
+    EXPECT_TRUE(close_started_program(os, 600, "C:\\Tools\\CrewChief.exe"));
+    EXPECT_TRUE(close_started_program(os, 700, "/opt/tools/simhub.exe"));
+    EXPECT_TRUE(os.close_requests().empty());
+    EXPECT_TRUE(close_started_program(os, 500, "/opt/tools/simhub.exe"));
+    ASSERT_EQ(os.close_requests().size(), 1u);
+    EXPECT_EQ(os.close_requests()[0].pid, 500u);
+}
+
+}  // namespace
+}  // namespace vd::instance

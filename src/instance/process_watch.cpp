@@ -1,0 +1,91 @@
+#include "instance/process_watch.h"
+
+#include "base/text.h"
+#include "base/thread.h"
+#include "platform/paths.h"
+
+namespace vd::instance {
+
+void EngineerNameSlot::set(std::optional<std::string> name) {
+    std::lock_guard lock(lock_);
+    name_ = std::move(name);
+}
+
+std::optional<std::string> EngineerNameSlot::get() const {
+    std::lock_guard lock(lock_);
+    return name_;
+}
+
+std::optional<std::string> engineer_name_of(const std::optional<std::string>& engineer_path) {
+    if (!engineer_path) return std::nullopt;
+    std::string_view name = platform::file_name(*engineer_path);
+    if (name.empty() || name == "..") return std::nullopt;
+    return utf8_lossy(name);
+}
+
+bool program_name_matches(std::string_view exe_name, std::string_view wanted) {
+    if (exe_name.size() != wanted.size()) return false;
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < exe_name.size(); ++i) {
+        if (lower(exe_name[i]) != lower(wanted[i])) return false;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> find_process(const platform::Os& os, std::string_view program_name) {
+    for (const auto& process : os.processes()) {
+        if (program_name_matches(process.exe_name, program_name)) return process.pid;
+    }
+    return std::nullopt;
+}
+
+bool process_running(const platform::Os& os, std::string_view program_name) {
+    return find_process(os, program_name).has_value();
+}
+
+RunningPrograms look_at_processes(const platform::Os& os, const std::optional<std::string>& engineer_name) {
+    RunningPrograms report;
+    report.steam_running = process_running(os, k_steam_program);
+    report.game_running = process_running(os, k_game_program);
+    if (engineer_name) report.engineer_pid = find_process(os, *engineer_name);
+    return report;
+}
+
+void watch_processes(const platform::Os& os, const Sender<RunningPrograms>& reports,
+                     const std::shared_ptr<EngineerNameSlot>& engineer_name,
+                     const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period) {
+    std::optional<RunningPrograms> last_sent;
+    for (;;) {
+        RunningPrograms report = look_at_processes(os, engineer_name->get());
+        if (!reports.send(report)) return;
+        if (report != last_sent && request_repaint) request_repaint();
+        last_sent = report;
+        clock.sleep_for(period);
+    }
+}
+
+ProcessWatch start_process_watch(const platform::Os& os, std::function<void()> request_repaint,
+                                 Clock& clock) {
+    auto [sender, receiver] = channel<RunningPrograms>();
+    ProcessWatch watch;
+    watch.reports = std::move(receiver);
+    auto thread = start_named_thread("watch-processes",
+                                     [&os, &clock, sender = std::move(sender), slot = watch.engineer_name,
+                                      repaint = std::move(request_repaint)] {
+                                         watch_processes(os, sender, slot, repaint, clock, k_watch_period);
+                                     });
+    if (thread) thread->detach();
+    return watch;
+}
+
+bool take_process_reports(ProcessWatch& watch) {
+    bool changed = false;
+    while (auto report = watch.reports.try_receive()) {
+        if (watch.latest && *watch.latest == *report) continue;
+        watch.previous = std::exchange(watch.latest, *report);
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace vd::instance

@@ -1,0 +1,126 @@
+#include "instance/process_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "instance/outside_programs.h"
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
+
+namespace vd::instance {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ProcessInfo;
+
+TEST(ProcessWatch, NamesMatchIgnoringAsciiCaseOnly) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"steam.exe", "steam.exe", true},
+        {"STEAM.EXE", "steam.exe", true},
+        {"Steam.exe", "steam.exe", true},
+        {"steam.exe ", "steam.exe", false},
+        {"steam", "steam.exe", false},
+        {"\xC3\x89t.exe", "\xC3\xA9t.exe", false},
+        {"\xC3\x89t.exe", "\xC3\x89t.exe", true},
+    };
+    for (const auto& [name, wanted, match] : cases)
+        EXPECT_EQ(program_name_matches(name, wanted), match) << name;
+}
+
+TEST(ProcessWatch, ReportsSteamTheGameAndTheFirstEngineer) {
+    platform::FakeOs os;
+    os.set_processes({{10, "Steam.exe", ""}, {20, "Lapwise.exe", ""}, {21, "lapwise.exe", ""}});
+    EXPECT_EQ(look_at_processes(os, "lapwise.exe"), (RunningPrograms{true, false, 20}));
+    EXPECT_EQ(look_at_processes(os, std::nullopt), (RunningPrograms{true, false, std::nullopt}));
+    os.set_processes({{30, "acs.exe", ""}});
+    EXPECT_EQ(look_at_processes(os, "lapwise.exe"), (RunningPrograms{false, true, std::nullopt}));
+}
+
+TEST(ProcessWatch, EngineerNameIsTheLastPartOfItsPath) {
+    EXPECT_EQ(engineer_name_of("/opt/lapwise/Lapwise.exe"), "Lapwise.exe");
+    EXPECT_EQ(engineer_name_of(std::nullopt), std::nullopt);
+    EXPECT_EQ(engineer_name_of(""), std::nullopt);
+    EXPECT_EQ(engineer_name_of("/opt/.."), std::nullopt);
+    EXPECT_EQ(engineer_name_of("/opt/caf\xE9.exe"), "caf\xEF\xBF\xBD.exe");
+}
+
+TEST(ProcessWatch, ReportsEveryCycleAndAsksForAFrameOnlyOnChange) {
+    platform::FakeOs os;
+    ManualClock clock;
+    auto [tx, rx] = channel<RunningPrograms>();
+    auto slot = std::make_shared<EngineerNameSlot>();
+    std::atomic<int> repaints{0};
+    std::thread watcher([&, tx = std::move(tx)] {
+        watch_processes(
+            os, tx, slot, [&] { ++repaints; }, clock, k_watch_period);
+    });
+
+    auto first = rx.receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, RunningPrograms{});
+    // The same report keeps coming while nothing changes.
+    EXPECT_EQ(rx.receive(), RunningPrograms{});
+    os.set_processes({{77, "acs.exe", ""}, {78, "Lapwise.exe", ""}});
+    slot->set("lapwise.exe");
+    std::optional<RunningPrograms> report;
+    do {
+        report = rx.receive();
+    } while (report && report->engineer_pid != 78u);
+    EXPECT_EQ(report, (RunningPrograms{false, true, 78}));
+
+    rx = Receiver<RunningPrograms>();  // the application is gone
+    watcher.join();
+    EXPECT_LE(repaints, 3);  // the first report, and the one or two changes (game, then engineer)
+    EXPECT_GE(repaints, 2);
+    EXPECT_GE(clock.slept(), 2 * k_watch_period);
+}
+
+TEST(ProcessWatch, TakingReportsKeepsTheStateBeforeTheLastChange) {
+    auto [tx, rx] = channel<RunningPrograms>();
+    ProcessWatch watch;
+    watch.reports = std::move(rx);
+    EXPECT_FALSE(take_process_reports(watch));
+
+    const RunningPrograms idle{true, false, std::nullopt};
+    const RunningPrograms driving{true, true, std::nullopt};
+    tx.send(idle);
+    EXPECT_TRUE(take_process_reports(watch));
+    EXPECT_EQ(watch.latest, idle);
+    EXPECT_EQ(watch.previous, std::nullopt);
+    // Five reports queued while no frame was drawn: game up, then down again.
+    for (const auto& r : {idle, driving, driving, idle, idle})
+        tx.send(r);
+    EXPECT_TRUE(take_process_reports(watch));
+    EXPECT_EQ(watch.latest, idle);
+    EXPECT_EQ(watch.previous, driving);
+    tx.send(idle);
+    EXPECT_FALSE(take_process_reports(watch));
+    EXPECT_EQ(watch.previous, driving);
+}
+
+TEST(ProcessWatch, SeesARealProgramComeAndGo) {
+    platform::TempFolder temp;
+    // A program whose file name is the game's (copies keep the program's mode).
+    const std::string game = temp / "acs.exe";
+    ASSERT_TRUE(platform::copy_file("/bin/sleep", game));
+    platform::Os& os = platform::real_os();
+    EXPECT_FALSE(process_running(os, "acs.exe"));
+
+    auto pid = os.start_detached({game, {"30"}, {}, ""});
+    ASSERT_TRUE(pid) << pid.error().text;
+    std::optional<std::uint32_t> seen;
+    for (int i = 0; i < 200 && !seen; ++i) {
+        seen = look_at_processes(os, std::nullopt).game_running ? find_process(os, "ACS.EXE") : std::nullopt;
+        if (!seen) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(seen, *pid);
+
+    auto closed = close_program_and_wait(os, *pid);
+    EXPECT_TRUE(closed) << closed.error().text;
+    EXPECT_FALSE(look_at_processes(os, std::nullopt).game_running);
+}
+
+}  // namespace
+}  // namespace vd::instance
