@@ -26,7 +26,11 @@ TEST(CrashNote, SevenLines) {
             "\n"
             "What: index out of range\n"
             "Where: src/app/app.cpp:42\n"
+#ifdef _WIN32
+            "System: windows x86_64\n"
+#else
             "System: linux x86_64\n"
+#endif
             "\n"
             "Send this file to the authors with what you were doing \u2014 it says nothing about you.\n");
 }
@@ -77,6 +81,7 @@ TEST(CrashNote, AFolderThatCannotBeMadeMeansNoNote) {
     EXPECT_EQ(platform::read_file(temp / "data").value(), "a file where the folder should be");
 }
 
+#ifndef _WIN32
 TEST(CrashNoteDeathTest, AnEndingFailureWritesTheNoteThenReportsAsBefore) {
     platform::TempFolder temp;
     EXPECT_DEATH(
@@ -87,6 +92,8 @@ TEST(CrashNoteDeathTest, AnEndingFailureWritesTheNoteThenReportsAsBefore) {
         "terminate called after throwing.*the plan is broken");
     EXPECT_NE(note_in(temp).find("What: the plan is broken\n"), std::string::npos) << note_in(temp);
 }
+
+#endif
 
 }  // namespace
 }  // namespace vd::instance

@@ -100,6 +100,7 @@ TEST(ProcessWatch, TakingReportsKeepsTheStateBeforeTheLastChange) {
     EXPECT_EQ(watch.previous, driving);
 }
 
+#ifndef _WIN32
 TEST(ProcessWatch, SeesARealProgramComeAndGo) {
     platform::TempFolder temp;
     // A program whose file name is the game's (copies keep the program's mode).
@@ -121,6 +122,8 @@ TEST(ProcessWatch, SeesARealProgramComeAndGo) {
     EXPECT_TRUE(closed) << closed.error().text;
     EXPECT_FALSE(look_at_processes(os, std::nullopt).game_running);
 }
+
+#endif
 
 }  // namespace
 }  // namespace vd::instance

@@ -12,6 +12,7 @@
 
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "platform/windows/dialog.h"
 #include "platform/windows/process.h"
 #include "platform/windows/wide.h"
 
@@ -244,6 +245,10 @@ class WindowsOs final : public Os {
         // ShellExecute reports success as a value above 32.
         if (code <= 32) return fail(target + ": " + win::error_text(GetLastError()));
         return {};
+    }
+
+    Result<std::optional<std::string>> choose_path(FileDialogKind kind, std::string_view title) override {
+        return win::choose_path(kind, title);
     }
 };
 
