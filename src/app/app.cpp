@@ -66,11 +66,14 @@ App new_app(const platform::Os& os, const std::string& data_folder,
     if (auto user = ac::read_login_users(os)) app.session.driver_name = user->persona_name;
     art::TextureCacheSetup thumbs;
     thumbs.cache_folder = platform::join(platform::join(data_folder, "launcher-cache"), "thumbs");
-    thumbs.repaint = [window = std::move(window)] {
+    thumbs.repaint = [window] {
         if (window) window->request_repaint();
     };
     app.thumbnails = std::make_unique<art::TextureCache>(std::move(thumbs));
     app.started_at = std::chrono::steady_clock::now();
+    app.process_watch = instance::start_process_watch(os, [window] {
+        if (window) window->request_repaint();
+    });
     app.settings_page.game_folder_text = app.game_folder_override.value_or("");
     app.settings_page.documents_text = app.documents_override.value_or("");
     app.settings_page.engineer_path_text = app.kept.engineer_at.value_or("");
@@ -81,7 +84,15 @@ App prepare_app(chrome::Gui& gui, const platform::Os& os, StartupHandoff handoff
     const kept::Kept settings = kept::load_settings(handoff.data_folder);
     if (set_up_looks(settings)) gui.fonts_changed();
     gui.set_zoom(clamp_zoom(settings.zoom));
+    std::unique_ptr<instance::KnockListener> knocks;
+    if (handoff.listener.is_open()) {
+        auto started = instance::KnockListener::start(std::move(handoff.listener), [window = gui.window()] {
+            window->send(chrome::ViewportCommand::BringForward);
+        });
+        if (started) knocks = std::move(*started);
+    }
     App app = new_app(os, handoff.data_folder, gui.window());
+    app.knocks = std::move(knocks);
     if (handoff.crash_note) {
         app.notice = Notice{
             "The launcher stopped unexpectedly last time \u2014 what happened is in " + *handoff.crash_note,

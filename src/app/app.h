@@ -14,6 +14,8 @@
 
 #include "art/thumbs.h"
 #include "chrome/window_runner.h"
+#include "instance/process_watch.h"
+#include "instance/single_instance.h"
 #include "kept/plan.h"
 #include "kept/settings.h"
 #include "platform/platform.h"
@@ -47,6 +49,8 @@ struct StartupHandoff {
     std::string data_folder;
     // The previous run's crash note, already moved to its "seen" name.
     std::optional<std::string> crash_note;
+    // The single-instance port, held when this is the first launcher (closed otherwise).
+    platform::LoopbackSocket listener;
 };
 
 // The SETTINGS page's state that starts filled in.
@@ -82,6 +86,10 @@ struct App {
     std::optional<std::string> game_folder_override;
     std::optional<std::string> documents_override;
 
+    // Answers a second start by bringing the window forward.
+    std::unique_ptr<instance::KnockListener> knocks;
+    // Steam, the game and the engineer, as the "watch-processes" worker last saw them.
+    instance::ProcessWatch process_watch;
     // Pictures made small by the "read-pictures-" workers, and the GPU side that holds them.
     std::unique_ptr<art::TextureCache> thumbnails;
     std::unique_ptr<art::TextureUploader> texture_uploader;

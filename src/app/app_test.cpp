@@ -42,6 +42,13 @@ struct World {
     }
 };
 
+StartupHandoff handoff_for(const std::string& data, std::optional<std::string> crash_note = std::nullopt) {
+    StartupHandoff handoff;
+    handoff.data_folder = data;
+    handoff.crash_note = std::move(crash_note);
+    return handoff;
+}
+
 TEST(App, ZoomIsClampedToWhatTheWindowCanShow) {
     struct Case {
         float stored;
@@ -108,7 +115,7 @@ TEST(App, TheCreatorAppliesTheLooksAndZoomAndTheCrashNotice) {
     world.write("velodeck-settings.json", R"({"palette": "amber", "zoom": 2.0})");
     kit::TestGui context;
     chrome::Gui gui(std::make_shared<chrome::WindowHandle>());
-    const App plain = prepare_app(gui, world.os, {world.data, std::nullopt});
+    const App plain = prepare_app(gui, world.os, handoff_for(world.data));
     EXPECT_FALSE(plain.notice);
     EXPECT_EQ(gui.zoom(), 1.6f);
     EXPECT_EQ(kit::current_looks().palette, "amber");
@@ -120,7 +127,7 @@ TEST(App, TheCreatorAppliesTheLooksAndZoomAndTheCrashNotice) {
     EXPECT_EQ(clear[3], 1.0f);
 
     const std::string seen = platform::join(world.data, "velodeck-crash.seen.txt");
-    EXPECT_EQ(prepare_app(gui, world.os, {world.data, seen}).notice,
+    EXPECT_EQ(prepare_app(gui, world.os, handoff_for(world.data, seen)).notice,
               (Notice{"The launcher stopped unexpectedly last time \u2014 what happened is in " + seen, 0}));
     kit::install_theme(Looks{});
 }

@@ -8,6 +8,8 @@
 #include "app/window_icon.h"
 #include "chrome/window_runner.h"
 #include "family/folders.h"
+#include "instance/crash_note.h"
+#include "instance/single_instance.h"
 #include "kept/settings.h"
 #include "platform/paths.h"
 
@@ -76,11 +78,18 @@ Result<void> restart_after_update(platform::Os& os, const std::optional<std::str
 
 int run_launcher(std::span<char* const> args) {
     platform::Os& os = platform::real_os();
+    instance::install_crash_note([&os] { return family::data_folder(os); });
     remember_own_executable(os);
-    [[maybe_unused]] const bool after_update = after_update_requested(args);
+    const bool after_update = after_update_requested(args);
+
+    const std::uint16_t port = instance::knock_port(os);
+    instance::InstanceClaim claim =
+        after_update ? instance::claim_after_update(port) : instance::knock_or_listen(port);
+    if (claim.role == instance::InstanceRole::Knocked) return 0;
 
     const std::string data_folder = family::data_folder(os);
     StartupHandoff handoff;
+    if (claim.role == instance::InstanceRole::Listening) handoff.listener = std::move(claim.listener);
     handoff.crash_note = take_crash_note(data_folder);
 
     handoff.data_folder = data_folder;

@@ -122,7 +122,7 @@ class Application {
 };
 
 // Called once, after the window and the GUI context exist and before the first frame.
-using AppCreator = std::function<std::unique_ptr<Application>(Gui&)>;
+using AppCreator = std::move_only_function<std::unique_ptr<Application>(Gui&)>;
 
 // Opens the window, runs it until it is closed, and tears everything down. Fails only when the window or
 // its GL context cannot be made.
