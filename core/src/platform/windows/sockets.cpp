@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 
 #include <mutex>
+#include <set>
 
 #include "platform/platform.h"
 #include "platform/windows/wide.h"
@@ -37,6 +38,16 @@ std::string last_error() {
     return win::error_text(static_cast<DWORD>(WSAGetLastError()));
 }
 
+// Listeners told to stop accepting. Winsock has no way to wake a thread waiting in accept but a
+// connection, so the stop is remembered here and the connection that wakes it is turned away.
+std::mutex g_stopped_mutex;
+std::set<SOCKET> g_stopped;  // guarded by g_stopped_mutex; shared by the stopping and the waiting thread
+
+bool stopped(SOCKET listener) {
+    std::lock_guard lock(g_stopped_mutex);
+    return g_stopped.contains(listener);
+}
+
 Result<LoopbackSocket> new_socket() {
     if (!winsock_ready()) return fail("the network layer could not be started");
     SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
@@ -47,7 +58,14 @@ Result<LoopbackSocket> new_socket() {
 }  // namespace
 
 void LoopbackSocket::close() {
-    if (handle_ != -1) closesocket(static_cast<SOCKET>(handle_));
+    if (handle_ != -1) {
+        {
+            // The system may hand the same number to a later socket.
+            std::lock_guard lock(g_stopped_mutex);
+            g_stopped.erase(static_cast<SOCKET>(handle_));
+        }
+        closesocket(static_cast<SOCKET>(handle_));
+    }
     handle_ = -1;
 }
 
@@ -84,15 +102,21 @@ Result<LoopbackSocket> connect_to_loopback(std::uint16_t port) {
 }
 
 Result<LoopbackSocket> accept_connection(const LoopbackSocket& listener) {
+    const auto stopped_text = [] { return fail("the listener has stopped accepting"); };
+    if (stopped(socket_of(listener))) return stopped_text();
     SOCKET s = accept(socket_of(listener), nullptr, nullptr);
     if (s == INVALID_SOCKET) return fail(last_error());
-    return LoopbackSocket(static_cast<std::intptr_t>(s));
+    LoopbackSocket accepted(static_cast<std::intptr_t>(s));
+    if (stopped(socket_of(listener))) return stopped_text();
+    return accepted;
 }
 
 void stop_accepting(const LoopbackSocket& listener) {
-    // Winsock does not wake a waiting accept on shutdown; a connection of our own does, and the listener's
-    // owner then sees that it is stopping.
-    shutdown(socket_of(listener), SD_BOTH);
+    {
+        std::lock_guard lock(g_stopped_mutex);
+        g_stopped.insert(socket_of(listener));
+    }
+    // A waiting accept wakes only for a connection: make one, which the accept then turns away.
     if (auto wake = connect_to_loopback(bound_port(listener))) wake->close();
 }
 
