@@ -51,7 +51,8 @@ TEST(CrashNote, TakesTheMessageOnlyWhenItIsText) {
 
 TEST(CrashNote, AFailingWorkerLeavesTheNoteAndTheProgramRunsOn) {
     platform::TempFolder temp;
-    install_crash_note([&] { return temp / "data"; });
+    // The handlers stay for the rest of the test program: they hold their own copy of the folder.
+    install_crash_note([folder = temp / "data"] { return folder; });
     const auto started = std::source_location::current();
     auto worker = start_named_thread("scan-content", [] { throw std::out_of_range("no such car"); });
     ASSERT_TRUE(worker);
@@ -72,6 +73,7 @@ TEST(CrashNote, AFailingWorkerLeavesTheNoteAndTheProgramRunsOn) {
         << note;
     EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 7);
     EXPECT_EQ(platform::list_folder(temp / "data")->size(), 1u);
+    set_worker_failure_hook(nullptr);
 }
 
 TEST(CrashNote, AFolderThatCannotBeMadeMeansNoNote) {
