@@ -19,7 +19,9 @@ data=$XDG_CONFIG_HOME/Quillon/Quillon/config
 mkdir -p "$data"
 printf 'Velodeck stopped unexpectedly.\n' > "$data/velodeck-crash.txt"
 
-VELODECK_FRAME_LOG=$out/frames.txt "$binary" > "$out/launcher.log" 2>&1 &
+# A port of its own, so a launcher already running on this machine (or another test's) is never knocked.
+knock_port=$((20000 + $$ % 20000))
+VELODECK_KNOCK_PORT=$knock_port VELODECK_FRAME_LOG=$out/frames.txt "$binary" > "$out/launcher.log" 2>&1 &
 pid=$!
 fail() { echo "window smoke: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
 
