@@ -1,5 +1,7 @@
 #include "instance/process_watch.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "base/thread.h"
 #include "platform/paths.h"
@@ -53,14 +55,19 @@ RunningPrograms look_at_processes(const platform::Os& os, const std::optional<st
 
 void watch_processes(const platform::Os& os, const Sender<RunningPrograms>& reports,
                      const std::shared_ptr<EngineerNameSlot>& engineer_name,
-                     const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period) {
+                     const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period,
+                     std::stop_token stop) {
+    constexpr Clock::Duration k_stop_check = std::chrono::milliseconds(50);
     std::optional<RunningPrograms> last_sent;
-    for (;;) {
+    while (!stop.stop_requested()) {
         RunningPrograms report = look_at_processes(os, engineer_name->get());
         if (!reports.send(report)) return;
         if (report != last_sent && request_repaint) request_repaint();
         last_sent = report;
-        clock.sleep_for(period);
+        for (Clock::Duration left = period; left > Clock::Duration::zero() && !stop.stop_requested();
+             left -= k_stop_check) {
+            clock.sleep_for(std::min(left, k_stop_check));
+        }
     }
 }
 
@@ -69,12 +76,12 @@ ProcessWatch start_process_watch(const platform::Os& os, std::function<void()> r
     auto [sender, receiver] = channel<RunningPrograms>();
     ProcessWatch watch;
     watch.reports = std::move(receiver);
-    auto thread = start_named_thread("watch-processes",
-                                     [&os, &clock, sender = std::move(sender), slot = watch.engineer_name,
-                                      repaint = std::move(request_repaint)] {
-                                         watch_processes(os, sender, slot, repaint, clock, k_watch_period);
-                                     });
-    if (thread) thread->detach();
+    auto thread = start_named_thread(
+        "watch-processes", [&os, &clock, sender = std::move(sender), slot = watch.engineer_name,
+                            repaint = std::move(request_repaint)](std::stop_token stop) {
+            watch_processes(os, sender, slot, repaint, clock, k_watch_period, std::move(stop));
+        });
+    if (thread) watch.worker = std::move(*thread);
     return watch;
 }
 

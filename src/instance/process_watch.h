@@ -9,8 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/channel.h"
 #include "base/clock.h"
@@ -57,10 +59,12 @@ RunningPrograms look_at_processes(const platform::Os& os, const std::optional<st
 
 // The body of the "watch-processes" thread: a report at once and then every `period`, sent whether or
 // not anything changed; a report that differs from the one before also asks for a frame, so the window
-// shows a game that came or went without waiting for input. Returns once the receiver is gone.
+// shows a game that came or went without waiting for input. Returns once the receiver is gone or `stop`
+// is requested; a stop ends the wait between cycles within a twentieth of a second.
 void watch_processes(const platform::Os& os, const Sender<RunningPrograms>& reports,
                      const std::shared_ptr<EngineerNameSlot>& engineer_name,
-                     const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period);
+                     const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period,
+                     std::stop_token stop = {});
 
 // What the application keeps of the watcher.
 struct ProcessWatch {
@@ -68,11 +72,13 @@ struct ProcessWatch {
     std::shared_ptr<EngineerNameSlot> engineer_name = std::make_shared<EngineerNameSlot>();
     std::optional<RunningPrograms> latest;    // none until the first report
     std::optional<RunningPrograms> previous;  // the state before the latest change
+    // Last, so it goes first: the watcher is stopped and joined before anything it reads is gone.
+    std::jthread worker;
 };
 
-// Starts the watcher on its own thread, never joined: it ends at its first cycle after the returned
-// receiver is gone. `os` and `clock` must live as long (the real ones do). When the thread cannot be
-// started the receiver is closed and no report ever arrives.
+// Starts the watcher on its own thread, stopped and joined when the returned watch is destroyed, so
+// `os` and `clock` need only outlive the watch. When the thread cannot be started the receiver is
+// closed and no report ever arrives.
 ProcessWatch start_process_watch(const platform::Os& os, std::function<void()> request_repaint,
                                  Clock& clock = real_clock());
 

@@ -125,5 +125,15 @@ TEST(ProcessWatch, SeesARealProgramComeAndGo) {
 
 #endif
 
+TEST(ProcessWatch, DroppingTheWatchStopsItsThreadBeforeTheMachineGoes) {
+    auto os = std::make_unique<platform::FakeOs>();
+    ManualClock clock;
+    {
+        ProcessWatch watch = start_process_watch(*os, {}, clock);
+        EXPECT_TRUE(watch.reports.receive());
+    }
+    os.reset();  // a thread still looking at the machine would read freed memory here
+}
+
 }  // namespace
 }  // namespace vd::instance

@@ -5,10 +5,12 @@
 
 #include <exception>
 #include <source_location>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "base/result.h"
@@ -30,19 +32,25 @@ void report_worker_failure(std::string_view thread_name, std::exception_ptr fail
                            const std::source_location& started_at);
 
 // Starts `work` on a new thread named `name`. The thread joins when the returned object is destroyed
-// unless it is detached. Failing to start (no resources) is an error value, not an exception.
+// unless it is detached; a `work` that takes a std::stop_token is told when that destruction begins. Failing
+// to start (no resources) is an error value, not an exception.
 template <class F>
 Result<std::jthread> start_named_thread(std::string_view name, F&& work,
                                         std::source_location where = std::source_location::current()) {
     try {
-        return std::jthread([name = std::string(name), work = std::forward<F>(work), where]() mutable {
-            name_this_thread(name);
-            try {
-                work();
-            } catch (...) {
-                report_worker_failure(name, std::current_exception(), where);
-            }
-        });
+        return std::jthread(
+            [name = std::string(name), work = std::forward<F>(work), where](std::stop_token stop) mutable {
+                name_this_thread(name);
+                try {
+                    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+                        work(std::move(stop));
+                    } else {
+                        work();
+                    }
+                } catch (...) {
+                    report_worker_failure(name, std::current_exception(), where);
+                }
+            });
     } catch (const std::system_error& e) {
         return fail("could not start the " + std::string(name) + " thread: " + e.what());
     }
