@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "games/assetto_corsa/content_scan.h"
 #include "games/assetto_corsa/steam.h"
 #include "kept/shared_config.h"
 #include "kit/fonts.h"
@@ -64,6 +65,7 @@ App new_app(const platform::Os& os, const std::string& data_folder,
     }
     app.session = session::session_from_plan(app.plan);
     if (auto user = ac::read_login_users(os)) app.session.driver_name = user->persona_name;
+    app.scan = ac::start_content_scan(os, app.game_folder_override);
     art::TextureCacheSetup thumbs;
     thumbs.cache_folder = platform::join(platform::join(data_folder, "launcher-cache"), "thumbs");
     thumbs.repaint = [window] {

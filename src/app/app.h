@@ -10,10 +10,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "art/thumbs.h"
+#include "base/channel.h"
 #include "chrome/window_runner.h"
+#include "games/assetto_corsa/catalogue.h"
 #include "instance/process_watch.h"
 #include "instance/single_instance.h"
 #include "kept/plan.h"
@@ -86,6 +89,9 @@ struct App {
     std::optional<std::string> game_folder_override;
     std::optional<std::string> documents_override;
 
+    // The installed content: the "scan-content" worker's channel until its catalogue arrives.
+    std::variant<Receiver<ac::Catalogue>, std::shared_ptr<const ac::Catalogue>> scan;
+
     // Answers a second start by bringing the window forward.
     std::unique_ptr<instance::KnockListener> knocks;
     // Steam, the game and the engineer, as the "watch-processes" worker last saw them.
@@ -122,7 +128,8 @@ std::array<float, 4> app_clear_color(const App& app);
 bool set_up_looks(const kept::Kept& settings);
 
 // Builds the record: the saved plan, the settings, the shared configuration, the Steam user, and the
-// start-up workers. Never fails: whatever cannot be read takes its default.
+// start-up workers. Never fails: whatever cannot be read takes its default. The content scan is not
+// waited for, so `os` must outlive it (the real one lives for the whole program).
 // `window` (none in tests) is what the workers ask for a repaint through.
 App new_app(const platform::Os& os, const std::string& data_folder,
             std::shared_ptr<chrome::WindowHandle> window);

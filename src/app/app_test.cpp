@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "family/folders.h"
 #include "kept/shared_config.h"
@@ -16,10 +19,19 @@
 namespace vd::app {
 namespace {
 
+// The record's content scan is never waited for, as in the launcher, so the machine it looks at must
+// outlive the test the way the real one outlives the window.
+platform::FakeOs& lasting_fake_os() {
+    static auto* machines = new std::vector<std::unique_ptr<platform::FakeOs>>;
+    static std::mutex lock;
+    std::lock_guard hold(lock);
+    return *machines->emplace_back(std::make_unique<platform::FakeOs>());
+}
+
 // A machine whose per-user folders are a fresh temp folder, so the data folder starts empty.
 struct World {
     platform::TempFolder home;
-    platform::FakeOs os;
+    platform::FakeOs& os = lasting_fake_os();
     std::string data;
 
     World() {
@@ -108,6 +120,19 @@ TEST(App, FoldersFromTheSharedConfigurationOnlyWhenSet) {
     EXPECT_EQ(app.settings_page.game_folder_text, "");
     EXPECT_EQ(app.settings_page.documents_text, "/home/driver/Documents/Assetto Corsa");
     EXPECT_EQ(app.settings_page.engineer_path_text, "/opt/engineer/engineer");
+}
+
+TEST(App, TheContentScanStartsWithTheSharedGameFolder) {
+    World world;
+    const std::string game = world.home / "game";
+    ASSERT_TRUE(platform::create_folders(game));
+    world.share_folders(game, "");
+    App app = new_app(world.os, world.data, nullptr);
+    auto* waiting = std::get_if<Receiver<ac::Catalogue>>(&app.scan);
+    ASSERT_NE(waiting, nullptr);
+    const auto catalogue = waiting->receive();
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(catalogue->game_folder, game);
 }
 
 TEST(App, TheCreatorAppliesTheLooksAndZoomAndTheCrashNotice) {
