@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "kit/fonts.h"
@@ -39,6 +40,28 @@ ContextMemory& context_memory() {
     hook.UserData = memory;
     ImGui::AddContextHook(ctx, &hook);
     return *memory;
+}
+
+float step_amount(ImGuiID id, bool on, float seconds, double longest_frame) {
+    const double now = ImGui::GetTime();
+    const float target = on ? 1.0f : 0.0f;
+    auto [it, inserted] = context_memory().anim.try_emplace(id);
+    AnimRecord& r = it->second;
+    if (inserted) {
+        r = {0, now, target};
+        return target;
+    }
+    const auto step = static_cast<float>(std::min(now - r.time, longest_frame));
+    r.time = now;
+    if (seconds <= 0.0f) {
+        r.value = target;
+    } else if (r.value < target) {
+        r.value = std::min(target, r.value + step / seconds);
+    } else {
+        r.value = std::max(target, r.value - step / seconds);
+    }
+    if (r.value != target) request_repaint();
+    return r.value;
 }
 
 void request_repaint(double after_seconds) {

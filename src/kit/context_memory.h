@@ -34,6 +34,11 @@ struct ContextMemory {
 // The memory of the current GUI context, made on first use.
 ContextMemory& context_memory();
 
+// The amount kept for `id` moved linearly towards 1 while `on` and towards 0 while not, the whole way in
+// `seconds` (at once when that is not positive), counting at most `longest_frame` seconds since the last
+// step; first seen, it starts where the flag is. Asks for another frame while it is on its way.
+float step_amount(ImGuiID id, bool on, float seconds, double longest_frame);
+
 // Asks for another frame `after_seconds` from now (the earliest request of a frame wins). The window
 // runner takes it after each frame with take_repaint_request.
 void request_repaint(double after_seconds = 0.0);

@@ -158,20 +158,8 @@ void paint_track_line(ImDrawList& painter, const ImRect& rect, const ac::TrackOu
 }
 
 float animate_bool(ImGuiID id, bool on, float seconds) {
-    const double now = ImGui::GetTime();
-    const float target = on ? 1.0f : 0.0f;
-    auto [it, inserted] = context_memory().anim.try_emplace(id);
-    AnimRecord& r = it->second;
-    if (inserted) {
-        r = {0, now, target};
-        return target;
-    }
     // A frame after a long idle spell moves by one short frame, not by the whole pause.
-    const auto step = static_cast<float>(std::min(now - r.time, 0.05)) / seconds;
-    r.time = now;
-    r.value = r.value < target ? std::min(target, r.value + step) : std::max(target, r.value - step);
-    if (r.value != target) request_repaint();
-    return r.value;
+    return step_amount(id, on, seconds, 0.05);
 }
 
 bool window_chrome_button(std::string_view glyph, std::string_view tooltip) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -69,26 +70,7 @@ ImGuiID purpose_id(ImGuiID id, Purpose purpose, std::uint32_t index) {
 }
 
 float animate_amount(ImGuiID id, bool on, float full_seconds) {
-    const double now = ImGui::GetTime();
-    const float target = on ? 1.0f : 0.0f;
-    auto [it, inserted] = context_memory().anim.try_emplace(id);
-    AnimRecord& r = it->second;
-    if (inserted) {
-        r = {0, now, target};
-        return target;
-    }
-    const float seconds = motion_time(full_seconds);
-    const auto step = static_cast<float>(now - r.time);
-    r.time = now;
-    if (seconds <= 0.0f) {
-        r.value = target;
-    } else if (r.value < target) {
-        r.value = std::min(target, r.value + step / seconds);
-    } else {
-        r.value = std::max(target, r.value - step / seconds);
-    }
-    if (r.value != target) request_repaint();
-    return r.value;
+    return step_amount(id, on, motion_time(full_seconds), std::numeric_limits<double>::infinity());
 }
 
 float animate_value(ImGuiID id, float target, float full_seconds) {

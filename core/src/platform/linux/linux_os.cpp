@@ -17,6 +17,7 @@
 #include "platform/linux/xdg.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "platform/shown_target.h"
 
 extern char** environ;
 
@@ -168,18 +169,11 @@ class LinuxOs final : public Os {
     }
 
     Result<void> open_in_shell(std::string_view folder_or_page) override {
-        std::string target(folder_or_page);
-        if (!target.starts_with("https://")) {
-            FileKind kind = file_kind(target);
-            if (kind == FileKind::Missing) return fail(target + " is not there");
-            // Handing a file to the desktop's opener would run or open it; show where it lies instead.
-            if (kind != FileKind::Folder) {
-                std::string parent(parent_folder(target));
-                target = parent.empty() ? "." : parent;
-            }
-            // A name starting with "-" would read as an option.
-            if (target.starts_with("-")) target = "./" + target;
-        }
+        auto shown = shown_target(folder_or_page);
+        if (!shown) return std::unexpected(shown.error());
+        std::string target = std::move(*shown);
+        // A name starting with "-" would read as an option.
+        if (target.starts_with("-")) target = "./" + target;
         StartRequest request;
         request.program = "xdg-open";
         request.args = {target};

@@ -12,6 +12,7 @@
 
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "platform/shown_target.h"
 #include "platform/windows/dialog.h"
 #include "platform/windows/process.h"
 #include "platform/windows/wide.h"
@@ -229,16 +230,9 @@ class WindowsOs final : public Os {
     }
 
     Result<void> open_in_shell(std::string_view folder_or_page) override {
-        std::string target(folder_or_page);
-        if (!target.starts_with("https://")) {
-            FileKind kind = file_kind(target);
-            if (kind == FileKind::Missing) return fail(target + " is not there");
-            // Handing a file to the shell would run or open it; show where it lies instead.
-            if (kind != FileKind::Folder) {
-                std::string parent(parent_folder(target));
-                target = parent.empty() ? "." : parent;
-            }
-        }
+        auto shown = shown_target(folder_or_page);
+        if (!shown) return std::unexpected(shown.error());
+        const std::string& target = *shown;
         ComScope com;
         auto code = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
