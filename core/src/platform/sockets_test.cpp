@@ -5,12 +5,13 @@
 
 #include "platform/platform.h"
 
-// Winsock differs from POSIX sockets where the single-instance knock depends on it: a second listener
-// must not share a live port, and a thread waiting for a connection must be woken to stop.
 namespace vd::platform {
 namespace {
 
-TEST(WindowsSockets, ListenConnectSendAndReceive) {
+// The single-instance knock relies on these on every system: a live listener keeps its port, a knock
+// arrives whole, and a thread waiting for a connection can be woken to stop.
+
+TEST(LoopbackSockets, ListenConnectSendAndReceive) {
     auto listener = listen_on_loopback(0);
     ASSERT_TRUE(listener) << listener.error().text;
     const std::uint16_t port = bound_port(*listener);
@@ -33,7 +34,7 @@ TEST(WindowsSockets, ListenConnectSendAndReceive) {
     EXPECT_EQ(got, "come forward\n");
 }
 
-TEST(WindowsSockets, ConnectToAClosedPortFails) {
+TEST(LoopbackSockets, ConnectToAClosedPortFails) {
     std::uint16_t port;
     {
         auto listener = listen_on_loopback(0);
@@ -43,7 +44,7 @@ TEST(WindowsSockets, ConnectToAClosedPortFails) {
     EXPECT_FALSE(connect_to_loopback(port));
 }
 
-TEST(WindowsSockets, StopAcceptingWakesTheWaitingThread) {
+TEST(LoopbackSockets, StopAcceptingWakesTheWaitingThread) {
     auto listener = listen_on_loopback(0);
     ASSERT_TRUE(listener);
     std::thread waiter([&] { EXPECT_FALSE(accept_connection(*listener)); });
