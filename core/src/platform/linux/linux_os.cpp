@@ -171,12 +171,10 @@ class LinuxOs final : public Os {
     Result<void> open_in_shell(std::string_view folder_or_page) override {
         auto shown = shown_target(folder_or_page);
         if (!shown) return std::unexpected(shown.error());
-        std::string target = std::move(*shown);
-        // A name starting with "-" would read as an option.
-        if (target.starts_with("-")) target = "./" + target;
         StartRequest request;
         request.program = "xdg-open";
-        request.args = {target};
+        // A name starting with "-" would read as an option.
+        request.args = {shown->starts_with("-") ? "./" + *shown : *shown};
         auto pid = posix::spawn_detached(request);
         if (!pid) return std::unexpected(pid.error());
         return {};
