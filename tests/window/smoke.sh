@@ -49,7 +49,11 @@ done
 sleep "$idle_seconds"
 "$py" "$here/x11_window.py" close Velodeck || fail "could not ask the window to close"
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the launcher is still running 30 s after its window was closed"
+if kill -0 "$pid" 2>/dev/null; then
+  # Say where it is stuck.
+  command -v gdb > /dev/null && gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' >&2 || true
+  fail "the launcher is still running 30 s after its window was closed"
+fi
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$out/launcher.log" >&2; fail "the launcher exited with status $status"; }

@@ -52,7 +52,8 @@ def main():
         delete = d.intern_atom("WM_DELETE_WINDOW")
         message = event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message)
-        d.flush()
+        # A round trip, so the server has taken the message before this client goes.
+        d.sync()
         return 0
     print(__doc__, file=sys.stderr)
     return 2
