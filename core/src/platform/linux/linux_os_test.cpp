@@ -145,12 +145,17 @@ TEST(LinuxOs, PoliteCloseEndsAProgramAndLeavesNoZombie) {
 }
 
 TEST(LinuxOs, CloseGivesUpOnAProgramThatIgnoresTheRequest) {
+    TempFolder temp;
+    const std::string ready = temp / "ready";
     StartRequest request;
     request.program = "/bin/sh";
-    request.args = {"-c", "trap '' TERM; sleep 30"};
+    request.args = {"-c", "trap '' TERM; : > \"$0\"; sleep 30", ready};
     auto pid = real_os().start_detached(request);
     ASSERT_TRUE(pid);
-    std::this_thread::sleep_for(100ms);
+    // Only once it ignores the request is the test meaningful; a loaded machine may take a while.
+    for (int i = 0; i < 1000 && file_kind(ready) == FileKind::Missing; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_NE(file_kind(ready), FileKind::Missing);
     auto closed = real_os().close_and_wait(*pid, 200ms);
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().text, "still running after 200 ms");
