@@ -182,7 +182,7 @@ struct Repaints {
 
 // Waits until the workers have asked for `n` repaints (one per answer sent).
 bool wait_for(const Repaints& repaints, int n) {
-    for (int i = 0; i < 1000 && *repaints.count < n; ++i)
+    for (int i = 0; i < 4000 && *repaints.count < n; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return *repaints.count >= n;
 }

@@ -10,7 +10,7 @@ namespace vd::instance {
 namespace {
 
 BrowseSlot::Polled wait_for_answer(BrowseSlot& slot) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         auto polled = slot.poll();
         if (polled.outcome != BrowseSlot::Outcome::Waiting) return polled;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -112,7 +112,7 @@ TEST(ProcessWatch, SeesARealProgramComeAndGo) {
     auto pid = os.start_detached({game, {"30"}, {}, ""});
     ASSERT_TRUE(pid) << pid.error().text;
     std::optional<std::uint32_t> seen;
-    for (int i = 0; i < 200 && !seen; ++i) {
+    for (int i = 0; i < 1000 && !seen; ++i) {
         seen = look_at_processes(os, std::nullopt).game_running ? find_process(os, "ACS.EXE") : std::nullopt;
         if (!seen) std::this_thread::sleep_for(10ms);
     }

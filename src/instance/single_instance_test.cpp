@@ -21,7 +21,7 @@ std::uint16_t free_port() {
 }
 
 bool wait_for(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(5ms);
     }

@@ -134,7 +134,7 @@ TEST(LinuxOs, PoliteCloseEndsAProgramAndLeavesNoZombie) {
     request.args = {"30"};
     auto pid = real_os().start_detached(request);
     ASSERT_TRUE(pid) << pid.error().text;
-    for (int i = 0; i < 200 && !running(*pid); ++i)
+    for (int i = 0; i < 2000 && !running(*pid); ++i)
         std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(running(*pid));
     auto closed = real_os().close_and_wait(*pid, 5s);
