@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "games/assetto_corsa/catalogue.h"
+
 namespace vd::kit {
 
 // One car card of the HOME page.
@@ -22,6 +24,9 @@ struct CarCard {
 
 // "{class}  ·  {power} hp", the power printed without decimals, halves going to the even neighbour.
 std::string car_caption(std::string_view car_class, float power);
+
+// The card of the car at `car_index`, its preview when the catalogue has one; none outside the car list.
+std::optional<CarCard> car_card(const ac::Catalogue& catalogue, std::size_t car_index);
 
 // How the stored circuit lists name a layout: the circuit id alone, or "id/layout".
 std::string layout_key(std::string_view circuit_id, std::string_view layout);
