@@ -104,4 +104,12 @@ std::optional<std::string> selected_livery_preview(std::string_view plan_car, st
     return answer;
 }
 
+std::optional<std::string> selected_livery_preview(const kept::Last& plan, const ac::Catalogue* catalogue,
+                                                   std::optional<PreviewMemo>& memo,
+                                                   const std::optional<std::string>& game_folder) {
+    std::optional<std::string_view> first_car;
+    if (catalogue && !catalogue->cars.empty()) first_car = catalogue->cars.front().id;
+    return selected_livery_preview(plan.car, plan.skin, first_car, memo, game_folder);
+}
+
 }  // namespace vd::art

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "games/assetto_corsa/catalogue.h"
+#include "kept/plan.h"
+
 namespace vd::art {
 
 // skins/<livery>/preview.jpg, else preview.png, when present (a folder with that name is not a picture).
@@ -43,6 +46,10 @@ struct PreviewMemo {
 // first car (`first_car`, when the catalogue has arrived and holds one) with no livery.
 std::optional<std::string> selected_livery_preview(std::string_view plan_car, std::string_view plan_livery,
                                                    std::optional<std::string_view> first_car,
+                                                   std::optional<PreviewMemo>& memo,
+                                                   const std::optional<std::string>& game_folder);
+// The same for the plan itself and the catalogue, when it has arrived.
+std::optional<std::string> selected_livery_preview(const kept::Last& plan, const ac::Catalogue* catalogue,
                                                    std::optional<PreviewMemo>& memo,
                                                    const std::optional<std::string>& game_folder);
 

@@ -88,6 +88,13 @@ TEST_F(ArtPaths, SelectedPreviewAsksTheDiskOncePerChoice) {
     EXPECT_EQ(selected_livery_preview("", "", std::nullopt, memo, folder), std::nullopt);
     // The catalogue's first car, its first livery with a preview.
     EXPECT_EQ(selected_livery_preview("", "b", "gt3", memo, folder), in_skins("gt3", "a", "preview.png"));
+    ac::Catalogue catalogue;
+    catalogue.cars.resize(2);
+    catalogue.cars[0].id = "gt3";
+    kept::Last plan;
+    plan.skin = "b";
+    EXPECT_EQ(selected_livery_preview(plan, nullptr, memo, folder), std::nullopt);
+    EXPECT_EQ(selected_livery_preview(plan, &catalogue, memo, folder), in_skins("gt3", "a", "preview.png"));
 
     EXPECT_EQ(selected_livery_preview("gt3", "b", std::nullopt, memo, folder),
               in_skins("gt3", "b", "preview.jpg"));
