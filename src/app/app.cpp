@@ -110,7 +110,9 @@ std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, const platform
     return std::make_unique<Launcher>(std::move(app));
 }
 
-void app_update(App&, chrome::Gui&) {
+void app_update(App& app, chrome::Gui&) {
+    // Finished pictures become textures first, a few a frame.
+    if (app.thumbnails && app.texture_uploader) app.thumbnails->take_thumbnails(*app.texture_uploader);
     // The central panel: the pages draw into it. Until a page is drawn it shows the frame's background.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
