@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "platform/windows/handle.h"
 #include "platform/windows/wide.h"
 
 namespace vd::platform {
@@ -28,26 +29,7 @@ bool usable(std::string_view path) {
     return check_path(path).has_value();
 }
 
-class Handle {
-  public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (valid()) CloseHandle(h_);
-    }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-    // Closes now so that a failing close is seen.
-    bool close() {
-        bool ok = CloseHandle(h_) != 0;
-        h_ = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-  private:
-    HANDLE h_;
-};
+using win::Handle;
 
 constexpr DWORD k_share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 

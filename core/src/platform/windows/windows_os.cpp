@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/shown_target.h"
 #include "platform/windows/dialog.h"
+#include "platform/windows/handle.h"
 #include "platform/windows/process.h"
 #include "platform/windows/wide.h"
 
@@ -24,20 +25,7 @@ namespace {
 using win::narrow;
 using win::widen;
 
-class Handle {
-  public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-
-  private:
-    HANDLE h_;
-};
+using win::Handle;
 
 std::optional<std::string> image_path(DWORD pid) {
     Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
