@@ -351,6 +351,42 @@ bool is_opaque(const Picture& picture) {
     return true;
 }
 
+std::uint32_t le_bytes(const unsigned char* p, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// Whether an uncompressed BMP holds every row its header promises. The decoder would read the missing
+// rows as black, so a file of a few bytes could claim millions of pixels.
+bool bmp_is_whole(std::string_view bytes) {
+    const unsigned char* p = data_of(bytes);
+    if (bytes.size() < 26) return false;
+    const std::uint64_t pixels_at = le_bytes(p + 10, 4);
+    const std::uint32_t header_size = le_bytes(p + 14, 4);
+    std::uint64_t width = 0, height = 0, bits = 0, compression = 0;
+    if (header_size == 12) {  // the oldest header: 16-bit sizes, never compressed
+        width = le_bytes(p + 18, 2);
+        height = le_bytes(p + 20, 2);
+        bits = le_bytes(p + 24, 2);
+    } else {
+        if (bytes.size() < 34) return false;
+        // A negative height means the rows run top to bottom.
+        const auto magnitude = [](std::uint32_t v) { return std::uint64_t{v > INT32_MAX ? 0u - v : v}; };
+        width = magnitude(le_bytes(p + 18, 4));
+        height = magnitude(le_bytes(p + 22, 4));
+        bits = le_bytes(p + 28, 2);
+        compression = le_bytes(p + 30, 4);
+    }
+    // Run-length and embedded JPEG or PNG data have no fixed size, and oversized pictures are refused
+    // anyway; the decoder and the size limits deal with those.
+    if (compression != 0 && compression != 3 && compression != 6) return true;
+    if (width > k_max_picture_side || height > k_max_picture_side) return true;
+    const std::uint64_t row_bytes = (width * bits + 31) / 32 * 4;
+    return pixels_at + row_bytes * height <= bytes.size();
+}
+
 std::optional<Picture> decode_with_stb(std::string_view bytes) {
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data_of(bytes), static_cast<int>(bytes.size()), &w, &h, &channels) ||
@@ -396,6 +432,7 @@ std::optional<Picture> decode_picture(std::string_view bytes, [[maybe_unused]] s
     if (format == Format::Png) {
         if (auto plain = decode_plain_png(bytes)) return plain;
     }
+    if (format == Format::Bmp && !bmp_is_whole(bytes)) return std::nullopt;
     return decode_with_stb(bytes);
 }
 

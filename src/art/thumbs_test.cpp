@@ -50,6 +50,23 @@ std::string png_header(std::uint32_t w, std::uint32_t h) {
     return out;
 }
 
+// An uncompressed 24-bit BMP of mid grey, rows padded to four bytes as the format has them.
+std::string bmp(std::uint32_t w, std::uint32_t h) {
+    const std::uint32_t row = (w * 3 + 3) / 4 * 4;
+    const std::uint32_t size = 54 + row * h;
+    std::string out = "BM";
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    put(size, 4), put(0, 4), put(54, 4);  // file header: size, reserved, pixel offset
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2),
+        put(24, 2);  // info header: size, width, height, planes, bits
+    put(0, 4), put(row * h, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    out.append(std::size_t{row} * h, '\x80');
+    return out;
+}
+
 TEST(ThumbPictures, DecodeByContentAndFitTheirSize) {
     platform::TempFolder temp;
     const struct {
@@ -63,6 +80,7 @@ TEST(ThumbPictures, DecodeByContentAndFitTheirSize) {
         {"tall.jpg", jpeg(1000, 3000), {128, 384}, {427, 1280}},
         {"small.png", png(300, 200, 128), {300, 200}, {300, 200}},
         {"small.jpg", jpeg(300, 200), {300, 200}, {300, 200}},
+        {"odd.bmp", bmp(301, 199), {301, 199}, {301, 199}},
     };
     for (const auto& c : cases) {
         const std::string path = temp.write(c.name, c.bytes);
@@ -107,6 +125,9 @@ TEST(ThumbPictures, RefuseWhatIsBrokenOrTooLarge) {
         {"png cut short", good_png.substr(0, good_png.size() / 2)},
         {"jpeg cut short", good_jpeg.substr(0, good_jpeg.size() / 2)},
         {"jpeg magic only", "\xff\xd8\xff\xe0"},
+        {"bmp cut short", bmp(64, 32).substr(0, 54 + 64 * 3 * 16)},
+        // Sixty-seven bytes claiming 2056 x 11304 pixels: not a picture with a black remainder.
+        {"bmp header only", bmp(2056, 11304).substr(0, 67)},
     };
     for (const auto& [what, bytes] : cases) {
         EXPECT_FALSE(decode_picture(bytes, k_thumb_side)) << what;
