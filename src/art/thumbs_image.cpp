@@ -380,8 +380,9 @@ bool bmp_is_whole(std::string_view bytes) {
         compression = le_bytes(p + 30, 4);
     }
     // Run-length and embedded JPEG or PNG data have no fixed size, and oversized pictures are refused
-    // anyway; the decoder and the size limits deal with those.
-    if (compression != 0 && compression != 3 && compression != 6) return true;
+    // anyway; the decoder and the size limits deal with those. Any other method is not a BMP's.
+    if (compression == 1 || compression == 2 || compression == 4 || compression == 5) return true;
+    if (compression != 0 && compression != 3 && compression != 6) return false;
     if (width > k_max_picture_side || height > k_max_picture_side) return true;
     const std::uint64_t row_bytes = (width * bits + 31) / 32 * 4;
     return pixels_at + row_bytes * height <= bytes.size();
