@@ -273,6 +273,19 @@ bool unfilter(unsigned char* rows, std::uint32_t height, std::size_t stride, std
     return true;
 }
 
+// Whether every chunk of a PNG fits in the file up to its end chunk. The general decoder sets aside room
+// for a chunk's data before reading it, so one forged length would have it ask for gigabytes.
+bool png_chunks_fit(std::string_view bytes) {
+    const auto* data = data_of(bytes);
+    for (std::size_t at = 8; bytes.size() - at >= 12;) {
+        const std::uint32_t length = be32(data + at);
+        if (length > bytes.size() - at - 12) return false;
+        if (std::string_view(reinterpret_cast<const char*>(data + at + 4), 4) == "IEND") return true;
+        at += std::size_t{length} + 12;
+    }
+    return false;
+}
+
 std::optional<Picture> decode_plain_png(std::string_view bytes) {
     const auto* data = data_of(bytes);
     std::size_t at = 8;
@@ -431,6 +444,7 @@ std::optional<Picture> decode_picture(std::string_view bytes, [[maybe_unused]] s
     }
 #endif
     if (format == Format::Png) {
+        if (!png_chunks_fit(bytes)) return std::nullopt;
         if (auto plain = decode_plain_png(bytes)) return plain;
     }
     if (format == Format::Bmp && !bmp_is_whole(bytes)) return std::nullopt;

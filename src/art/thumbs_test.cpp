@@ -128,6 +128,7 @@ TEST(ThumbPictures, RefuseWhatIsBrokenOrTooLarge) {
         {"bmp cut short", bmp(64, 32).substr(0, 54 + 64 * 3 * 16)},
         // Sixty-seven bytes claiming 2056 x 11304 pixels: not a picture with a black remainder.
         {"bmp header only", bmp(2056, 11304).substr(0, 67)},
+        {"png chunk longer than the file", png_header(16, 8) + std::string("\x7f\xff\xff\xf0IDAT", 8) + "xx"},
         {"bmp packed in no known way", bmp(8, 8).replace(30, 4, "\x00\xff\x00\xa5", 4)},
     };
     for (const auto& [what, bytes] : cases) {
