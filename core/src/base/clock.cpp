@@ -15,8 +15,9 @@ class SteadyClock final : public Clock {
 }  // namespace
 
 Clock& real_clock() {
-    static SteadyClock clock;
-    return clock;
+    // Never destroyed: workers that are not waited for may still sleep on it while the program exits.
+    static Clock* clock = new SteadyClock;
+    return *clock;
 }
 
 }  // namespace vd

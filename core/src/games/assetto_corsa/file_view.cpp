@@ -15,8 +15,9 @@ std::optional<std::string> FileView::read_text(std::string_view path, std::size_
 }
 
 const FileView& real_files() {
-    static const FileView files;
-    return files;
+    // Never destroyed: workers that are not waited for may still read files while the program exits.
+    static const FileView* files = new FileView;
+    return *files;
 }
 
 }  // namespace vd::ac

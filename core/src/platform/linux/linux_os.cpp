@@ -209,8 +209,9 @@ class LinuxOs final : public Os {
 }  // namespace
 
 Os& real_os() {
-    static LinuxOs os;
-    return os;
+    // Never destroyed: workers that are not waited for may still ask it while the program exits.
+    static Os* os = new LinuxOs;
+    return *os;
 }
 
 }  // namespace vd::platform

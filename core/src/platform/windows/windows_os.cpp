@@ -237,8 +237,9 @@ class WindowsOs final : public Os {
 }  // namespace
 
 Os& real_os() {
-    static WindowsOs os;
-    return os;
+    // Never destroyed: workers that are not waited for may still ask it while the program exits.
+    static Os* os = new WindowsOs;
+    return *os;
 }
 
 }  // namespace vd::platform
