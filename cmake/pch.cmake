@@ -1,0 +1,30 @@
+# Precompiled headers for one-off builds (CI compiles each tree once, so a compiler cache can't help
+# there). Off by default: a compiler cache serves repeated local builds better, and it can't cache
+# sources that use a precompiled header.
+option(VELODECK_PCH "Precompile the standard, test and GUI headers every source uses" OFF)
+
+set(velodeck_pch_common <algorithm> <array> <chrono> <cstdint> <expected> <filesystem> <functional> <map>
+    <memory> <mutex> <optional> <span> <string> <string_view> <thread> <unordered_map> <utility> <variant>
+    <vector> <fmt/format.h>)
+
+if(VELODECK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 inlines the standard strings differently once their headers are precompiled and then
+  # reports out-of-bounds copies that cannot happen; the plain builds keep these warnings.
+  add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+endif()
+
+# velodeck_precompile(target [TESTS] [GUI])
+function(velodeck_precompile target)
+  if(NOT VELODECK_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(arg "TESTS;GUI" "" "" ${ARGN})
+  set(headers ${velodeck_pch_common})
+  if(arg_TESTS)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  if(arg_GUI)
+    list(APPEND headers <imgui.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
