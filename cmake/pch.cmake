@@ -1,7 +1,5 @@
-# Precompiled headers for one-off builds (CI compiles each tree once, so a compiler cache can't help
-# there). Off by default: a compiler cache serves repeated local builds better, and it can't cache
-# sources that use a precompiled header.
-option(VELODECK_PCH "Precompile the standard, test and GUI headers every source uses" OFF)
+# Precompiled headers: most of a source's compile time here is the standard, test and GUI headers.
+option(VELODECK_PCH "Precompile the standard, test and GUI headers every source uses" ON)
 
 set(velodeck_pch_common <algorithm> <array> <chrono> <cstdint> <expected> <filesystem> <functional> <map>
     <memory> <mutex> <optional> <span> <string> <string_view> <thread> <unordered_map> <utility> <variant>
