@@ -70,6 +70,7 @@ Result<void> restart_after_update(platform::Os& os, const std::optional<std::str
     platform::StartRequest request;
     request.program = *executable;
     request.args = {std::string(k_after_update_flag)};
+    request.keep_streams = true;  // the new copy's start-up errors go where this one's would
     if (auto started = os.start_detached(request); !started) {
         return fail("could not start " + *executable + ": " + started.error().text);
     }
@@ -79,6 +80,7 @@ Result<void> restart_after_update(platform::Os& os, const std::optional<std::str
 int run_launcher(std::span<char* const> args) {
     platform::Os& os = platform::real_os();
     instance::install_crash_note([&os] { return family::data_folder(os); });
+    instance::install_fault_note(family::data_folder(os));
     remember_own_executable(os);
     const bool after_update = after_update_requested(args);
 

@@ -71,6 +71,7 @@ TEST(Startup, RestartStartsTheSameExecutableWithTheFlagOrSaysWhyNot) {
     ASSERT_EQ(os.started().size(), 1u);
     EXPECT_EQ(os.started()[0].program, "/opt/velodeck/velodeck");
     EXPECT_EQ(os.started()[0].args, std::vector<std::string>{"--after-update"});
+    EXPECT_TRUE(os.started()[0].keep_streams);  // its start-up errors are seen where this copy's were
 
     EXPECT_EQ(restart_after_update(os, std::nullopt).error().text, "cannot tell where the launcher is");
     os.fail_starts("Permission denied");

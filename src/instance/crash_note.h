@@ -35,4 +35,28 @@ void write_crash_note(std::string_view folder, const FailureReport& report);
 void install_crash_note(std::function<std::string()> data_folder,
                         std::source_location installed_at = std::source_location::current());
 
+// Also leaves the note when the program ends on a fault (a bad memory access, an abort and the like),
+// written into `data_folder` from the fault's own handler. What the crash-note handling above already
+// wrote for the same ending is kept. Once, on the main thread.
+void install_fault_note(std::string_view data_folder);
+
+// Names the step the calling thread is in for the note's "Where", when a failure or a fault ends the
+// program there: the window's frame step, for one. Steps nest; the innermost is named. Outside every
+// step the note names where the handling was installed.
+class FailureSite {
+  public:
+    explicit FailureSite(std::source_location where = std::source_location::current());
+    ~FailureSite();
+    FailureSite(const FailureSite&) = delete;
+    FailureSite& operator=(const FailureSite&) = delete;
+
+    const std::source_location& where() const { return where_; }
+    // The innermost step of the calling thread, or none.
+    static const FailureSite* innermost();
+
+  private:
+    std::source_location where_;
+    const FailureSite* outer_;
+};
+
 }  // namespace vd::instance

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "base/thread.h"
 #include "base/version.h"
@@ -60,20 +62,26 @@ TEST(CrashNote, AFailingWorkerLeavesTheNoteAndTheProgramRunsOn) {
     EXPECT_EQ(note_in(temp), crash_note_text({"no such car", "src/instance/crash_note_test.cpp:" +
                                                                  std::to_string(started.line() + 1)}));
 
-    // Two at once: the note is one of them, whole.
-    std::vector<std::jthread> workers;
-    for (const char* what : {"first", "second"}) {
-        workers.push_back(
-            std::move(*start_named_thread("ask-the-machine", [what] { throw std::runtime_error(what); })));
-    }
-    workers.clear();
-    const std::string note = note_in(temp);
-    EXPECT_TRUE(note.find("What: first\n") != std::string::npos ||
-                note.find("What: second\n") != std::string::npos)
-        << note;
-    EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 7);
-    EXPECT_EQ(platform::list_folder(temp / "data")->size(), 1u);
     set_worker_failure_hook(nullptr);
+}
+
+TEST(CrashNote, FailuresAtOnceLeaveOneWholeNote) {
+    platform::TempFolder temp;
+    // Notes long enough that writes would cut into each other if they could.
+    std::vector<std::string> notes;
+    for (char c = 'a'; c < 'a' + 12; ++c)
+        notes.push_back(crash_note_text({std::string(256 * 1024, c), "src/app/app.cpp:1"}));
+    std::vector<std::jthread> writers;
+    for (char c = 'a'; c < 'a' + 12; ++c) {
+        writers.emplace_back([&temp, c] {
+            for (int i = 0; i < 3; ++i)
+                write_crash_note(temp / "data", {std::string(256 * 1024, c), "src/app/app.cpp:1"});
+        });
+    }
+    writers.clear();
+    const std::string note = note_in(temp);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), note), notes.end()) << note.size() << " bytes";
+    EXPECT_EQ(platform::list_folder(temp / "data")->size(), 1u);
 }
 
 TEST(CrashNote, AFolderThatCannotBeMadeMeansNoNote) {
@@ -93,6 +101,52 @@ TEST(CrashNoteDeathTest, AnEndingFailureWritesTheNoteThenReportsAsBefore) {
         },
         "terminate called after throwing.*the plan is broken");
     EXPECT_NE(note_in(temp).find("What: the plan is broken\n"), std::string::npos) << note_in(temp);
+}
+
+constexpr int k_step_line = __LINE__ + 2;
+void fail_inside_a_step(int signal_number) {
+    FailureSite step;
+    if (signal_number != 0) std::raise(signal_number);
+    throw std::runtime_error("the plan is broken");
+}
+
+TEST(CrashNoteDeathTest, AnEndingFailureNamesTheStepItHappenedIn) {
+    platform::TempFolder temp;
+    EXPECT_DEATH(
+        {
+            install_crash_note([&] { return temp / "data"; });
+            install_fault_note(temp / "data");  // the abort that follows keeps the note
+            std::thread([] { fail_inside_a_step(0); }).join();
+        },
+        "the plan is broken");
+    const std::string note = note_in(temp);
+    EXPECT_NE(note.find("What: the plan is broken\n"), std::string::npos) << note;
+    EXPECT_NE(note.find("Where: src/instance/crash_note_test.cpp:" + std::to_string(k_step_line) + "\n"),
+              std::string::npos)
+        << note;
+}
+
+TEST(CrashNoteDeathTest, AFaultLeavesTheNoteToo) {
+    const std::tuple<int, const char*> faults[] = {
+        {SIGSEGV, "What: segmentation fault (SIGSEGV)\n"},
+        {SIGABRT, "What: abort (SIGABRT)\n"},
+    };
+    for (const auto& [number, what] : faults) {
+        platform::TempFolder temp;
+        EXPECT_DEATH(
+            {
+                install_fault_note(temp / "data/deeper");
+                fail_inside_a_step(number);
+            },
+            "");
+        const std::string note = platform::read_file(temp / "data/deeper/velodeck-crash.txt").value_or("");
+        EXPECT_EQ(note.substr(0, note.find('\n')), "Velodeck 0.5.5 stopped unexpectedly.");
+        EXPECT_NE(note.find(what), std::string::npos) << note;
+        EXPECT_NE(note.find("Where: src/instance/crash_note_test.cpp:" + std::to_string(k_step_line) + "\n"),
+                  std::string::npos)
+            << note;
+        EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 7);
+    }
 }
 
 #endif

@@ -7,8 +7,8 @@
 namespace vd::instance {
 
 Result<void> close_program_and_wait(platform::Os& os, std::uint32_t pid) {
-    auto closed = os.close_and_wait(pid, k_close_wait);
-    if (!closed) return fail("it did not close (" + closed.error().text + ")");
+    auto asked = os.ask_to_close(pid);
+    if (!asked) return fail("could not ask it to close: " + asked.error().text);
     return {};
 }
 

@@ -3,7 +3,6 @@
 // Acting on the world outside the window: asking a program to close, showing a folder, opening a web
 // page. Each is one call on the caller's thread with a one-line text to show when it fails.
 
-#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -12,10 +11,8 @@
 
 namespace vd::instance {
 
-// How long the GUI thread waits for a program it asked to close.
-inline constexpr std::chrono::milliseconds k_close_wait{3000};
-
-// Asks the process to close (it is not killed) and waits a little for it to go.
+// Asks the process to close (it is not killed). Success means the request was delivered; the program is
+// not waited for, so the window never stalls on one that takes its time to save and go.
 Result<void> close_program_and_wait(platform::Os& os, std::uint32_t pid);
 
 // Asks a program the launcher started to close, but only while the machine still shows that process id

@@ -36,10 +36,9 @@ TEST(OutsidePrograms, CloseFailuresSayWhy) {
     platform::FakeOs os;
     EXPECT_TRUE(close_program_and_wait(os, 4321));
     os.fail_closes("No such process");
-    EXPECT_EQ(close_program_and_wait(os, 0).error().text, "it did not close (No such process)");
+    EXPECT_EQ(close_program_and_wait(os, 0).error().text, "could not ask it to close: No such process");
     ASSERT_EQ(os.close_requests().size(), 2u);
     EXPECT_EQ(os.close_requests()[1].pid, 0u);
-    EXPECT_EQ(os.close_requests()[1].wait, k_close_wait);
 }
 
 TEST(OutsidePrograms, AStartedProgramIsClosedOnlyWhileItsIdStillNamesIt) {

@@ -1,7 +1,5 @@
 #include "instance/process_watch.h"
 
-#include <algorithm>
-
 #include "base/text.h"
 #include "base/thread.h"
 #include "platform/paths.h"
@@ -47,9 +45,12 @@ bool process_running(const platform::Os& os, std::string_view program_name) {
 
 RunningPrograms look_at_processes(const platform::Os& os, const std::optional<std::string>& engineer_name) {
     RunningPrograms report;
-    report.steam_running = process_running(os, k_steam_program);
-    report.game_running = process_running(os, k_game_program);
-    if (engineer_name) report.engineer_pid = find_process(os, *engineer_name);
+    for (const auto& process : os.processes()) {
+        if (program_name_matches(process.exe_name, k_steam_program)) report.steam_running = true;
+        if (program_name_matches(process.exe_name, k_game_program)) report.game_running = true;
+        if (engineer_name && !report.engineer_pid && program_name_matches(process.exe_name, *engineer_name))
+            report.engineer_pid = process.pid;
+    }
     return report;
 }
 
@@ -57,17 +58,13 @@ void watch_processes(const platform::Os& os, const Sender<RunningPrograms>& repo
                      const std::shared_ptr<EngineerNameSlot>& engineer_name,
                      const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period,
                      std::stop_token stop) {
-    constexpr Clock::Duration k_stop_check = std::chrono::milliseconds(50);
     std::optional<RunningPrograms> last_sent;
     while (!stop.stop_requested()) {
         RunningPrograms report = look_at_processes(os, engineer_name->get());
-        if (!reports.send(report)) return;
+        if (!reports.send_keeping_latest(report, k_waiting_reports)) return;
         if (report != last_sent && request_repaint) request_repaint();
         last_sent = report;
-        for (Clock::Duration left = period; left > Clock::Duration::zero() && !stop.stop_requested();
-             left -= k_stop_check) {
-            clock.sleep_for(std::min(left, k_stop_check));
-        }
+        if (!clock.sleep_for(period, stop)) return;
     }
 }
 

@@ -54,13 +54,18 @@ bool program_name_matches(std::string_view exe_name, std::string_view wanted);
 bool process_running(const platform::Os& os, std::string_view program_name);
 std::optional<std::uint32_t> find_process(const platform::Os& os, std::string_view program_name);
 
-// One report: Steam, then the game, then (only with a name) the engineer, each from its own snapshot.
+// One report from one snapshot of the machine's processes: Steam, the game and (only with a name) the
+// first process of the engineer's name.
 RunningPrograms look_at_processes(const platform::Os& os, const std::optional<std::string>& engineer_name);
+
+// How many reports wait for the application at most; older ones are dropped, so the channel does not
+// grow while nothing takes them (a window that draws no frames takes none).
+inline constexpr std::size_t k_waiting_reports = 8;
 
 // The body of the "watch-processes" thread: a report at once and then every `period`, sent whether or
 // not anything changed; a report that differs from the one before also asks for a frame, so the window
 // shows a game that came or went without waiting for input. Returns once the receiver is gone or `stop`
-// is requested; a stop ends the wait between cycles within a twentieth of a second.
+// is requested; a stop ends the wait between cycles at once. At most k_waiting_reports wait untaken.
 void watch_processes(const platform::Os& os, const Sender<RunningPrograms>& reports,
                      const std::shared_ptr<EngineerNameSlot>& engineer_name,
                      const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period,

@@ -36,6 +36,56 @@ TEST(ProcessWatch, ReportsSteamTheGameAndTheFirstEngineer) {
     EXPECT_EQ(look_at_processes(os, std::nullopt), (RunningPrograms{true, false, std::nullopt}));
     os.set_processes({{30, "acs.exe", ""}});
     EXPECT_EQ(look_at_processes(os, "lapwise.exe"), (RunningPrograms{false, true, std::nullopt}));
+    EXPECT_EQ(os.process_snapshots(), 3);  // one walk of the machine's processes per report
+}
+
+// Counts the sleeps of a manual clock: the watcher's wake-ups.
+class CountingClock final : public Clock {
+  public:
+    TimePoint now() const override { return clock.now(); }
+    void sleep_for(Duration duration) override {
+        ++sleeps;
+        clock.sleep_for(duration);
+    }
+    bool sleep_for(Duration duration, std::stop_token stop) override {
+        ++sleeps;
+        return clock.sleep_for(duration, std::move(stop));
+    }
+    ManualClock clock;
+    std::atomic<int> sleeps{0};
+};
+
+TEST(ProcessWatch, WakesOncePerCycleAndKeepsOnlyTheLatestReportsWaiting) {
+    platform::FakeOs os;
+    CountingClock clock;
+    auto [tx, rx] = channel<RunningPrograms>();
+    auto slot = std::make_shared<EngineerNameSlot>();
+    std::jthread watcher([&, tx = std::move(tx)](std::stop_token stop) {
+        watch_processes(os, tx, slot, {}, clock, k_watch_period, std::move(stop));
+    });
+    // Nothing takes the reports for a hundred cycles.
+    while (clock.clock.slept() < 100 * k_watch_period)
+        std::this_thread::yield();
+    watcher.request_stop();
+    watcher.join();
+    const int cycles = os.process_snapshots();
+    EXPECT_GE(cycles, 100);
+    EXPECT_LE(clock.sleeps, cycles);
+    std::size_t waiting = 0;
+    while (rx.try_receive())
+        ++waiting;
+    EXPECT_EQ(waiting, k_waiting_reports);
+}
+
+TEST(ProcessWatch, AStopEndsTheWaitBetweenCycles) {
+    platform::FakeOs os;
+    auto [tx, rx] = channel<RunningPrograms>();
+    auto slot = std::make_shared<EngineerNameSlot>();
+    std::jthread watcher([&, tx = std::move(tx)](std::stop_token stop) {
+        watch_processes(os, tx, slot, {}, real_clock(), std::chrono::hours(1), std::move(stop));
+    });
+    EXPECT_TRUE(rx.receive());
+    // Joined by the jthread: a watcher still sleeping out its hour would hold the test until it times out.
 }
 
 TEST(ProcessWatch, EngineerNameIsTheLastPartOfItsPath) {
@@ -120,7 +170,12 @@ TEST(ProcessWatch, SeesARealProgramComeAndGo) {
 
     auto closed = close_program_and_wait(os, *pid);
     EXPECT_TRUE(closed) << closed.error().text;
-    EXPECT_FALSE(look_at_processes(os, std::nullopt).game_running);
+    bool running = true;
+    for (int i = 0; i < 1000 && running; ++i) {
+        running = look_at_processes(os, std::nullopt).game_running;
+        if (running) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(running);
 }
 
 #endif

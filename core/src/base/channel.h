@@ -9,6 +9,7 @@
 // tells "nothing yet" from "closed, nothing more will come"; a default-made receiver is closed and empty,
 // which is what a worker that could not start leaves behind.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -57,6 +58,21 @@ class Sender {
             std::lock_guard lock(state_->mutex);
             if (state_->receiver_gone) return false;
             state_->queue.push_back(std::move(value));
+        }
+        state_->arrived.notify_one();
+        return true;
+    }
+
+    // As send, but at most `limit` (at least 1) messages wait for the receiver: the oldest are dropped. For
+    // reports where only the recent ones matter and the receiver may not look for a long while.
+    bool send_keeping_latest(T value, std::size_t limit) const {
+        if (!state_) return false;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->receiver_gone) return false;
+            state_->queue.push_back(std::move(value));
+            while (state_->queue.size() > std::max<std::size_t>(limit, 1))
+                state_->queue.pop_front();
         }
         state_->arrived.notify_one();
         return true;

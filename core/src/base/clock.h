@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <stop_token>
 
 namespace vd {
 
@@ -17,6 +18,8 @@ class Clock {
     // Monotonic: never goes back, unrelated to the wall clock.
     virtual TimePoint now() const = 0;
     virtual void sleep_for(Duration duration) = 0;
+    // Sleeps like sleep_for, but a stop requested meanwhile ends the sleep at once. False when stopped.
+    virtual bool sleep_for(Duration duration, std::stop_token stop) = 0;
 };
 
 // The machine's steady clock; lives for the whole program.
@@ -36,6 +39,11 @@ class ManualClock final : public Clock {
         advance(duration);
         std::lock_guard lock(mutex_);
         slept_ += duration;
+    }
+    bool sleep_for(Duration duration, std::stop_token stop) override {
+        if (stop.stop_requested()) return false;
+        sleep_for(duration);
+        return true;
     }
     void advance(Duration duration) {
         std::lock_guard lock(mutex_);

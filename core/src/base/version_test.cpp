@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 TEST(Version, MarkerEndsWithSemicolonAndHoldsTheVersion) {
-    EXPECT_EQ(vd::app_version_marker(),
-              std::string("VELODECK-APP-VERSION=") + std::string(vd::app_version()) + ";");
-    EXPECT_FALSE(vd::app_version().empty());
+    EXPECT_EQ(vd::app_version(), "0.5.5");
+    EXPECT_EQ(vd::app_version_marker(), "VELODECK-APP-VERSION=0.5.5;");
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,10 @@ struct StartRequest {
     std::vector<std::pair<std::string, std::string>>
         env;                     // added to (or replacing in) the inherited environment
     std::string working_folder;  // empty: the launcher's own
+    // The program writes to the launcher's own standard streams instead of the null device: for the
+    // launcher restarting itself, whose start-up errors must still be seen. (A Windows build is a
+    // windowed program without console streams: there, nothing changes.)
+    bool keep_streams = false;
 };
 
 class Os {
@@ -66,11 +71,13 @@ class Os {
     // .exe name, as Windows would report it.
     virtual std::vector<ProcessInfo> processes() const = 0;
     // Starts a program without waiting for it, its handles closed at once, its standard streams on the
-    // null device. Gives the new process id; fails with the system's text (a missing program included).
+    // null device (unless it keeps the launcher's). Gives the new process id; fails with the system's text (a
+    // missing program included).
     virtual Result<std::uint32_t> start_detached(const StartRequest& request) = 0;
-    // Asks a process to close (not a kill) and waits up to `wait` for it to go. Fails with the system's
-    // text when it cannot be asked (no such process), or when it is still running after `wait`.
-    virtual Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) = 0;
+    // Asks a process to close (not a kill) and returns once the request is delivered: the program itself
+    // is not waited for, it may take its time (saving, say). Fails with the system's text when it cannot
+    // be asked (no such process, nothing of it to ask).
+    virtual Result<void> ask_to_close(std::uint32_t pid) = 0;
     // Shows a folder in the system's file browser, or opens an https:// page in the browser. For a path
     // that is not a folder the folder holding it is shown: a file is never opened or run from here.
     virtual Result<void> open_in_shell(std::string_view folder_or_page) = 0;
@@ -85,6 +92,28 @@ Os& real_os();
 // Names the calling thread for debuggers and process tools. Linux keeps at most 15 bytes; a longer name
 // is cut there, never inside a UTF-8 sequence. Best effort: a failure changes nothing.
 void set_thread_name(std::string_view name);
+
+// ---- faults ----
+
+// A file to write when the program is ending on a fault, with its folders and names made ready
+// beforehand: nothing may be allocated or converted once the fault has happened.
+struct FaultFile {
+    std::vector<std::string> folders;  // made in this order when missing
+    std::string temp_path;             // written first, then renamed over `path`
+    std::string path;
+};
+FaultFile prepare_fault_file(std::string_view folder, std::string_view name);
+
+// Runs `handler` on the failing thread when the program is ending on a fault (a bad memory access, an
+// illegal instruction, an arithmetic fault, an abort), with a short name of it; the program then ends as
+// it would have. Inside the handler only write_fault_file and other code that neither allocates nor locks
+// may run. Installed once, on the main thread.
+using FaultHandler = void (*)(const char* what);
+void on_fatal_fault(FaultHandler handler);
+
+// Writes `parts` one after the other into the file, using only calls that are safe inside a fault.
+// Best effort: a failure leaves things as they were.
+void write_fault_file(const FaultFile& file, std::span<const std::string_view> parts);
 
 // ---- loopback sockets ----
 

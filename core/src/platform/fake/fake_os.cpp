@@ -152,7 +152,13 @@ std::uint32_t FakeOs::process_id() const {
 
 std::vector<ProcessInfo> FakeOs::processes() const {
     std::lock_guard lock(mutex_);
+    ++process_snapshots_;
     return processes_;
+}
+
+int FakeOs::process_snapshots() const {
+    std::lock_guard lock(mutex_);
+    return process_snapshots_;
 }
 
 Result<std::uint32_t> FakeOs::start_detached(const StartRequest& request) {
@@ -164,9 +170,9 @@ Result<std::uint32_t> FakeOs::start_detached(const StartRequest& request) {
     return pid;
 }
 
-Result<void> FakeOs::close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) {
+Result<void> FakeOs::ask_to_close(std::uint32_t pid) {
     std::lock_guard lock(mutex_);
-    closes_.push_back(CloseRequest{pid, wait});
+    closes_.push_back(CloseRequest{pid});
     if (close_failure_) return fail(*close_failure_);
     std::erase_if(processes_, [&](const ProcessInfo& p) { return p.pid == pid; });
     return {};

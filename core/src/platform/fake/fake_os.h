@@ -17,7 +17,6 @@ class FakeOs : public Os {
   public:
     struct CloseRequest {
         std::uint32_t pid = 0;
-        std::chrono::milliseconds wait{0};
     };
 
     // Starts with every known folder, no environment, no registry, no drives, no Steam and no processes.
@@ -43,6 +42,8 @@ class FakeOs : public Os {
     // ---- what the code under test did ----
     std::vector<StartRequest> started() const;
     std::vector<CloseRequest> close_requests() const;
+    // How many times the process list was read.
+    int process_snapshots() const;
     std::vector<std::string> opened() const;
     struct DialogRequest {
         FileDialogKind kind = FileDialogKind::File;
@@ -61,7 +62,7 @@ class FakeOs : public Os {
     std::uint32_t process_id() const override;
     std::vector<ProcessInfo> processes() const override;
     Result<std::uint32_t> start_detached(const StartRequest& request) override;
-    Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) override;
+    Result<void> ask_to_close(std::uint32_t pid) override;
     Result<void> open_in_shell(std::string_view folder_or_page) override;
     Result<std::optional<std::string>> choose_path(FileDialogKind kind, std::string_view title) override;
 
@@ -79,6 +80,7 @@ class FakeOs : public Os {
     std::string exe_ = "/fake/bin/velodeck";
     std::string cwd_ = "/fake/work";
     std::vector<ProcessInfo> processes_;
+    mutable int process_snapshots_ = 0;
     std::optional<std::string> start_failure_;
     std::optional<std::string> close_failure_;
     std::vector<StartRequest> started_;

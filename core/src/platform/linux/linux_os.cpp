@@ -150,21 +150,12 @@ class LinuxOs final : public Os {
         return posix::spawn_detached(request);
     }
 
-    Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) override {
+    Result<void> ask_to_close(std::uint32_t pid) override {
         // Pid 0 and anything that does not fit a pid_t would signal a whole process group.
         if (pid == 0 || pid > static_cast<std::uint32_t>(INT32_MAX)) return fail(posix::system_text(ESRCH));
         const auto target = static_cast<pid_t>(pid);
         if (process_gone(target)) return fail(posix::system_text(ESRCH));
         if (::kill(target, SIGTERM) != 0) return fail(posix::system_text(errno));
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        auto pause = std::chrono::milliseconds(5);
-        while (!process_gone(target)) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return fail("still running after " + std::to_string(wait.count()) + " ms");
-            }
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(50));
-        }
         return {};
     }
 

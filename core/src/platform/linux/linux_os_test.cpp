@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,32 @@ TEST(LinuxOs, StartsDetachedWithArgumentsEnvironmentAndFolder) {
     EXPECT_EQ(read_file(temp / "out.txt").value_or(""), "two words|$HOME;echo|given|" + temp.path());
 }
 
+TEST(LinuxOs, AProgramKeepsTheLauncherStandardStreamsOnlyWhenAsked) {
+    TempFolder temp;
+    // This process's standard error goes to a file for the test's length.
+    const int saved = ::dup(2);
+    ASSERT_GE(saved, 0);
+    const int file = ::open((temp / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    for (bool keep : {false, true}) {
+        StartRequest request;
+        request.program = "/bin/sh";
+        request.args = {"-c", keep ? "echo kept >&2; : > \"$0\"" : "echo dropped >&2; : > \"$0\"",
+                        temp / (keep ? "kept.done" : "dropped.done")};
+        request.keep_streams = keep;
+        auto pid = real_os().start_detached(request);
+        ASSERT_TRUE(pid) << pid.error().text;
+        for (int i = 0; i < 500 && file_kind(temp / (keep ? "kept.done" : "dropped.done")) != FileKind::File;
+             ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_EQ(read_file(temp / "stderr.txt").value_or(""), "kept\n");
+}
+
 TEST(LinuxOs, StartFailuresAreReported) {
     TempFolder temp;
     StartRequest missing;
@@ -137,14 +164,16 @@ TEST(LinuxOs, PoliteCloseEndsAProgramAndLeavesNoZombie) {
     for (int i = 0; i < 2000 && !running(*pid); ++i)
         std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(running(*pid));
-    auto closed = real_os().close_and_wait(*pid, 5s);
-    EXPECT_TRUE(closed) << closed.error().text;
+    auto asked = real_os().ask_to_close(*pid);
+    EXPECT_TRUE(asked) << asked.error().text;
+    for (int i = 0; i < 2000 && running(*pid); ++i)
+        std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(running(*pid));
-    EXPECT_FALSE(real_os().close_and_wait(*pid, 100ms));
-    EXPECT_FALSE(real_os().close_and_wait(0, 100ms));
+    EXPECT_FALSE(real_os().ask_to_close(*pid));
+    EXPECT_FALSE(real_os().ask_to_close(0));
 }
 
-TEST(LinuxOs, CloseGivesUpOnAProgramThatIgnoresTheRequest) {
+TEST(LinuxOs, AskingToCloseDoesNotWaitForTheProgram) {
     TempFolder temp;
     const std::string ready = temp / "ready";
     StartRequest request;
@@ -156,9 +185,10 @@ TEST(LinuxOs, CloseGivesUpOnAProgramThatIgnoresTheRequest) {
     for (int i = 0; i < 1000 && file_kind(ready) == FileKind::Missing; ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_NE(file_kind(ready), FileKind::Missing);
-    auto closed = real_os().close_and_wait(*pid, 200ms);
-    ASSERT_FALSE(closed);
-    EXPECT_EQ(closed.error().text, "still running after 200 ms");
+    // A program that takes its time (here: for ever) was still asked, and that is all that is promised.
+    auto asked = real_os().ask_to_close(*pid);
+    EXPECT_TRUE(asked) << asked.error().text;
+    EXPECT_TRUE(running(*pid));
     ::kill(static_cast<pid_t>(*pid), SIGKILL);
 }
 

@@ -145,8 +145,12 @@ Result<std::uint32_t> spawn_detached(const StartRequest& request) {
     if (child == 0) {
         // A session of its own: the program outlives the launcher and never takes its terminal's signals.
         ::setsid();
-        int null = ::open("/dev/null", O_RDWR);
-        reset_child(null, null, null);
+        if (request.keep_streams) {
+            reset_child(0, 1, 2);
+        } else {
+            int null = ::open("/dev/null", O_RDWR);
+            reset_child(null, null, null);
+        }
         exec_or_report(p, report[1]);
     }
     ::close(report[1]);

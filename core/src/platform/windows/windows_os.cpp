@@ -42,7 +42,7 @@ struct WindowSearch {
     int asked = 0;
 };
 
-BOOL CALLBACK ask_to_close(HWND window, LPARAM data) {
+BOOL CALLBACK ask_window_to_close(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<WindowSearch*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -198,7 +198,7 @@ class WindowsOs final : public Os {
     }
 
     // As "taskkill /PID n" without /F: every top-level window of the program is asked to close.
-    Result<void> close_and_wait(std::uint32_t pid, std::chrono::milliseconds wait) override {
+    Result<void> ask_to_close(std::uint32_t pid) override {
         if (pid == 0) return fail(no_such_process(pid));
         Handle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
         if (!process) {
@@ -208,13 +208,10 @@ class WindowsOs final : public Os {
         }
         if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return fail(no_such_process(pid));
         WindowSearch search{pid};
-        EnumWindows(ask_to_close, reinterpret_cast<LPARAM>(&search));
+        EnumWindows(ask_window_to_close, reinterpret_cast<LPARAM>(&search));
         if (search.asked == 0)
             return fail("process " + std::to_string(pid) + " has no window to ask to close");
-        auto ms = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INFINITE - 1);
-        DWORD waited = WaitForSingleObject(process.get(), static_cast<DWORD>(ms));
-        if (waited == WAIT_OBJECT_0) return {};
-        return fail("still running after " + std::to_string(wait.count()) + " ms");
+        return {};
     }
 
     Result<void> open_in_shell(std::string_view folder_or_page) override {
@@ -225,7 +222,8 @@ class WindowsOs final : public Os {
         auto code = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         // ShellExecute reports success as a value above 32.
-        if (code <= 32) return fail(target + ": " + win::error_text(GetLastError()));
+        // The caller names the target; the failure is the system's text alone.
+        if (code <= 32) return fail(win::error_text(GetLastError()));
         return {};
     }
 

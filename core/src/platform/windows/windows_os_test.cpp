@@ -249,16 +249,19 @@ TEST(WindowsOs, DetachedProgramIsInTheSnapshotAndClosesPolitely) {
 
     // The window comes up a moment after the start (seconds in a fresh Wine prefix on a busy machine);
     // until then there is nothing to ask.
-    Result<void> closed = fail("not tried");
+    Result<void> asked = fail("not tried");
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!closed && std::chrono::steady_clock::now() < deadline) {
-        closed = real_os().close_and_wait(*pid, 5s);
-        if (!closed) std::this_thread::sleep_for(50ms);
+    while (!asked && std::chrono::steady_clock::now() < deadline) {
+        asked = real_os().ask_to_close(*pid);
+        if (!asked) std::this_thread::sleep_for(50ms);
     }
-    ASSERT_TRUE(closed) << closed.error().text;
+    ASSERT_TRUE(asked) << asked.error().text;
+    // Asked is all that is promised; the program then goes in its own time.
+    for (int i = 0; i < 600 && seen(); ++i)
+        std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(seen());
-    EXPECT_FALSE(real_os().close_and_wait(*pid, 100ms));
-    EXPECT_FALSE(real_os().close_and_wait(0, 100ms));
+    EXPECT_FALSE(real_os().ask_to_close(*pid));
+    EXPECT_FALSE(real_os().ask_to_close(0));
 }
 
 TEST(WindowsOs, ShellRefusesWhatIsNotThere) {

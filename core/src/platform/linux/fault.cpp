@@ -1,0 +1,104 @@
+// Writing a note when the program ends on a signal: only async-signal-safe calls once it has happened.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::platform {
+
+namespace {
+
+std::atomic<FaultHandler> g_handler{nullptr};
+
+struct Fault {
+    int number;
+    const char* what;
+};
+constexpr Fault k_faults[] = {
+    {SIGSEGV, "segmentation fault (SIGSEGV)"},
+    {SIGBUS, "bus error (SIGBUS)"},
+    {SIGILL, "illegal instruction (SIGILL)"},
+    {SIGFPE, "arithmetic fault (SIGFPE)"},
+    {SIGABRT, "abort (SIGABRT)"},
+};
+
+void on_signal(int number) {
+    // Once only, whichever thread and signal come first; a second fault inside the handler just ends.
+    static std::atomic<bool> handled{false};
+    if (!handled.exchange(true)) {
+        if (FaultHandler handler = g_handler.load()) {
+            for (const Fault& f : k_faults) {
+                if (f.number == number) handler(f.what);
+            }
+        }
+    }
+    // End as the signal would have without us.
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+}  // namespace
+
+FaultFile prepare_fault_file(std::string_view folder, std::string_view name) {
+    FaultFile file;
+    std::string so_far;
+    std::size_t at = 0;
+    while (at <= folder.size()) {
+        std::size_t next = folder.find('/', at);
+        if (next == std::string_view::npos) next = folder.size();
+        so_far = std::string(folder.substr(0, next));
+        if (!so_far.empty()) file.folders.push_back(so_far);
+        at = next + 1;
+    }
+    file.path = join(folder, name);
+    file.temp_path = file.path + ".writing";
+    return file;
+}
+
+void on_fatal_fault(FaultHandler handler) {
+    g_handler.store(handler);
+    // A stack of its own, so that running out of stack can still be noted.
+    static char* alternate = static_cast<char*>(std::malloc(64 * 1024));
+    if (alternate) {
+        stack_t stack{};
+        stack.ss_sp = alternate;
+        stack.ss_size = 64 * 1024;
+        ::sigaltstack(&stack, nullptr);
+    }
+    for (const Fault& f : k_faults) {
+        struct sigaction action {};
+        action.sa_handler = on_signal;
+        action.sa_flags = SA_ONSTACK;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(f.number, &action, nullptr);
+    }
+}
+
+void write_fault_file(const FaultFile& file, std::span<const std::string_view> parts) {
+    for (const std::string& folder : file.folders)
+        ::mkdir(folder.c_str(), 0777);  // a folder already there is fine; any other failure shows below
+    const int fd = ::open(file.temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    bool whole = true;
+    for (std::string_view part : parts) {
+        while (whole && !part.empty()) {
+            const ssize_t n = ::write(fd, part.data(), part.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) whole = false;
+            if (n > 0) part.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    whole = whole && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!whole || ::rename(file.temp_path.c_str(), file.path.c_str()) != 0) ::unlink(file.temp_path.c_str());
+}
+
+}  // namespace vd::platform
