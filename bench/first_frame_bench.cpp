@@ -2,10 +2,14 @@
 // window of the same size that clears and swaps once. Both need an X server; run them in one go:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/first_frame_bench
 // The launcher is found beside the build's bench folder (../src/velodeck) or at $VELODECK_BINARY.
+// Each also reports its peak resident memory (peak_MiB, measured by /usr/bin/time when it is there); a
+// machine with a Chinese, Japanese and Korean face installed shows what baking only the characters in
+// use saves.
 
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -64,16 +68,20 @@ fs::path launcher_binary() {
 
 // Runs `command` with a throwaway home per run and times it from the start to its first frame.
 void time_first_frame(benchmark::State& state, const std::string& program) {
+    const bool measure_memory = fs::exists("/usr/bin/time");
+    double peak_kib = 0;
     const fs::path home =
         fs::temp_directory_path() / ("velodeck-first-frame-" + std::to_string(std::random_device{}()));
     for (auto _ : state) {
         fs::remove_all(home);
         fs::create_directories(home);
         const fs::path log = home / "frames.txt";
-        const std::string command = "HOME='" + home.string() + "' XDG_CONFIG_HOME='" + home.string() +
-                                    "/config' XDG_DATA_HOME='" + home.string() +
-                                    "/data' VELODECK_FRAME_LOG='" + log.string() +
-                                    "' VELODECK_CLOSE_AFTER_FIRST_FRAME=1 " + program + " >/dev/null 2>&1";
+        const std::string command =
+            "HOME='" + home.string() + "' XDG_CONFIG_HOME='" + home.string() + "/config' XDG_DATA_HOME='" +
+            home.string() + "/data' VELODECK_FRAME_LOG='" + log.string() +
+            "' VELODECK_CLOSE_AFTER_FIRST_FRAME=1 " +
+            (measure_memory ? "/usr/bin/time -f %M -o '" + (home / "peak.txt").string() + "' " : "") +
+            program + " >/dev/null 2>&1";
         const auto started = Clock::now();
         const int status = std::system(command.c_str());
         const auto shown = first_frame_in(log);
@@ -82,7 +90,10 @@ void time_first_frame(benchmark::State& state, const std::string& program) {
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*shown - started).count());
+        double kib = 0;
+        if (std::ifstream(home / "peak.txt") >> kib) peak_kib = std::max(peak_kib, kib);
     }
+    if (peak_kib > 0) state.counters["peak_MiB"] = peak_kib / 1024;
     fs::remove_all(home);
 }
 

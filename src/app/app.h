@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/channel.h"
 #include "chrome/window_runner.h"
@@ -104,6 +105,9 @@ struct App {
     std::optional<double> start_pending_since;
     std::optional<std::string> launch_message;
     std::optional<Notice> notice;
+
+    // The last question and answer of the livery preview lookup, so a frame that asks again reads no disk.
+    std::optional<art::PreviewMemo> preview_memo;
 
     std::string records_search;
     std::optional<std::string> media_folder_message;

@@ -7,11 +7,16 @@
 #include <imgui_internal.h>
 
 #include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
 #include "base/thread.h"
 #include "chrome/frame_schedule.h"
+#include "instance/crash_note.h"
+#include "kit/context_memory.h"
+#include "kit/fonts.h"
+#include "kit/toolkit_setup.h"
 
 namespace vd::chrome {
 
@@ -84,6 +89,10 @@ class Runner {
     void apply(ViewportCommand command);
     void draw(Application& app);
 
+  public:
+    void set_desktop_scale(float scale);
+
+  private:
     const WindowOptions& options_;
     GLFWwindow* window_;
     Gui& gui_;
@@ -107,7 +116,7 @@ void Runner::install_callbacks() {
         of(w).schedule_.input();
     });
     glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
-        const double zoom = of(w).gui_.zoom_;
+        const double zoom = of(w).gui_.pixels_per_point();
         ImGui_ImplGlfw_CursorPosCallback(w, x / zoom, y / zoom);
         of(w).schedule_.input();
     });
@@ -138,10 +147,24 @@ void Runner::install_callbacks() {
     glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { of(w).schedule_.input(); });
     glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { of(w).schedule_.input(); });
     glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int) { of(w).schedule_.input(); });
+    // Moved to a monitor with another scale (or the desktop's setting changed): sizes follow.
+    glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float scale, float) {
+        of(w).set_desktop_scale(scale);
+        of(w).schedule_.input();
+    });
     glfwSetWindowMaximizeCallback(window_, [](GLFWwindow* w, int maximised) {
         of(w).gui_.maximised_ = maximised != 0;
         of(w).schedule_.input();
     });
+}
+
+void Runner::set_desktop_scale(float scale) {
+    if (!(scale > 0.0f && scale < 16.0f)) scale = 1.0f;
+    gui_.desktop_scale_ = scale;
+    kit::set_desktop_scale(scale);  // the fonts are baked again before the next frame
+    glfwSetWindowSizeLimits(window_, static_cast<int>(std::lround(options_.min_width * scale)),
+                            static_cast<int>(std::lround(options_.min_height * scale)), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
 }
 
 void Runner::apply(ViewportCommand command) {
@@ -192,23 +215,30 @@ void Runner::loop(Application& app) {
 }
 
 void Runner::draw(Application& app) {
+    const instance::FailureSite frame_step;
     int fb_width = 0;
     int fb_height = 0;
     glfwGetFramebufferSize(window_, &fb_width, &fb_height);
     if (fb_width <= 0 || fb_height <= 0) return;  // minimised: nothing to show
 
     app.before_frame(gui_);
+    // Characters noted during the last frame, or a new desktop scale, bake the fonts again.
+    if (kit::apply_pending_fonts()) gui_.fonts_changed_ = true;
     ImGui_ImplOpenGL3_NewFrame();  // uploads the font atlas the first time
     if (std::exchange(gui_.fonts_changed_, false)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
+    // The GPU holds the atlas now; the memory copies of its pixels (tens of megabytes with large faces)
+    // are made again only when the fonts are baked again.
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (atlas.TexPixelsAlpha8 || atlas.TexPixelsRGBA32) atlas.ClearTexData();
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const int queued_before = g.InputEventsQueue.Size;
     ImGui_ImplGlfw_NewFrame();
     // The backend may have asked for the pointer itself (when it is outside the window): that position is
     // in pixels too.
-    const float zoom = gui_.zoom_;
+    const float zoom = gui_.pixels_per_point();
     for (int i = queued_before; i < g.InputEventsQueue.Size; ++i) {
         ImGuiInputEvent& e = g.InputEventsQueue[i];
         if (e.Type == ImGuiInputEventType_MousePos && e.MousePos.PosX != -FLT_MAX) {
@@ -225,6 +255,12 @@ void Runner::draw(Application& app) {
     ImGui::NewFrame();
     app.update(gui_);
     ImGui::Render();
+    // What the kit moves (entrances, fades, glides) asks for its next frame while it is on its way.
+    if (auto after = kit::take_repaint_request()) {
+        schedule_.repaint_at(FrameSchedule::Clock::now() +
+                             std::chrono::duration_cast<FrameSchedule::Clock::duration>(
+                                 std::chrono::duration<double>(*after)));
+    }
 
     const auto clear = app.clear_colour();
     glViewport(0, 0, fb_width, fb_height);
@@ -249,8 +285,15 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // nothing about the window is kept between runs
-    io.LogFilename = nullptr;
+    kit::configure_toolkit(io);
+    // Sizes are points: the desktop's scale (150 % on many laptops) makes them pixels. The window's own
+    // monitor is known once it exists; until then the primary one is the best guess for the fonts.
+    float desktop_scale = 1.0f;
+    if (GLFWmonitor* primary = glfwGetPrimaryMonitor()) {
+        float unused = 0.0f;
+        glfwGetMonitorContentScale(primary, &desktop_scale, &unused);
+    }
+    kit::set_desktop_scale(desktop_scale);
     // Making the window and its GL context is the slowest step of a cold start; the GUI's own preparation
     // runs beside it. Nothing on this thread touches the GUI context until it is done.
     auto prepare = [&options, &io] {
@@ -279,6 +322,7 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, options.transparent ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_MAXIMIZED, options.maximised ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);  // the size asked for is in points
     glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
 
@@ -291,7 +335,6 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
         glfwTerminate();
         return fail("could not open the window: " + why);
     }
-    glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
     if (options.icon && options.icon_width > 0 && options.icon_height > 0 &&
         options.icon->size() == static_cast<std::size_t>(options.icon_width) * options.icon_height * 4) {
         GLFWimage image{options.icon_width, options.icon_height,
@@ -304,12 +347,19 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     prepared();
     ImGui_ImplGlfw_InitForOpenGL(window, false);
     ImGui_ImplOpenGL3_Init("#version 150");
+    GLint largest_texture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest_texture);
+    if (largest_texture > 0) kit::set_atlas_limit(largest_texture);
 
     auto handle = std::make_shared<WindowHandle>();
     handle->attach([] { glfwPostEmptyEvent(); });
     Gui gui(handle);
     Runner runner(options, window, gui);
     runner.install_callbacks();
+    float window_scale = desktop_scale;
+    float unused = 0.0f;
+    glfwGetWindowContentScale(window, &window_scale, &unused);
+    runner.set_desktop_scale(window_scale);
 
     if (auto app = create(gui)) {
         runner.loop(*app);

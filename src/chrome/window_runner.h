@@ -56,7 +56,7 @@ class WindowHandle {
 struct WindowOptions {
     std::string title = "Velodeck";
     std::string app_id = "velodeck";
-    int width = 1120;  // points
+    int width = 1120;  // points: the desktop's scale turns them into pixels
     int height = 780;
     int min_width = 900;
     int min_height = 640;
@@ -89,6 +89,10 @@ class Gui {
     // Interface scale: one point is `zoom` pixels (before the screen's own scale).
     float zoom() const { return zoom_; }
     void set_zoom(float zoom) { zoom_ = zoom; }
+    // The desktop's scale where the window is (1.5 on a display set to 150 %), and the pixels a point
+    // takes with the zoom.
+    float desktop_scale() const { return desktop_scale_; }
+    float pixels_per_point() const { return zoom_ * desktop_scale_; }
 
     // Paths dropped onto the window since they were last taken.
     std::vector<std::string> take_dropped_files() { return std::exchange(dropped_, {}); }
@@ -103,6 +107,7 @@ class Gui {
     friend class Runner;
     std::shared_ptr<WindowHandle> window_;
     float zoom_ = 1.0f;
+    float desktop_scale_ = 1.0f;
     std::vector<std::string> dropped_;
     bool fonts_changed_ = false;
     bool focused_ = true;

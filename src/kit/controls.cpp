@@ -100,6 +100,8 @@ Response search_field(std::string_view id_text, std::string& buffer, std::string
     ImGui::SetNextItemWidth(inner.GetWidth());
     const std::string hint_text(hint);
     r.changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), &buffer);
+    bake_characters_of(buffer);  // what was typed or pasted, in any script
+    bake_characters_of(hint);
     r.id = edit_id;
     r.rect = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
     r.hovered = ImGui::IsItemHovered();

@@ -1,5 +1,7 @@
 #include "kit/fonts.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -23,13 +25,13 @@ constexpr std::string_view k_system = "system";
 // A CJK collection is tens of megabytes; anything larger is not a font we want to read whole.
 constexpr std::size_t k_fallback_read_limit = 96u << 20;
 
-// Up to this size the system face also brings the common Chinese and Japanese characters to ordinary
-// text; larger sizes and the other families would cost more atlas than they are worth.
-constexpr float k_cjk_max_size = 16.0f;
+// When the atlas grows past what the GPU takes, sizes above this one leave out the extra characters.
+constexpr float k_small_text_size = 20.0f;
 
 // What every face is baked with: Latin with its first extension, basic Greek and Cyrillic, the usual
 // punctuation, and the few symbols the kit draws (the window buttons' glyphs among them). Each range
-// costs atlas space at every size of every family, so the list stays short.
+// costs atlas space at every size of every family, so the list stays short: anything else is baked once
+// text on screen needs it.
 const ImWchar* base_ranges() {
     static const ImWchar ranges[] = {
         0x0020, 0x017F, 0x0391, 0x03C9, 0x0400, 0x045F, 0x2010, 0x2027, 0x2030,
@@ -37,18 +39,6 @@ const ImWchar* base_ranges() {
         0x25A0, 0x25A1, 0x25B2, 0x25BC, 0x2713, 0x2713, 0xFFFD, 0xFFFD, 0,
     };
     return ranges;
-}
-
-const ImWchar* system_ranges_with_cjk(ImFontAtlas& atlas) {
-    static ImVector<ImWchar> ranges;
-    if (ranges.empty()) {
-        ImFontGlyphRangesBuilder builder;
-        builder.AddRanges(base_ranges());
-        builder.AddRanges(atlas.GetGlyphRangesChineseSimplifiedCommon());
-        builder.AddRanges(atlas.GetGlyphRangesJapanese());
-        builder.BuildRanges(&ranges);
-    }
-    return ranges.Data;
 }
 
 std::span<const unsigned char> embedded_face(std::string_view name) {
@@ -60,6 +50,12 @@ std::span<const unsigned char> embedded_face(std::string_view name) {
 void insert_front_once(std::vector<std::string>& family, const std::string& face) {
     std::erase(family, face);
     family.insert(family.begin(), face);
+}
+
+FontRegistry& registry() {
+    ContextMemory& memory = context_memory();
+    if (!memory.fonts) memory.fonts = std::make_unique<FontRegistry>();
+    return *memory.fonts;
 }
 
 std::size_t size_index(float size) {
@@ -138,10 +134,19 @@ void apply_toolkit_style(ImGuiStyle& style, const ToolkitStyle& toolkit) {
         style.Colors[col] = ImGui::ColorConvertU32ToFloat4(straight_rgba32(c));
     style.WindowRounding = style.ChildRounding = style.PopupRounding = toolkit.rounding;
     style.FrameRounding = style.GrabRounding = style.TabRounding = toolkit.rounding;
+    style.ScrollbarRounding = toolkit.rounding;
     style.FrameBorderSize = 1.0f;
 }
 
+FontRegistry::FontRegistry() : known_(std::size_t{1} << 16, false) {
+    for (const ImWchar* r = base_ranges(); r[0] != 0; r += 2) {
+        for (unsigned c = r[0]; c <= r[1]; ++c)
+            known_[c] = true;
+    }
+}
+
 bool FontRegistry::offer(FontDefinitions definitions, std::string system_bytes) {
+    definitions.pixel_scale = definitions.zoom * desktop_scale_;
     if (built_ && *built_ == definitions) {
         pending_.reset();
         return false;
@@ -151,51 +156,75 @@ bool FontRegistry::offer(FontDefinitions definitions, std::string system_bytes) 
     return apply_pending();
 }
 
+bool FontRegistry::want_characters(std::string_view utf8) {
+    bool any = false;
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data(); at < end;) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            ++at;
+            continue;
+        }
+        unsigned int c = 0;
+        at += ImTextCharFromUtf8(&c, at, end);  // a bad sequence reads as U+FFFD, which is always baked
+        if (c < known_.size() && !known_[c]) {
+            known_[c] = true;
+            wanted_extra_.push_back(static_cast<ImWchar>(c));
+            any = true;
+        }
+    }
+    return any;
+}
+
+void FontRegistry::set_atlas_limit(int pixels) {
+    atlas_limit_ = std::max(pixels, 512);
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (built_ && (atlas.TexWidth > atlas_limit_ || atlas.TexHeight > atlas_limit_)) rebuild_ = true;
+}
+
+void FontRegistry::set_desktop_scale(float scale) {
+    if (!(scale > 0.0f && scale < 16.0f)) scale = 1.0f;
+    if (scale == desktop_scale_) return;
+    desktop_scale_ = scale;
+    if (pending_) pending_->pixel_scale = pending_->zoom * scale;
+    if (built_) rebuild_ = true;
+}
+
 bool FontRegistry::apply_pending() {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (!pending_ || atlas.Locked) return false;
+    if (atlas.Locked) return false;
+    if (!pending_ && !built_) return false;
+    if (!pending_ && !rebuild_ && wanted_extra_.size() == baked_extra_.size()) return false;
     return build(atlas);
 }
 
 bool FontRegistry::build(ImFontAtlas& atlas) {
-    FontDefinitions d = std::move(*pending_);
+    FontDefinitions d = pending_ ? std::move(*pending_) : *built_;
+    if (pending_) {
+        system_bytes_ = std::move(pending_system_bytes_);
+        pending_system_bytes_.clear();
+    }
     pending_.reset();
-    system_bytes_ = std::move(pending_system_bytes_);
-    pending_system_bytes_.clear();
-    atlas.Clear();
+    rebuild_ = false;
+    d.pixel_scale = d.zoom * desktop_scale_;
 
-    const std::vector<std::string>* families[] = {&d.proportional, &d.monospace, &d.display};
-    for (std::size_t f = 0; f < 3; ++f) {
-        for (std::size_t i = 0; i < k_baked_sizes.size(); ++i) {
-            const float pixels = std::round(k_baked_sizes[i] * d.pixel_scale);
-            ImFont* font = nullptr;
-            for (const std::string& face : *families[f]) {
-                ImFontConfig cfg;
-                cfg.FontDataOwnedByAtlas = false;
-                cfg.MergeMode = font != nullptr;
-                cfg.OversampleH = pixels <= 20.0f ? 2 : 1;  // sharper small text; large text needs none
-                cfg.OversampleV = 1;
-                const ImWchar* ranges = base_ranges();
-                void* data = nullptr;
-                int size = 0;
-                if (face == k_system) {
-                    if (system_bytes_.empty()) continue;
-                    data = system_bytes_.data();
-                    size = static_cast<int>(system_bytes_.size());
-                    cfg.FontNo = 0;  // the first face of a collection
-                    if (f == 0 && k_baked_sizes[i] <= k_cjk_max_size) ranges = system_ranges_with_cjk(atlas);
-                } else {
-                    const auto bytes = embedded_face(face);
-                    data = const_cast<unsigned char*>(bytes.data());  // read only: the atlas does not own it
-                    size = static_cast<int>(bytes.size());
-                }
-                ImFont* added = atlas.AddFontFromMemoryTTF(data, size, pixels, &cfg, ranges);
-                if (!font) font = added;
-            }
-            fonts_[f][i] = font;
+    baked_extra_ = wanted_extra_;
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(base_ranges());
+    small_ranges_.clear();
+    builder.BuildRanges(&small_ranges_);
+    for (ImWchar c : baked_extra_)
+        builder.AddChar(c);
+    ranges_.clear();
+    builder.BuildRanges(&ranges_);
+
+    // Every size with every character first; an atlas the GPU cannot take is made again with the extra
+    // characters at small sizes only, then without them.
+    for (float largest_extra : {k_baked_sizes.back(), k_small_text_size, 0.0f}) {
+        if (build_once(atlas, d, largest_extra) && atlas.TexWidth <= atlas_limit_ &&
+            atlas.TexHeight <= atlas_limit_) {
+            break;
         }
     }
-    atlas.Build();
     for (auto& family : fonts_) {
         for (ImFont* font : family) {
             if (font) font->Scale = 1.0f / d.pixel_scale;  // widgets lay out in points
@@ -207,13 +236,52 @@ bool FontRegistry::build(ImFontAtlas& atlas) {
     return true;
 }
 
+bool FontRegistry::build_once(ImFontAtlas& atlas, const FontDefinitions& d, float largest_extra_size) {
+    atlas.Clear();
+    atlas.TexDesiredWidth = atlas_limit_ < 4096 ? atlas_limit_ : 0;
+    const std::vector<std::string>* families[] = {&d.proportional, &d.monospace, &d.display};
+    for (std::size_t f = 0; f < 3; ++f) {
+        for (std::size_t i = 0; i < k_baked_sizes.size(); ++i) {
+            const float pixels = std::round(k_baked_sizes[i] * d.pixel_scale);
+            const ImWchar* ranges =
+                k_baked_sizes[i] <= largest_extra_size ? ranges_.Data : small_ranges_.Data;
+            ImFont* font = nullptr;
+            for (const std::string& face : *families[f]) {
+                ImFontConfig cfg;
+                cfg.FontDataOwnedByAtlas = false;
+                cfg.MergeMode = font != nullptr;
+                cfg.OversampleH = pixels <= 20.0f ? 2 : 1;  // sharper small text; large text needs none
+                cfg.OversampleV = 1;
+                void* data = nullptr;
+                int size = 0;
+                if (face == k_system) {
+                    if (system_bytes_.empty()) continue;
+                    data = system_bytes_.data();
+                    size = static_cast<int>(system_bytes_.size());
+                    cfg.FontNo = 0;  // the first face of a collection
+                } else {
+                    const auto bytes = embedded_face(face);
+                    data = const_cast<unsigned char*>(bytes.data());  // read only: the atlas does not own it
+                    size = static_cast<int>(bytes.size());
+                }
+                // A character no face has is simply not baked; the next face fills what the earlier lack.
+                ImFont* added = atlas.AddFontFromMemoryTTF(data, size, pixels, &cfg, ranges);
+                if (!font) font = added;
+            }
+            fonts_[f][i] = font;
+        }
+    }
+    return atlas.Build();
+}
+
 FontAt FontRegistry::font(Family family, float size) const {
     ImFont* f = built_ ? fonts_[static_cast<std::size_t>(family)][size_index(size)] : nullptr;
     return {f ? f : ImGui::GetFont(), size};
 }
 
-bool set_up_fonts(float pixel_scale, std::span<const std::string_view> fallback_files) {
-    const Looks looks = current_looks();
+bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files) {
+    const Theme theme = current_theme();  // the looks and the palette of one install
+    const Looks& looks = theme.looks;
     std::string system_bytes;
     std::string system_path;
     for (std::string_view path : fallback_files) {
@@ -226,23 +294,34 @@ bool set_up_fonts(float pixel_scale, std::span<const std::string_view> fallback_
     FontDefinitions d = font_definitions(looks.monospace, !system_bytes.empty());
     d.system_path = system_path;
     d.system_size = system_bytes.size();
-    d.pixel_scale = pixel_scale;
+    d.zoom = zoom;
 
-    PaletteColours palette;
-    for (std::size_t s = 0; s < k_slot_count; ++s) {
-        const Colour c = theme_colour(static_cast<Slot>(s));
-        palette.slots[s] = {c.r, c.g, c.b};
-    }
-    apply_toolkit_style(ImGui::GetStyle(), toolkit_style(palette, looks.corners));
+    apply_toolkit_style(ImGui::GetStyle(), toolkit_style(theme.colours, looks.corners));
 
-    ContextMemory& memory = context_memory();
-    if (!memory.fonts) memory.fonts = std::make_unique<FontRegistry>();
-    return memory.fonts->offer(std::move(d), std::move(system_bytes));
+    return registry().offer(std::move(d), std::move(system_bytes));
 }
 
 bool apply_pending_fonts() {
     ContextMemory& memory = context_memory();
     return memory.fonts && memory.fonts->apply_pending();
+}
+
+void bake_characters_of(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return;
+    if (registry().want_characters(utf8)) request_repaint();
+}
+
+void set_desktop_scale(float scale) {
+    registry().set_desktop_scale(scale);
+}
+
+float desktop_scale() {
+    return registry().desktop_scale();
+}
+
+void set_atlas_limit(int pixels) {
+    registry().set_atlas_limit(pixels);
 }
 
 FontAt font(Family family, float size) {
@@ -252,6 +331,7 @@ FontAt font(Family family, float size) {
 }
 
 float text_width_15(std::string_view text) {
+    bake_characters_of(text);
     const FontAt f = font(Family::Proportional, 15.0f);
     return f.font->CalcTextSizeA(f.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
 }

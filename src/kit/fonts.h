@@ -8,9 +8,12 @@
 // from one face comes from the next.
 //
 // The toolkit bakes glyphs into one atlas at fixed pixel sizes, so each family is baked at a ladder of
-// sizes and text is drawn with the nearest baked size at or above the size asked for. The atlas may only
-// change between frames: set_up_fonts called during a frame leaves the change pending, and the window
-// runner applies it before the next one (apply_pending_fonts).
+// sizes and text is drawn with the nearest baked size at or above the size asked for. Every face is baked
+// with a short list of characters the launcher's own texts use, and with the other characters text on
+// screen has been seen to need (content names come from all over the world): the kit's text drawing
+// notes what it draws, and a list about to be shown can be noted ahead (bake_characters_of). The atlas
+// may only change between frames: a change asked for during a frame stays pending, and the window runner
+// applies it before the next one (apply_pending_fonts).
 
 #include <imgui.h>
 
@@ -50,7 +53,8 @@ struct FontDefinitions {
     std::vector<std::string> display;
     std::string system_path;      // empty: no system face
     std::size_t system_size = 0;  // a changed file counts as a change of the definitions
-    float pixel_scale = 1.0f;     // pixels per point
+    float pixel_scale = 1.0f;     // pixels per point: the interface zoom times the desktop's scale
+    float zoom = 1.0f;
 
     bool operator==(const FontDefinitions&) const = default;
 };
@@ -76,19 +80,35 @@ struct FontAt {
     float size = 0.0f;
 };
 
+// The largest atlas side a GPU is sure to take when the real limit is not known yet.
+inline constexpr int k_default_atlas_limit = 4096;
+
 class FontRegistry {
   public:
+    FontRegistry();
+
     // Takes new definitions; builds the atlas at once when they differ from the built ones and no frame
     // is running, else leaves them pending. True when the atlas was rebuilt (the runner must upload it).
     bool offer(FontDefinitions definitions, std::string system_bytes);
+    // Notes the characters of `utf8` that are not baked yet; they are baked by the next apply_pending.
+    // True when there were any.
+    bool want_characters(std::string_view utf8);
+    // The largest atlas side the GPU takes; a larger atlas is built again with fewer characters.
+    void set_atlas_limit(int pixels);
+    // The desktop's scale (pixels per point at zoom 1) changed: the fonts are baked again for it.
+    void set_desktop_scale(float scale);
+    float desktop_scale() const { return desktop_scale_; }
     bool apply_pending();
 
     FontAt font(Family family, float size) const;
     const FontDefinitions* built() const { return built_ ? &*built_ : nullptr; }
     int builds() const { return builds_; }
+    // How many characters beyond the launcher's own list the atlas holds.
+    std::size_t extra_characters() const { return baked_extra_.size(); }
 
   private:
     bool build(ImFontAtlas& atlas);
+    bool build_once(ImFontAtlas& atlas, const FontDefinitions& d, float largest_extra_size);
 
     std::optional<FontDefinitions> built_;
     std::optional<FontDefinitions> pending_;
@@ -96,15 +116,36 @@ class FontRegistry {
     std::string system_bytes_;  // the atlas reads the system face from here; kept while it is in use
     std::array<std::array<ImFont*, k_baked_sizes.size()>, 3> fonts_{};
     int builds_ = 0;
+    bool rebuild_ = false;  // the same definitions, for another desktop scale or a smaller GPU
+    float desktop_scale_ = 1.0f;
+    int atlas_limit_ = k_default_atlas_limit;
+    // Characters by code point: known (baked, or wanted for the next build). The launcher's own list is
+    // known from the start.
+    std::vector<bool> known_;
+    std::vector<ImWchar> wanted_extra_;  // known, beyond the launcher's list, in the order first seen
+    std::vector<ImWchar> baked_extra_;
+    ImVector<ImWchar> ranges_;        // what the faces are baked with; read by the atlas while it builds
+    ImVector<ImWchar> small_ranges_;  // the same without the extra characters, for large sizes that must
+                                      // make room
 };
 
 // Registers the faces, builds the families from the installed looks and replaces the toolkit's style
-// from the installed palette and corners. `fallback_files` is the list of system faces to try.
-// Returns true when the atlas was rebuilt now.
-bool set_up_fonts(float pixel_scale,
-                  std::span<const std::string_view> fallback_files = k_fallback_font_files);
-// Before a frame: builds fonts offered during the last one. True when the atlas changed.
+// from the installed palette and corners, baked for `zoom` points per point times the desktop's scale.
+// `fallback_files` is the list of system faces to try. Returns true when the atlas was rebuilt now.
+bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files = k_fallback_font_files);
+// Before a frame: builds fonts offered, and characters noted, during the last one. True when the atlas
+// changed.
 bool apply_pending_fonts();
+
+// Bakes the characters of `utf8` that are not baked yet, before the next frame. Cheap for text already
+// baked (plain ASCII costs one pass over its bytes); asks for a frame when anything is new.
+void bake_characters_of(std::string_view utf8);
+
+// The desktop's scale (pixels per point at zoom 1; 1.5 on a display set to 150 %) and the largest
+// texture side the GPU takes, told by the window runner. Fonts are baked again when either requires it.
+void set_desktop_scale(float scale);
+float desktop_scale();
+void set_atlas_limit(int pixels);
 
 // The current context's family at a size; valid until the next rebuild.
 FontAt font(Family family, float size);

@@ -10,6 +10,8 @@
 #include "kit/font_check.h"
 #include "kit/font_files.h"
 #include "kit/test_gui.h"
+
+#include <imgui_internal.h>
 #include "kit/theme.h"
 
 namespace vd::kit {
@@ -48,6 +50,7 @@ TEST(ToolkitStyle, ColoursAndCornersComeFromThePalette) {
         EXPECT_EQ(style.FrameRounding, c.radius);
         EXPECT_EQ(style.PopupRounding, c.radius);
         EXPECT_EQ(style.GrabRounding, c.radius);
+        EXPECT_EQ(style.ScrollbarRounding, c.radius);
         // Paper's text, straight from the palette.
         EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Text]),
                   straight_rgba32(rgb(0x1C1E24)));
@@ -132,6 +135,100 @@ TEST_F(FontSetUp, FallbackFaceFillsWhatTheBuiltInFacesLack) {
     EXPECT_GT(narrow, 0.0f);
     EXPECT_GT(wide, narrow);
     EXPECT_LT(wide, 60.0f);  // points, not pixels
+}
+
+// A family's glyph for `c` at a size, or none.
+const ImFontGlyph* glyph(Family family, float size, ImWchar c) {
+    return font(family, size).font->FindGlyphNoFallback(c);
+}
+
+constexpr std::string_view k_dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST_F(FontSetUp, CharactersTextNeedsAreBakedBeforeTheNextFrame) {
+    if (!std::filesystem::exists(std::string(k_dejavu))) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    const std::string_view fallback[] = {k_dejavu};
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, fallback);
+    (void)take_repaint_request();
+    // Romanian, Pinyin tones, Greek with its accent, Ukrainian: beyond the launcher's own characters.
+    const ImWchar wanted[] = {0x0219, 0x01CE, 0x03CC, 0x0491};
+    const std::string names = "\xC8\x99tefan \xC7\x8E \xCF\x8C \xD2\x91";
+    gui_.frame_at(1.0, [&] { text_width_15(names); });
+    EXPECT_EQ(take_repaint_request(), 0.0);  // the next frame comes at once, with the characters
+    EXPECT_EQ(glyph(Family::Proportional, 16, wanted[0]), nullptr);
+    EXPECT_TRUE(apply_pending_fonts());
+    for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
+        for (float size : k_baked_sizes) {
+            for (ImWchar c : wanted)
+                EXPECT_NE(glyph(family, size, c), nullptr)
+                    << int(family) << " " << size << " U+" << std::hex << c;
+        }
+    }
+    // Known now: drawing them again changes nothing.
+    gui_.frame_at(2.0, [&] { text_width_15(names); });
+    EXPECT_FALSE(take_repaint_request());
+    EXPECT_FALSE(apply_pending_fonts());
+    EXPECT_EQ(registry().extra_characters(), 4u);
+}
+
+TEST_F(FontSetUp, TheFallbackFaceBringsEveryScriptToEveryFamilyAndSize) {
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f);
+    const std::string& face = registry().built()->system_path;
+    if (face.find("CJK") == std::string::npos && face.find("Fallback") == std::string::npos)
+        GTEST_SKIP() << "no Chinese, Japanese and Korean face on this machine";
+    // Chinese, Japanese kana and kanji, Korean.
+    bake_characters_of("\xE4\xB8\xAD\xE6\x96\x87 \xE3\x81\xB2\xE3\x82\x89 \xED\x95\x9C");
+    EXPECT_TRUE(apply_pending_fonts());
+    for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
+        for (float size : k_baked_sizes) {
+            for (ImWchar c : {0x4E2D, 0x6587, 0x3072, 0x3089, 0xD55C})
+                EXPECT_NE(glyph(family, size, static_cast<ImWchar>(c)), nullptr)
+                    << int(family) << " " << size;
+        }
+    }
+}
+
+TEST_F(FontSetUp, TheAtlasStaysWithinWhatTheGpuTakes) {
+    if (!std::filesystem::exists(std::string(k_dejavu))) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    const std::string_view fallback[] = {k_dejavu};
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, fallback);
+    // Every character of Latin Extended-B and Additional, Greek and Cyrillic.
+    std::string many;
+    for (unsigned c : {0x0180u, 0x0370u, 0x0400u, 0x1E00u}) {
+        for (unsigned end = c + 0x100; c < end; ++c) {
+            char utf8[5] = {};
+            ImTextCharToUtf8(utf8, c);
+            many += utf8;
+        }
+    }
+    bake_characters_of(many);
+    ASSERT_TRUE(apply_pending_fonts());
+    const int roomy = ImGui::GetIO().Fonts->TexHeight;
+    EXPECT_NE(glyph(Family::Display, 40, 0x1E00), nullptr);
+
+    set_atlas_limit(roomy / 2);
+    ASSERT_TRUE(apply_pending_fonts());
+    EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, roomy / 2);
+    EXPECT_NE(glyph(Family::Proportional, 13, 0x1E00), nullptr);  // small text keeps them
+    EXPECT_NE(glyph(Family::Display, 40, u'A'), nullptr);
+    set_atlas_limit(k_default_atlas_limit);
+}
+
+TEST_F(FontSetUp, FontsAreBakedForTheDesktopScale) {
+    install_theme({"Terminal"});
+    set_desktop_scale(1.5f);
+    set_up_fonts(1.25f, {});
+    EXPECT_EQ(font(Family::Proportional, 16).font->FontSize, 30.0f);  // 16 points, x 1.25 x 1.5
+    // The window moved to a monitor at 100 %: baked again before the next frame, in points as before.
+    set_desktop_scale(1.0f);
+    EXPECT_TRUE(apply_pending_fonts());
+    EXPECT_EQ(font(Family::Proportional, 16).font->FontSize, 20.0f);
+    float width = 0;
+    gui_.frame_at(1.0, [&] { width = text_width_15("WWW"); });
+    EXPECT_GT(width, 20.0f);
+    EXPECT_LT(width, 60.0f);
 }
 
 }  // namespace

@@ -8,14 +8,15 @@
 
 #include <utility>
 
+#include "kit/toolkit_setup.h"
+
 namespace vd::kit {
 
 class TestGui {
   public:
     TestGui() : ctx_(ImGui::CreateContext()) {
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
+        configure_toolkit(io);
         io.DisplaySize = ImVec2(800, 600);
     }
     ~TestGui() { ImGui::DestroyContext(ctx_); }

@@ -15,6 +15,11 @@ void ThemeStore::install(Looks looks) {
     }
 }
 
+Theme ThemeStore::theme() const {
+    std::shared_lock guard(lock_);
+    return theme_ ? *theme_ : Theme{Looks{}, terminal_colours()};
+}
+
 Looks ThemeStore::looks() const {
     std::shared_lock guard(lock_);
     return theme_ ? theme_->looks : Looks{};
@@ -50,6 +55,9 @@ void install_theme(Looks looks) {
 }
 Looks current_looks() {
     return theme_store().looks();
+}
+Theme current_theme() {
+    return theme_store().theme();
 }
 Colour theme_colour(Slot slot) {
     return theme_store().colour(slot);

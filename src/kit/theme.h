@@ -25,6 +25,9 @@ struct Theme {
 class ThemeStore {
   public:
     void install(Looks looks);
+    // The looks and every colour of one install, read under one lock: what needs several of them
+    // together (the toolkit's style) never mixes two installs.
+    Theme theme() const;
     Looks looks() const;
     Colour colour(Slot slot) const;
     Colour surface() const;
@@ -48,6 +51,8 @@ ThemeStore& theme_store();
 void install_theme(Looks looks);
 // The installed looks, or the defaults before the first install.
 Looks current_looks();
+// The installed looks with their colours, from one install.
+Theme current_theme();
 // One palette colour, opaque.
 Colour theme_colour(Slot slot);
 // The raised fill of cards, buttons and panels: background channels below 128 raised by 14.

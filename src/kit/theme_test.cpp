@@ -119,10 +119,11 @@ TEST(Theme, ReadersSeeOneWholeThemeWhileItIsReplaced) {
             store.install({i % 2 ? "Paper" : "Terminal", false, Corners::Soft});
     });
     for (int i = 0; i < 20000; ++i) {
-        const Looks l = store.looks();
-        ASSERT_TRUE(l.palette == "Paper" || l.palette == "Terminal");
-        const Colour bg = store.colour(Slot::background);
-        ASSERT_TRUE(bg == rgb(0xF4F4F0) || bg == rgb(0x0A0A0F));
+        // The name and the colours of one install: Paper's background only with Paper's name.
+        const Theme t = store.theme();
+        ASSERT_TRUE(t.looks.palette == "Paper" || t.looks.palette == "Terminal");
+        ASSERT_EQ(t.colours[Slot::background].opaque(),
+                  t.looks.palette == "Paper" ? rgb(0xF4F4F0) : rgb(0x0A0A0F));
     }
     stop = true;
     writer.join();

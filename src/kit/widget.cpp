@@ -205,6 +205,7 @@ void fill_blurred_rect(ImDrawList& painter, const ImRect& rect, float rounding, 
 }
 
 ImVec2 text_size(std::string_view text, TextStyle style, float wrap_width) {
+    bake_characters_of(text);
     const FontAt f = font(style.family, style.size);
     return f.font->CalcTextSizeA(f.size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
 }
@@ -212,6 +213,7 @@ ImVec2 text_size(std::string_view text, TextStyle style, float wrap_width) {
 void paint_text(ImDrawList& painter, ImVec2 top_left, std::string_view text, TextStyle style, Colour colour,
                 float wrap_width) {
     if (text.empty()) return;
+    bake_characters_of(text);
     const FontAt f = font(style.family, style.size);
     painter.AddText(f.font, f.size, top_left, paint_colour(colour), text.data(), text.data() + text.size(),
                     wrap_width);

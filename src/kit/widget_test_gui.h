@@ -22,7 +22,6 @@ class WidgetGui : public ::testing::Test {
         saved_ = current_looks();
         install_theme({"Terminal"});
         set_up_fonts(1.0f, {});
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     }
     void TearDown() override { install_theme(saved_); }
 

@@ -6,7 +6,6 @@
 
 #include <imgui.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <string_view>
 
 #include "chrome/window_runner.h"
-#include "kit/context_memory.h"
 #include "kit/fonts.h"
 #include "kit/gallery.h"
 #include "kit/kit_ii_gallery.h"
@@ -25,7 +23,7 @@ namespace {
 class Gallery : public vd::chrome::Application {
   public:
     explicit Gallery(bool controls) : controls_(controls) {}
-    void update(vd::chrome::Gui& gui) override {
+    void update(vd::chrome::Gui&) override {
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("gallery", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
@@ -35,9 +33,6 @@ class Gallery : public vd::chrome::Application {
             vd::kit::draw_kit_gallery();
         }
         ImGui::End();
-        if (auto after = vd::kit::take_repaint_request()) {
-            gui.window()->request_repaint_after(std::chrono::duration<double>(*after));
-        }
     }
     std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
 

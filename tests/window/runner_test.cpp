@@ -1,0 +1,167 @@
+// The real window under an X server: what the kit moves runs to its end without any input, and the
+// keyboard reaches the focused widget as it does in the windowless widget tests.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include "chrome/window_runner.h"
+#include "kit/controls.h"
+#include "kit/fonts.h"
+#include "kit/theme.h"
+#include "motion/motion.h"
+
+namespace vd::chrome {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Closes the window after `limit` whatever happens, so a frozen window fails its test instead of
+// hanging it.
+std::jthread close_after(std::shared_ptr<WindowHandle> window, std::chrono::seconds limit) {
+    return std::jthread([window = std::move(window), limit](std::stop_token stop) {
+        std::mutex lock;
+        std::condition_variable_any never;
+        std::unique_lock held(lock);
+        if (!never.wait_for(held, stop, limit, [] { return false; }) && !stop.stop_requested())
+            window->send(ViewportCommand::Close);
+    });
+}
+
+void begin_window() {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+}
+
+WindowOptions small_window() {
+    WindowOptions options;
+    options.title = "Velodeck runner test";
+    options.width = 400;
+    options.height = 300;
+    options.min_width = 200;
+    options.min_height = 150;
+    options.transparent = false;
+    return options;
+}
+
+// What an application saw on its last frame; it outlives the application, which goes with the window.
+struct Seen {
+    float progress = 0.0f;
+    int frames = 0;
+    bool flag = false;
+};
+
+class Entrance : public Application {
+  public:
+    explicit Entrance(Seen& seen) : seen_(seen) {}
+    void update(Gui& gui) override {
+        begin_window();
+        seen_.progress = motion::appear(ImGui::GetID("card"), 0.0f);
+        ImGui::End();
+        ++seen_.frames;
+        if (seen_.progress >= 1.0f) gui.window()->send(ViewportCommand::Close);
+    }
+    std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
+
+  private:
+    Seen& seen_;
+};
+
+TEST(WindowRunner, AnEntranceRunsToItsEndWithoutInput) {
+    kit::install_theme({"Terminal"});
+    Seen seen;
+    std::jthread watchdog;
+    auto ran = run_window(small_window(), [&](Gui& gui) {
+        watchdog = close_after(gui.window(), 10s);
+        return std::make_unique<Entrance>(seen);
+    });
+    ASSERT_TRUE(ran) << ran.error().text;
+    EXPECT_EQ(seen.progress, 1.0f) << "after " << seen.frames << " frames";
+}
+
+// Once the switch is on screen, tabs to it (the window's only stop), then presses Space on it, one key
+// event per frame.
+class SpaceOnASwitch : public Application {
+  public:
+    explicit SpaceOnASwitch(Seen& seen) : seen_(seen) {}
+    void before_frame(Gui&) override {
+        ImGuiIO& io = ImGui::GetIO();
+        if (step_ == 3 || step_ == 4) io.AddKeyEvent(ImGuiKey_Tab, step_ == 3);
+        if (step_ == 7 || step_ == 8) io.AddKeyEvent(ImGuiKey_Space, step_ == 7);
+    }
+    void update(Gui& gui) override {
+        begin_window();
+        kit::toggle_switch("switch", seen_.flag);
+        ImGui::End();
+        ++seen_.frames;
+        if (++step_ < 12) {
+            gui.window()->request_repaint();
+        } else {
+            gui.window()->send(ViewportCommand::Close);
+        }
+    }
+    std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
+
+  private:
+    Seen& seen_;
+    int step_ = 0;
+};
+
+TEST(WindowRunner, SpaceFlipsTheFocusedSwitch) {
+    kit::install_theme({"Terminal"});
+    Seen seen;
+    std::jthread watchdog;
+    auto ran = run_window(small_window(), [&](Gui& gui) {
+        kit::set_up_fonts(1.0f, {});
+        gui.fonts_changed();
+        watchdog = close_after(gui.window(), 10s);
+        return std::make_unique<SpaceOnASwitch>(seen);
+    });
+    ASSERT_TRUE(ran) << ran.error().text;
+    EXPECT_TRUE(seen.flag);
+}
+
+// Records what the window is in points and pixels, then closes.
+class Measure : public Application {
+  public:
+    explicit Measure(std::array<float, 5>& seen) : seen_(seen) {}
+    void update(Gui& gui) override {
+        const ImGuiIO& io = ImGui::GetIO();
+        seen_ = {gui.desktop_scale(), io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x,
+                 kit::font(kit::Family::Proportional, 16).font->FontSize};
+        gui.window()->send(ViewportCommand::Close);
+    }
+    std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
+
+  private:
+    std::array<float, 5>& seen_;
+};
+
+TEST(WindowRunner, SizesArePointsOnADesktopAt150Percent) {
+    kit::install_theme({"Terminal"});
+    std::array<float, 5> seen{};
+    std::jthread watchdog;
+    auto ran = run_window(small_window(), [&](Gui& gui) {
+        kit::set_up_fonts(1.0f, {});
+        gui.fonts_changed();
+        watchdog = close_after(gui.window(), 10s);
+        return std::make_unique<Measure>(seen);
+    });
+    ASSERT_TRUE(ran) << ran.error().text;
+    const auto [scale, width, height, pixels_per_point, font_pixels] = seen;
+    ASSERT_EQ(scale, 1.5f) << "the test runs on a desktop set to 144 dots per inch";
+    EXPECT_EQ(width, 400.0f);  // points, in a window of 600 x 450 pixels
+    EXPECT_EQ(height, 300.0f);
+    EXPECT_EQ(pixels_per_point, 1.5f);
+    EXPECT_EQ(font_pixels, 24.0f);  // 16 points baked at 1.5 pixels a point
+}
+
+}  // namespace
+}  // namespace vd::chrome
