@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real launcher under an X server with a throwaway home, and checks that it shows its window
 # in the Terminal palette's background, stays idle (draws almost nothing while nothing happens), moves
-# the last run's crash note aside, and exits cleanly when its window is closed.
+# the last run's crash note aside, and exits cleanly when its window is closed. The window opens
+# maximised with the default settings and at 1120 x 780 (at least 900 x 640) with full screen off.
 #   smoke.sh VELODECK_BINARY OUTPUT_FOLDER     (run under xvfb-run)
+# A window manager is started for the run when one is installed (openbox), as players have one.
 set -euo pipefail
 binary=$1
 out=$2
@@ -13,27 +15,68 @@ max_frames=${MAX_FRAMES:-12}
 
 mkdir -p "$out"
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 data=$XDG_CONFIG_HOME/Quillon/Quillon/config
 mkdir -p "$data"
-printf 'Velodeck stopped unexpectedly.\n' > "$data/velodeck-crash.txt"
+
+managed=""
+if command -v openbox > /dev/null; then
+  openbox --sm-disable > "$out/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do "$py" "$here/x11_window.py" managed && { managed=1; break; }; sleep 0.1; done
+  [ -n "$managed" ] || { echo "window smoke: the window manager did not start" >&2; exit 1; }
+fi
+echo "window manager: $([ -n "$managed" ] && echo openbox || echo none)"
 
 # A port of its own, so a launcher already running on this machine (or another test's) is never knocked.
 knock_port=$((20000 + $$ % 20000))
-VELODECK_KNOCK_PORT=$knock_port VELODECK_FRAME_LOG=$out/frames.txt "$binary" > "$out/launcher.log" 2>&1 &
-pid=$!
-fail() { echo "window smoke: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
+pid=""
+fail() { echo "window smoke: $*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 
-read -r x y width height < <("$py" "$here/x11_window.py" wait Velodeck 20) || fail "the window did not appear"
-echo "window at $x,$y size ${width}x$height"
-[ "$width" -eq 1120 ] && [ "$height" -eq 780 ] || fail "the window is ${width}x$height, not 1120x780"
+start() {  # start NAME: the launcher, its frames logged to $out/NAME-frames.txt; sets x y width height
+  VELODECK_KNOCK_PORT=$knock_port VELODECK_FRAME_LOG=$out/$1-frames.txt "$binary" > "$out/$1.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  read -r x y width height < <("$py" "$here/x11_window.py" wait Velodeck 20) || fail "$1: the window did not appear"
+  echo "$1: window at $x,$y size ${width}x$height"
+}
+
+close_and_wait() {  # close_and_wait NAME
+  "$py" "$here/x11_window.py" close Velodeck || fail "$1: could not ask the window to close"
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    # Say where it is stuck.
+    command -v gdb > /dev/null && gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' >&2 || true
+    fail "$1: the launcher is still running 30 s after its window was closed"
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { cat "$out/$1.log" >&2; fail "$1: the launcher exited with status $status"; }
+  pid=""
+}
+
+# ---- the default settings: full screen, a crash note left by the last run ----
+printf 'Velodeck stopped unexpectedly.\n' > "$data/velodeck-crash.txt"
+start default
+if [ -n "$managed" ]; then
+  # The window manager may take a moment to apply the state.
+  maximised=""
+  for _ in $(seq 50); do "$py" "$here/x11_window.py" maximised Velodeck && { maximised=1; break; }; sleep 0.1; done
+  [ -n "$maximised" ] || fail "default: the window is not maximised (${width}x$height)"
+fi
 [ -f "$data/velodeck-crash.seen.txt" ] && [ ! -e "$data/velodeck-crash.txt" ] || fail "the crash note was not moved aside"
 
 # Not blank: every sampled point of the window shows the Terminal background 0A0A0F. A loaded machine
 # may take a while to draw the first frame, so look again until it is there.
 shown_background() {
   import -window root "$out/window.png"
+  read -r x y width height < <("$py" "$here/x11_window.py" wait Velodeck 5)
   for point in "$((x + 5)),$((y + 5))" "$((x + width / 2)),$((y + height / 2))" "$((x + width - 6)),$((y + height - 6))"; do
     colour=$(/usr/bin/convert "$out/window.png" -format "%[hex:p{$point}]" info:)
     [ "${colour:0:6}" = "0A0A0F" ] || { last="the pixel at $point is #$colour, not the background #0A0A0F"; return 1; }
@@ -47,18 +90,15 @@ done
 [ -n "$shown" ] || fail "$last"
 
 sleep "$idle_seconds"
-"$py" "$here/x11_window.py" close Velodeck || fail "could not ask the window to close"
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  # Say where it is stuck.
-  command -v gdb > /dev/null && gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' >&2 || true
-  fail "the launcher is still running 30 s after its window was closed"
-fi
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { cat "$out/launcher.log" >&2; fail "the launcher exited with status $status"; }
-
-frames=$(sed -n "s/^frames //p" "$out/frames.txt")
+close_and_wait default
+frames=$(sed -n "s/^frames //p" "$out/default-frames.txt")
 echo "frames drawn: $frames (start-up, then ${idle_seconds} s idle)"
 [ "$frames" -ge 1 ] && [ "$frames" -le "$max_frames" ] || fail "$frames frames drawn; an idle window draws at most $max_frames"
+
+# ---- full screen off: the window's own size ----
+printf '{"full_screen": false}\n' > "$data/velodeck-settings.json"
+start windowed
+[ "$width" -eq 1120 ] && [ "$height" -eq 780 ] || fail "windowed: the window is ${width}x$height, not 1120x780"
+if [ -n "$managed" ] && "$py" "$here/x11_window.py" maximised Velodeck; then fail "windowed: the window is maximised"; fi
+close_and_wait windowed
 echo "window smoke: passed"
