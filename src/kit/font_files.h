@@ -1,8 +1,8 @@
 #pragma once
 
 // The typefaces built into the program (files and licences in third_party/fonts).
-// The bytes live for the whole run and are read-only: when handing them to the GUI toolkit, tell it
-// the atlas does not own them (ImFontConfig::FontDataOwnedByAtlas = false), or it will try to free them.
+// The bytes live for the whole run and are read-only: the GUI toolkit's atlas must never free them (see
+// FontRegistry::build_once for how they are handed over without a copy).
 
 #include <span>
 

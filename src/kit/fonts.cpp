@@ -199,10 +199,11 @@ bool FontRegistry::apply_pending() {
 
 bool FontRegistry::build(ImFontAtlas& atlas) {
     FontDefinitions d = pending_ ? std::move(*pending_) : *built_;
-    if (pending_) {
-        system_bytes_ = std::move(pending_system_bytes_);
-        pending_system_bytes_.clear();
-    }
+    // Definitions that name the face in use come without its bytes: the ones held serve.
+    const bool same_face = built_ && !d.system_path.empty() && d.system_path == built_->system_path &&
+                           d.system_size == built_->system_size && pending_system_bytes_.empty();
+    if (pending_ && !same_face) system_bytes_ = std::move(pending_system_bytes_);
+    pending_system_bytes_.clear();
     pending_.reset();
     rebuild_ = false;
     d.pixel_scale = d.zoom * desktop_scale_;
@@ -248,7 +249,10 @@ bool FontRegistry::build_once(ImFontAtlas& atlas, const FontDefinitions& d, floa
             ImFont* font = nullptr;
             for (const std::string& face : *families[f]) {
                 ImFontConfig cfg;
-                cfg.FontDataOwnedByAtlas = false;
+                // Told it owns the bytes, the atlas reads them where they are; told otherwise it would
+                // copy them for every size of every family (fifteen copies of a CJK face are hundreds of
+                // megabytes). It is told the truth right after, so it never frees them.
+                cfg.FontDataOwnedByAtlas = true;
                 cfg.MergeMode = font != nullptr;
                 cfg.OversampleH = pixels <= 20.0f ? 2 : 1;  // sharper small text; large text needs none
                 cfg.OversampleV = 1;
@@ -266,6 +270,7 @@ bool FontRegistry::build_once(ImFontAtlas& atlas, const FontDefinitions& d, floa
                 }
                 // A character no face has is simply not baked; the next face fills what the earlier lack.
                 ImFont* added = atlas.AddFontFromMemoryTTF(data, size, pixels, &cfg, ranges);
+                atlas.ConfigData.back().FontDataOwnedByAtlas = false;
                 if (!font) font = added;
             }
             fonts_[f][i] = font;
@@ -284,16 +289,27 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files) 
     const Looks& looks = theme.looks;
     std::string system_bytes;
     std::string system_path;
+    std::size_t system_size = 0;
+    const FontDefinitions* built = registry().built();
     for (std::string_view path : fallback_files) {
+        // The face in use, unchanged on disk, is not read again (it is tens of megabytes).
+        if (built && !built->system_path.empty() && built->system_path == path) {
+            if (auto info = platform::file_info(path); info && info->size == built->system_size) {
+                system_path = path;
+                system_size = built->system_size;
+                break;
+            }
+        }
         if (auto bytes = platform::read_file(path, k_fallback_read_limit); bytes && usable_font(*bytes)) {
             system_bytes = std::move(*bytes);
             system_path = path;
+            system_size = system_bytes.size();
             break;
         }
     }
-    FontDefinitions d = font_definitions(looks.monospace, !system_bytes.empty());
+    FontDefinitions d = font_definitions(looks.monospace, system_size > 0);
     d.system_path = system_path;
-    d.system_size = system_bytes.size();
+    d.system_size = system_size;
     d.zoom = zoom;
 
     apply_toolkit_style(ImGui::GetStyle(), toolkit_style(theme.colours, looks.corners));

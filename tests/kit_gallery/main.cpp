@@ -1,6 +1,8 @@
 // velodeck-kit-gallery: a window showing every painted mark and icon of the visual kit in each palette.
 //   velodeck-kit-gallery [--zoom Z] [--corners square|soft|round] [--motion full|reduced|off]
-//                        [--page marks|controls] [--once]
+//                        [--page marks|controls|scripts] [--once]
+// The scripts page shows cards named in the scripts content comes in (mods come from all over the world),
+// in each family and at each size.
 // --once closes the window after its first frame (the smoke test).
 // scripts/kit-gallery runs it under Xvfb and takes a screenshot.
 
@@ -13,22 +15,57 @@
 #include <string_view>
 
 #include "chrome/window_runner.h"
+#include "kit/card.h"
 #include "kit/fonts.h"
 #include "kit/gallery.h"
 #include "kit/kit_ii_gallery.h"
 #include "kit/theme.h"
+#include "kit/widget.h"
 
 namespace {
 
+// Cards named in Latin (with Romanian and Pinyin marks), Greek, Cyrillic (Ukrainian), Chinese, Japanese
+// and Korean.
+void draw_scripts_page() {
+    using namespace vd::kit;
+    static constexpr std::string_view k_names[] = {
+        "Școala de șoferi · Lǎ Shān",
+        "Οδηγός αγώνων",
+        "Ґонка на трасі",
+        "上海国际赛车场",
+        "鈴鹿サーキット",
+        "인제 스피디움",
+    };
+    static constexpr TextStyle k_styles[] = {{Family::Display, 28.0f},
+                                             {Family::Proportional, 16.0f},
+                                             {Family::Proportional, 13.0f},
+                                             {Family::Monospace, 13.0f}};
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    for (std::size_t i = 0; i < std::size(k_names); ++i) {
+        const float left = origin.x + 20.0f + static_cast<float>(i % 3) * 500.0f;
+        const float top = origin.y + 20.0f + static_cast<float>(i / 3) * 200.0f;
+        const ImRect card({left, top}, {left + 470.0f, top + 170.0f});
+        paint_card_surface(painter, card, 0.0f);
+        float y = top + 16.0f;
+        for (const TextStyle& style : k_styles) {
+            paint_text(painter, {left + 18.0f, y}, k_names[i], style, theme_colour(Slot::text));
+            y += style.size * 1.45f;
+        }
+    }
+}
+
 class Gallery : public vd::chrome::Application {
   public:
-    explicit Gallery(bool controls) : controls_(controls) {}
+    explicit Gallery(std::string_view page) : page_(page) {}
     void update(vd::chrome::Gui&) override {
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("gallery", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        if (controls_) {
+        if (page_ == "controls") {
             vd::kit::draw_kit_ii_gallery();
+        } else if (page_ == "scripts") {
+            draw_scripts_page();
         } else {
             vd::kit::draw_kit_gallery();
         }
@@ -37,7 +74,7 @@ class Gallery : public vd::chrome::Application {
     std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
 
   private:
-    bool controls_;
+    std::string page_;
 };
 
 }  // namespace
@@ -46,7 +83,7 @@ int main(int argc, char** argv) {
     float zoom = 1.0f;
     vd::Looks looks;
     bool once = false;
-    bool controls = false;
+    std::string page = "marks";
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
         const std::string_view value = i + 1 < argc ? argv[i + 1] : "";
@@ -55,7 +92,7 @@ int main(int argc, char** argv) {
             continue;
         }
         ++i;
-        if (flag == "--page") controls = value == "controls";
+        if (flag == "--page") page = value;
         if (flag == "--zoom") zoom = std::strtof(std::string(value).c_str(), nullptr);
         if (flag == "--corners") {
             looks.corners = value == "square"  ? vd::Corners::Square
@@ -81,7 +118,7 @@ int main(int argc, char** argv) {
         gui.set_zoom(zoom);
         vd::kit::set_up_fonts(zoom);
         gui.fonts_changed();
-        return std::make_unique<Gallery>(controls);
+        return std::make_unique<Gallery>(page);
     });
     if (!done) {
         std::fprintf(stderr, "velodeck-kit-gallery: %s\n", done.error().text.c_str());
