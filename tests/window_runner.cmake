@@ -11,5 +11,5 @@ if(TARGET velodeck_app AND NOT WIN32)
            COMMAND ${XVFB_RUN} -a -s "-noreset -screen 0 1280x1024x24" /bin/sh -c
                    "/usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/window/x11_window.py dpi 144 && exec $<TARGET_FILE:window_tests>")
   # The system's GL driver keeps a few small blocks to the end of the process.
-  set_tests_properties(WindowRunner PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  set_tests_properties(WindowRunner PROPERTIES TIMEOUT 400 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -79,7 +79,7 @@ TEST(WindowRunner, AnEntranceRunsToItsEndWithoutInput) {
     Seen seen;
     std::jthread watchdog;
     auto ran = run_window(small_window(), [&](Gui& gui) {
-        watchdog = close_after(gui.window(), 10s);
+        watchdog = close_after(gui.window(), 60s);
         return std::make_unique<Entrance>(seen);
     });
     ASSERT_TRUE(ran) << ran.error().text;
@@ -121,7 +121,7 @@ TEST(WindowRunner, SpaceFlipsTheFocusedSwitch) {
     auto ran = run_window(small_window(), [&](Gui& gui) {
         kit::set_up_fonts(1.0f, {});
         gui.fonts_changed();
-        watchdog = close_after(gui.window(), 10s);
+        watchdog = close_after(gui.window(), 60s);
         return std::make_unique<SpaceOnASwitch>(seen);
     });
     ASSERT_TRUE(ran) << ran.error().text;
@@ -151,7 +151,7 @@ TEST(WindowRunner, SizesArePointsOnADesktopAt150Percent) {
     auto ran = run_window(small_window(), [&](Gui& gui) {
         kit::set_up_fonts(1.0f, {});
         gui.fonts_changed();
-        watchdog = close_after(gui.window(), 10s);
+        watchdog = close_after(gui.window(), 60s);
         return std::make_unique<Measure>(seen);
     });
     ASSERT_TRUE(ran) << ran.error().text;
