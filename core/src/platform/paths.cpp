@@ -80,6 +80,24 @@ bool windows_paths_equal(std::string_view a, std::string_view b) {
     return windows_parts(a) == windows_parts(b);
 }
 
+std::vector<std::string> windows_split_path_list(std::string_view value) {
+    std::vector<std::string> folders;
+    std::string current;
+    bool quoted = false;
+    for (char c : value) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            if (!current.empty()) folders.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) folders.push_back(std::move(current));
+    return folders;
+}
+
 #ifdef _WIN32
 
 std::string join(std::string_view base, std::string_view name) {
@@ -87,6 +105,10 @@ std::string join(std::string_view base, std::string_view name) {
 }
 bool paths_equal(std::string_view a, std::string_view b) {
     return windows_paths_equal(a, b);
+}
+
+std::vector<std::string> split_path_list(std::string_view value) {
+    return windows_split_path_list(value);
 }
 
 std::string_view file_name(std::string_view path) {
@@ -124,6 +146,18 @@ bool paths_equal(std::string_view a, std::string_view b) {
     split_names(a, is_posix_separator, pa.names);
     split_names(b, is_posix_separator, pb.names);
     return pa == pb;
+}
+
+std::vector<std::string> split_path_list(std::string_view value) {
+    std::vector<std::string> folders;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find(':', start);
+        if (end == std::string_view::npos) end = value.size();
+        if (end > start) folders.emplace_back(value.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
 }
 
 std::string_view file_name(std::string_view path) {

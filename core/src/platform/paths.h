@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vd::platform {
 
@@ -20,9 +21,17 @@ std::string windows_join(std::string_view base, std::string_view name);
 // compared exactly.
 bool windows_paths_equal(std::string_view a, std::string_view b);
 
+// The folders of a search-path variable such as PATH, as Windows reads it: ";" between entries, double
+// quotes group a stretch that may hold ";" and are themselves dropped. Empty entries are left out: an
+// empty entry would mean the working folder, which is no place to look for a program.
+std::vector<std::string> windows_split_path_list(std::string_view value);
+
 // The same pair for paths of this machine (`/` on Linux; the Windows forms on Windows).
 std::string join(std::string_view base, std::string_view name);
 bool paths_equal(std::string_view a, std::string_view b);
+
+// A search-path variable of this machine (":" between entries on Linux, the Windows rule on Windows).
+std::vector<std::string> split_path_list(std::string_view value);
 
 // The last component of a host path ("" for a root or an empty path); trailing separators are ignored.
 std::string_view file_name(std::string_view path);

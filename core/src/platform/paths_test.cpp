@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 namespace vd::platform {
 namespace {
@@ -40,6 +41,19 @@ TEST(WindowsPaths, Equality) {
         EXPECT_EQ(windows_paths_equal(a, b), want) << a << " vs " << b;
 }
 
+TEST(WindowsPaths, SearchPathList) {
+    using List = std::vector<std::string>;
+    const std::pair<const char*, List> cases[] = {
+        {"C:\\Windows;C:\\Tools", {"C:\\Windows", "C:\\Tools"}},
+        {"\"C:\\odd;name\";D:\\bin", {"C:\\odd;name", "D:\\bin"}},
+        {"C:\\a\"b\"c;;", {"C:\\abc"}},
+        {";\"\";", {}},
+        {"", {}},
+    };
+    for (const auto& [value, want] : cases)
+        EXPECT_EQ(windows_split_path_list(value), want) << value;
+}
+
 #ifndef _WIN32
 TEST(HostPaths, JoinEqualityAndParts) {
     EXPECT_EQ(join("/home/p", ".config"), "/home/p/.config");
@@ -53,6 +67,7 @@ TEST(HostPaths, JoinEqualityAndParts) {
     EXPECT_EQ(parent_folder("/a/b.txt"), "/a");
     EXPECT_EQ(parent_folder("/b.txt"), "/");
     EXPECT_EQ(parent_folder("b.txt"), "");
+    EXPECT_EQ(split_path_list("/usr/bin::/opt/a;b:"), (std::vector<std::string>{"/usr/bin", "/opt/a;b"}));
 }
 #endif
 

@@ -172,6 +172,10 @@ struct FolderEntry {
 FileKind file_kind(std::string_view path);      // links followed
 FileKind own_file_kind(std::string_view path);  // the entry itself
 std::optional<FolderEntry> file_info(std::string_view path);
+// The fully resolved absolute form of a path that exists: links followed, "." and ".." gone, and on
+// Windows the names as the file system spells them. Two paths name the same file when their forms are
+// equal. None when the path cannot be resolved (missing, no access).
+std::optional<std::string> canonical_path(std::string_view path);
 // Entries of a folder, in the order the system gives them (callers sort).
 Result<std::vector<FolderEntry>> list_folder(std::string_view path);
 

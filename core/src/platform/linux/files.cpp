@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "base/text.h"
@@ -121,6 +122,15 @@ std::optional<FolderEntry> file_info(std::string_view path) {
     entry.name = utf8_lossy(file_name(path));
     describe(entry, own, have_followed ? &followed : nullptr);
     return entry;
+}
+
+std::optional<std::string> canonical_path(std::string_view path) {
+    if (path.empty() || has_nul(path)) return std::nullopt;
+    char* resolved = ::realpath(std::string(path).c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string out = utf8_lossy(resolved);
+    ::free(resolved);
+    return out;
 }
 
 Result<std::vector<FolderEntry>> list_folder(std::string_view path) {

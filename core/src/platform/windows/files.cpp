@@ -158,6 +158,30 @@ std::optional<FolderEntry> file_info(std::string_view path) {
     return entry;
 }
 
+std::optional<std::string> canonical_path(std::string_view path) {
+    if (!usable(path)) return std::nullopt;
+    // Opening follows every link on the way; the handle then knows the file's one true name.
+    Handle h(CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES, k_share_all, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid()) return std::nullopt;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetFinalPathNameByHandleW(h.get(), name.data(), static_cast<DWORD>(name.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return std::nullopt;
+        if (n < name.size()) {
+            name.resize(n);
+            break;
+        }
+        name.resize(n);
+    }
+    // The answer carries the long-path prefix: \\?\C:\... or \\?\UNC\server\share\...
+    std::wstring_view view = name;
+    if (view.starts_with(L"\\\\?\\UNC\\")) return "\\\\" + win::narrow(view.substr(8));
+    if (view.starts_with(L"\\\\?\\")) view.remove_prefix(4);
+    return win::narrow(view);
+}
+
 Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
     if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
     std::string folder(path);
