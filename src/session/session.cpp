@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include <fmt/format.h>
+
 namespace vd::session {
 
 Session session_from_plan(const kept::Last& plan) {
@@ -10,7 +12,7 @@ Session session_from_plan(const kept::Last& plan) {
     s.ambient_c = plan.ambient_c.value_or(s.ambient_c);
     s.grip = plan.grip.value_or(s.grip);
     s.laps = plan.laps.value_or(s.laps);
-    s.opponents = plan.opponents.value_or(s.opponents);
+    s.opponent_count = plan.opponents.value_or(s.opponent_count);
     s.ai_level = plan.ai_level.value_or(s.ai_level);
     s.start = plan.start.value_or(s.start);
     s.practice_minutes = plan.practice_minutes.value_or(s.practice_minutes);
@@ -19,6 +21,51 @@ Session session_from_plan(const kept::Last& plan) {
     s.field = plan.field.value_or(s.field);
     s.kind = plan.kind.value_or(s.kind);
     return s;
+}
+
+kept::Last plan_from_session(const Session& s) {
+    kept::Last plan;
+    plan.car = s.car;
+    plan.skin = s.skin;
+    plan.track = s.track;
+    plan.track_config = s.track_config;
+    plan.hour = s.hour;
+    plan.ambient_c = s.ambient_c;
+    plan.weather = s.weather;
+    plan.grip = s.grip;
+    plan.penalties = s.penalties;
+    plan.kind = s.kind;
+    plan.minutes = s.minutes;
+    plan.laps = s.laps;
+    plan.opponents = s.opponent_count;
+    plan.ai_level = s.ai_level;
+    plan.start = s.start;
+    plan.field = s.field;
+    plan.practice_minutes = s.practice_minutes;
+    plan.qualifying_minutes = s.qualifying_minutes;
+    return plan;
+}
+
+const WeatherChoice& weather_choice(std::uint64_t index) {
+    return index < k_weather.size() ? k_weather[index] : k_weather[0];
+}
+
+std::string launch_error_text(const LaunchError& error) {
+    struct Text {
+        std::string operator()(const NoGame& e) const {
+            return fmt::format("there is no acs.exe in {}", e.game_folder);
+        }
+        std::string operator()(const NoDocuments&) const {
+            return "the game's Documents folder could not be found, so the session could not be written";
+        }
+        std::string operator()(const NotWritten& e) const {
+            return fmt::format("the session could not be written: {}", e.reason);
+        }
+        std::string operator()(const NotStarted& e) const {
+            return fmt::format("the game would not start: {}", e.reason);
+        }
+    };
+    return std::visit(Text{}, error);
 }
 
 }  // namespace vd::session

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json/record.h"
+
 namespace vd::session {
 namespace {
 
@@ -13,7 +15,9 @@ TEST(Session, AnEmptyPlanGivesTheDefaultSetUp) {
     EXPECT_EQ(s.road_offset, 8u);
     EXPECT_EQ(s.grip, 100u);
     EXPECT_EQ(s.laps, 5u);
-    EXPECT_EQ(s.opponents, 9u);
+    EXPECT_EQ(s.opponent_count, 9u);
+    EXPECT_TRUE(s.opponents.empty());
+    EXPECT_FALSE(s.remote);
     EXPECT_EQ(s.ai_level, 90u);
     EXPECT_EQ(s.start, 6u);
     EXPECT_EQ(s.practice_minutes, 10u);
@@ -59,7 +63,7 @@ TEST(Session, EachValueThePlanHoldsReplacesItsDefaultAndNothingElse) {
     EXPECT_EQ(s.ambient_c, 31u);
     EXPECT_EQ(s.grip, 96u);
     EXPECT_EQ(s.laps, 20u);
-    EXPECT_EQ(s.opponents, 0u);
+    EXPECT_EQ(s.opponent_count, 0u);
     EXPECT_EQ(s.ai_level, 100u);
     EXPECT_EQ(s.start, 1u);
     EXPECT_EQ(s.practice_minutes, 0u);
@@ -67,6 +71,87 @@ TEST(Session, EachValueThePlanHoldsReplacesItsDefaultAndNothingElse) {
     EXPECT_TRUE(s.penalties);
     EXPECT_EQ(s.field, kept::Field::SameClass);
     EXPECT_EQ(s.kind, kept::SessionKind::Weekend);
+}
+
+TEST(Session, ThePlanReadBackKeepsEveryPlannedValue) {
+    Session s;
+    s.car = "vd_gt";
+    s.skin = "a";
+    s.track = "vd_ring";
+    s.track_config = "club";
+    s.weather = 9;  // kept as it is: only the writer bounds it
+    s.minutes = 45;
+    s.hour = 19;
+    s.ambient_c = 31;
+    s.grip = 96;
+    s.laps = 20;
+    s.opponent_count = 0;
+    s.ai_level = 120;
+    s.start = 30;
+    s.practice_minutes = 0;
+    s.qualifying_minutes = 15;
+    s.penalties = true;
+    s.field = kept::Field::SameClass;
+    s.kind = kept::SessionKind::TrackDay;
+    // Not part of the plan.
+    s.password = "secret";
+    s.driver_name = "Sam Rider";
+    s.road_offset = 3;
+    s.opponents = {{"vd_gt", "b", "A. Halvorsen"}};
+    s.remote = Remote{};
+    s.remote->ip = "203.0.113.7";
+
+    const kept::Last plan = plan_from_session(s);
+    auto text = json::write(plan);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("secret"), std::string::npos);
+    EXPECT_EQ(text->find("Sam Rider"), std::string::npos);
+    auto read = json::read<kept::Last>(*text);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(*read, plan);
+
+    Session back = session_from_plan(*read);
+    back.car = read->car;
+    back.skin = read->skin;
+    back.track = read->track;
+    back.track_config = read->track_config;
+    Session expected = s;
+    expected.password.clear();
+    expected.driver_name.clear();
+    expected.road_offset = 8;
+    expected.opponents.clear();
+    expected.remote.reset();
+    EXPECT_EQ(back, expected);
+}
+
+TEST(Session, LaunchErrorsReadAsOneLine) {
+    EXPECT_EQ(launch_error_text(NoGame{"/games/ac"}), "there is no acs.exe in /games/ac");
+    EXPECT_EQ(launch_error_text(NoDocuments{}),
+              "the game's Documents folder could not be found, so the session could not be written");
+    EXPECT_EQ(launch_error_text(NotWritten{"/d/cfg: Permission denied"}),
+              "the session could not be written: /d/cfg: Permission denied");
+    EXPECT_EQ(launch_error_text(NotStarted{"No such file or directory"}),
+              "the game would not start: No such file or directory");
+}
+
+TEST(Session, WeatherPastTheTableIsClear) {
+    EXPECT_EQ(weather_choice(0).label, "Clear");
+    EXPECT_EQ(weather_choice(6).id, "1_heavy_fog");
+    EXPECT_EQ(weather_choice(7).id, "3_clear");
+    EXPECT_EQ(weather_choice(~0ull).label, "Clear");
+}
+
+TEST(Session, OpponentNamesAreDistinctInitialAndSurname) {
+    for (std::size_t i = 0; i < k_opponent_names.size(); ++i) {
+        const std::string_view name = k_opponent_names[i];
+        EXPECT_GE(name.size(), 7u) << name;
+        EXPECT_LE(name.size(), 12u) << name;
+        EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z' && name.substr(1, 2) == ". " && name[3] >= 'A' &&
+                    name[3] <= 'Z')
+            << name;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(name, k_opponent_names[j]);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ namespace vd::ac {
 
 namespace {
 
+constexpr std::string_view k_replacement_character = "\xEF\xBF\xBD";
+
 std::optional<std::string> trimmed_string(const json::Value& root, std::string_view key) {
     const json::Value* value = root.find(key);
     if (!value || value->kind() != json::Kind::String) return std::nullopt;
@@ -43,8 +45,13 @@ std::vector<std::string> list_livery_folders(std::string_view skins_folder) {
     auto entries = platform::list_folder(skins_folder);
     if (!entries) return folders;
     for (const platform::FolderEntry& entry : *entries) {
-        if (entry.kind == platform::FileKind::Folder)
-            folders.push_back(platform::join(skins_folder, entry.name));
+        if (entry.kind != platform::FileKind::Folder) continue;
+        std::string folder = platform::join(skins_folder, entry.name);
+        // A name that is not valid UTF-8 comes back with U+FFFD in it, a spelling that names no folder.
+        if (entry.name.find(k_replacement_character) != std::string::npos &&
+            platform::file_kind(folder) != platform::FileKind::Folder)
+            continue;
+        folders.push_back(std::move(folder));
     }
     return folders;
 }

@@ -22,7 +22,8 @@ struct Livery {
 // not empty, not "." or "..", and without a separator.
 bool safe_content_id(std::string_view id);
 
-// The folders in `skins_folder` (links followed), in listing order. None when it can't be listed.
+// The folders in `skins_folder` (links followed), in listing order. None when it can't be listed. A folder
+// whose name is not valid UTF-8 is left out: no path the program can spell reaches it.
 std::vector<std::string> list_livery_folders(std::string_view skins_folder);
 
 // Each livery folder's name with its `Livery`, in listing order.
