@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "games/assetto_corsa/proton.h"
 #include "games/assetto_corsa/steam.h"
 #include "games/assetto_corsa/vdf.h"
 
@@ -12,5 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)vd::ac::parse_vdf(text);
     (void)vd::ac::read_library_folders(text);
     (void)vd::ac::choose_login_user(text);
+    (void)vd::ac::mapped_tool_names(text);
+    (void)vd::ac::tool_command(text, "/tool", "waitforexitandrun");
+    (void)vd::ac::required_tool(text);
+    (void)vd::ac::proton_tool_name(text);
     return 0;
 }

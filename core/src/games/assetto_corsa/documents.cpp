@@ -2,26 +2,11 @@
 
 #include <algorithm>
 
-#include "games/assetto_corsa/steam.h"
+#include "games/assetto_corsa/proton.h"
 
 namespace vd::ac {
 
 namespace {
-
-#ifndef _WIN32
-// Steam gives every Windows game it runs on Linux a Windows world of its own (a Proton prefix) inside the
-// library's compatdata folder, keyed by the game's Steam app id; the game's Documents folder lives there.
-constexpr std::string_view k_app_id = "244210";
-
-std::optional<std::string> proton_documents(const platform::Os& os, const FileView& files) {
-    for (const std::string& library : steam_libraries(os, files)) {
-        std::string documents = join_names(library, {"steamapps", "compatdata", k_app_id, "pfx", "drive_c",
-                                                     "users", "steamuser", "Documents"});
-        if (files.is_folder(documents)) return documents;
-    }
-    return std::nullopt;
-}
-#endif
 
 // The extension by the usual rule: after the last dot, unless that dot starts the name ("..", ".png").
 std::optional<std::string_view> extension_of(std::string_view name, std::string_view& stem) {
@@ -60,7 +45,9 @@ std::optional<std::string> user_documents_folder(const platform::Os& os,
                                                  const FileView& files) {
     if (configured && !configured->empty() && files.exists(*configured)) return configured;
 #ifndef _WIN32
-    if (auto documents = proton_documents(os, files)) return documents;
+    // Steam gives every Windows game it runs on Linux a Windows world of its own (a Proton prefix); the
+    // game's Documents folder lives there, and the game is started with that same prefix.
+    if (auto prefix = find_game_prefix(os, files)) return prefix->documents;
 #endif
     auto documents = os.known_folder(platform::KnownFolder::Documents);
     if (documents && !documents->empty() && files.exists(*documents)) return documents;
