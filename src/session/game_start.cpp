@@ -1,0 +1,68 @@
+#include "session/game_start.h"
+
+#include "games/assetto_corsa/documents.h"
+#include "games/assetto_corsa/proton.h"
+#include "platform/paths.h"
+#include "session/race_ini.h"
+
+namespace vd::session {
+
+namespace {
+
+// The Documents folder the driver configured, when it is there.
+bool configured_documents_present(const std::optional<std::string>& documents_override) {
+    return documents_override && !documents_override->empty() &&
+           platform::file_kind(*documents_override) != platform::FileKind::Missing;
+}
+
+}  // namespace
+
+Result<GameStart> game_start([[maybe_unused]] const platform::Os& os, std::string_view game_folder) {
+    const std::string acs = platform::join(game_folder, "acs.exe");
+    GameStart start;
+    start.request.working_folder = std::string(game_folder);
+    start.request.env = {{"SteamAppId", std::string(ac::k_game_app_id)},
+                         {"SteamGameId", std::string(ac::k_game_app_id)}};
+#ifdef _WIN32
+    start.request.program = acs;
+#else
+    auto proton = ac::find_proton_start(os);
+    if (!proton) return std::unexpected(proton.error());
+    start.request.program = proton->command.front();
+    start.request.args.assign(proton->command.begin() + 1, proton->command.end());
+    start.request.args.push_back(acs);
+    start.request.env.insert(start.request.env.end(), proton->env.begin(), proton->env.end());
+    start.prefix_documents = proton->prefix.documents;
+#endif
+    return start;
+}
+
+std::expected<void, LaunchError> write_race_ini_and_start(
+    platform::Os& os, std::string_view game_folder, const Session& session,
+    const std::optional<std::string>& documents_override) {
+    if (platform::file_kind(platform::join(game_folder, "acs.exe")) != platform::FileKind::File)
+        return std::unexpected(NoGame{std::string(game_folder)});
+
+    auto start = game_start(os, game_folder);
+    if (!start) return std::unexpected(NotStarted{start.error().text});
+
+    std::optional<std::string> documents;
+    if (start->prefix_documents && !configured_documents_present(documents_override))
+        documents = platform::join(*start->prefix_documents, "Assetto Corsa");
+    else
+        documents = ac::game_documents_folder(os, documents_override);
+    if (!documents) return std::unexpected(NoDocuments{});
+
+    const std::string cfg = platform::join(*documents, "cfg");
+    if (auto made = platform::create_folders(cfg); !made)
+        return std::unexpected(NotWritten{made.error().text});
+    if (auto written = platform::replace_file(platform::join(cfg, "race.ini"), race_ini_text(session));
+        !written)
+        return std::unexpected(NotWritten{written.error().text});
+
+    if (auto started = os.start_detached(start->request); !started)
+        return std::unexpected(NotStarted{started.error().text});
+    return {};
+}
+
+}  // namespace vd::session

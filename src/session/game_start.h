@@ -1,0 +1,33 @@
+#pragma once
+
+// Writing the session for the game and starting it.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "session/session.h"
+
+namespace vd::session {
+
+// How acs.exe is started on this machine: directly on Windows; through the Proton Steam uses for the
+// game elsewhere, which also names the prefix whose Documents folder the game reads.
+struct GameStart {
+    platform::StartRequest request;
+    std::optional<std::string> prefix_documents;  // the Documents folder inside the game's prefix
+};
+
+// The start of acs.exe in `game_folder`: no arguments, the game folder as working folder, and the
+// Steam ids the game checks for. Fails (off Windows) when Steam has no Proton or no prefix for it.
+Result<GameStart> game_start(const platform::Os& os, std::string_view game_folder);
+
+// Checks the game folder, writes race.ini into the cfg folder of the game's Documents folder and starts
+// acs.exe without waiting for it. Nothing is written when the game cannot be started here; a failed
+// write keeps the earlier race.ini whole. Blocks while it writes and starts.
+std::expected<void, LaunchError> write_race_ini_and_start(
+    platform::Os& os, std::string_view game_folder, const Session& session,
+    const std::optional<std::string>& documents_override);
+
+}  // namespace vd::session
