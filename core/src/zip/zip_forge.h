@@ -1,0 +1,112 @@
+#pragma once
+
+// Writes zip archives byte by byte for tests and benchmarks: any name, sizes and checksums that lie,
+// symbolic-link modes. Stored or deflated entries; nothing here checks what it is told.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vd::zip::forge {
+
+struct Entry {
+    std::string name = {};  // raw bytes as stored
+    std::string data = {};  // the uncompressed content
+    bool deflate = false;
+    bool symlink = false;                             // stored with a Unix link mode (data is the target)
+    std::optional<std::uint32_t> crc = {};            // what the headers claim; the true CRC-32 by default
+    std::optional<std::uint32_t> declared_size = {};  // what the headers claim as uncompressed size
+};
+
+inline std::uint32_t crc_of(std::string_view bytes) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+inline std::string raw_deflate(std::string_view bytes) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+namespace detail {
+inline void put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+}  // namespace detail
+
+inline std::string archive(const std::vector<Entry>& entries) {
+    using detail::put16;
+    using detail::put32;
+    std::string out;
+    std::string central;
+    for (const Entry& e : entries) {
+        std::string body = e.deflate ? raw_deflate(e.data) : e.data;
+        std::uint32_t crc = e.crc.value_or(crc_of(e.data));
+        std::uint32_t size = e.declared_size.value_or(static_cast<std::uint32_t>(e.data.size()));
+        auto offset = static_cast<std::uint32_t>(out.size());
+        const std::uint32_t method = e.deflate ? 8 : 0;
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, 0);
+        put16(out, method);
+        put16(out, 0);
+        put16(out, 0x21);
+        put32(out, crc);
+        put32(out, static_cast<std::uint32_t>(body.size()));
+        put32(out, size);
+        put16(out, static_cast<std::uint32_t>(e.name.size()));
+        put16(out, 0);
+        out += e.name;
+        out += body;
+
+        put32(central, 0x02014b50);
+        put16(central, e.symlink ? 0x031E : 20);
+        put16(central, 20);
+        put16(central, 0);
+        put16(central, method);
+        put16(central, 0);
+        put16(central, 0x21);
+        put32(central, crc);
+        put32(central, static_cast<std::uint32_t>(body.size()));
+        put32(central, size);
+        put16(central, static_cast<std::uint32_t>(e.name.size()));
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, e.symlink ? (0120777u << 16) : 0);
+        put32(central, offset);
+        central += e.name;
+    }
+    auto central_offset = static_cast<std::uint32_t>(out.size());
+    out += central;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    put32(out, static_cast<std::uint32_t>(central.size()));
+    put32(out, central_offset);
+    put16(out, 0);
+    return out;
+}
+
+}  // namespace vd::zip::forge

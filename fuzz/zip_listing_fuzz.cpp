@@ -1,0 +1,42 @@
+// Dropped archives are anyone's bytes: reading one never crashes, every path an entry may be written to
+// stays below the top, and no entry yields more bytes than it declares.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zip/archive.h"
+
+namespace {
+
+void check_path_stays_inside(const std::vector<std::string>& parts) {
+    for (const std::string& part : parts) {
+        if (part.empty() || part == "." || part == ".." || part.find_first_of("/\\:") != std::string::npos ||
+            part.find('\0') != std::string::npos) {
+            __builtin_trap();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto archive = vd::zip::Archive::open_buffer(bytes);
+    if (!archive) return 0;
+    char buffer[8192];
+    for (std::size_t i = 0; i < archive->size() && i < 64; ++i) {
+        vd::zip::Entry entry = archive->entry(i);
+        if (entry.safe_path) check_path_stays_inside(*entry.safe_path);
+        auto reader = archive->open(i);
+        if (!reader) continue;
+        std::uint64_t total = 0;
+        for (;;) {
+            auto got = reader->read(buffer);
+            if (!got || *got == 0) break;
+            total += *got;
+            if (total > entry.size) __builtin_trap();
+        }
+    }
+    return 0;
+}
