@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -291,6 +292,19 @@ Result<void> copy_file(std::string_view from, std::string_view to) {
     }
     if (out.close() != 0) return fail(path_error(to, errno));
     return {};
+}
+
+Result<void> remove_empty_folder(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return ok;
+    if (::rmdir(std::string(path).c_str()) != 0) return fail(path_error(path, errno));
+    return {};
+}
+
+Result<std::uint64_t> free_space(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    struct statvfs facts;
+    if (::statvfs(std::string(path).c_str(), &facts) != 0) return fail(path_error(path, errno));
+    return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
 }
 
 }  // namespace vd::platform

@@ -352,4 +352,19 @@ Result<void> copy_file(std::string_view from, std::string_view to) {
     return {};
 }
 
+Result<void> remove_empty_folder(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return ok;
+    // A link to a folder (a junction or a folder symbolic link) goes the same way, without its target.
+    if (!RemoveDirectoryW(system_path(path).c_str())) return fail(path_error(path));
+    return {};
+}
+
+Result<std::uint64_t> free_space(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(system_path(path).c_str(), &available, nullptr, nullptr))
+        return fail(path_error(path));
+    return static_cast<std::uint64_t>(available.QuadPart);
+}
+
 }  // namespace vd::platform
