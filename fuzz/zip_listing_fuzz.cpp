@@ -1,10 +1,12 @@
-// Dropped archives are anyone's bytes: reading one never crashes, every path an entry may be written to
-// stays below the top, and no entry yields more bytes than it declares.
+// Dropped archives are anyone's bytes: reading and classifying one never crashes, every path an entry may be
+// written to stays below the top, and no entry yields more bytes than it declares.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "games/assetto_corsa/adding/listing.h"
+#include "games/assetto_corsa/adding/scan.h"
 #include "zip/archive.h"
 
 namespace {
@@ -24,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto archive = vd::zip::Archive::open_buffer(bytes);
     if (!archive) return 0;
+    vd::ac::Listing listing = vd::ac::list_archive(*archive);
+    for (const vd::ac::FoundItem& item :
+         vd::ac::find_items(listing, vd::ac::ZipSource{"drop.zip", ""}, "drop.zip")) {
+        const auto& root = std::get<vd::ac::ZipSource>(item.source).root;
+        if (!root.empty() && root.back() != '/') __builtin_trap();
+    }
     char buffer[8192];
     for (std::size_t i = 0; i < archive->size() && i < 64; ++i) {
         vd::zip::Entry entry = archive->entry(i);

@@ -189,11 +189,6 @@ Result<void> replace_file(std::string_view path, std::string_view bytes);
 Result<void> create_folders(std::string_view path);
 Result<void> rename_replacing(std::string_view from, std::string_view to);
 Result<void> remove_file(std::string_view path);
-// Removes a folder that holds nothing.
-Result<void> remove_empty_folder(std::string_view path);
 Result<void> copy_file(std::string_view from, std::string_view to);
-
-// Bytes the calling user may still write on the drive that holds `path` (which must exist).
-Result<std::uint64_t> free_space(std::string_view path);
 
 }  // namespace vd::platform

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/disk.h"
 #include "platform/platform.h"
 
 namespace vd::platform {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "platform/disk.h"
 #include "platform/linux/posix_util.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -305,6 +306,27 @@ Result<std::uint64_t> free_space(std::string_view path) {
     struct statvfs facts;
     if (::statvfs(std::string(path).c_str(), &facts) != 0) return fail(path_error(path, errno));
     return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
+}
+
+Result<OutputFile> OutputFile::create(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    int fd = ::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(path_error(path, errno));
+    return OutputFile(fd, std::string(path));
+}
+
+OutputFile::~OutputFile() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Result<void> OutputFile::write(std::string_view bytes) {
+    return write_all(static_cast<int>(handle_), bytes, path_);
+}
+
+Result<void> OutputFile::close() {
+    int rc = ::close(static_cast<int>(std::exchange(handle_, -1)));
+    if (rc != 0) return fail(path_error(path_, errno));
+    return {};
 }
 
 }  // namespace vd::platform

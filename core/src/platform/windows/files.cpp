@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/disk.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/windows/handle.h"
@@ -365,6 +366,27 @@ Result<std::uint64_t> free_space(std::string_view path) {
     if (!GetDiskFreeSpaceExW(system_path(path).c_str(), &available, nullptr, nullptr))
         return fail(path_error(path));
     return static_cast<std::uint64_t>(available.QuadPart);
+}
+
+Result<OutputFile> OutputFile::create(std::string_view path) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    HANDLE h = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail(path_error(path));
+    return OutputFile(reinterpret_cast<std::intptr_t>(h), std::string(path));
+}
+
+OutputFile::~OutputFile() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Result<void> OutputFile::write(std::string_view bytes) {
+    return write_all(reinterpret_cast<HANDLE>(handle_), bytes, path_);
+}
+
+Result<void> OutputFile::close() {
+    if (!CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, -1)))) return fail(path_error(path_));
+    return {};
 }
 
 }  // namespace vd::platform

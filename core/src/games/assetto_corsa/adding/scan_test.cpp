@@ -48,7 +48,8 @@ TEST(ScanDropped, FoldersDroppedWhole) {
     TempFolder temp;
     temp.write("abc/ui/ui_car.json", R"({"name": "  Abc GT  "})");
     temp.write("my.car/data.acd", "x");
-    temp.write(" Spaced Name /weather.ini", "[LAUNCHER]\nNAME = Foggy\n");
+    // Windows drops trailing blanks from names, but not an ideographic space.
+    temp.write(" Spaced Name\u3000/weather.ini", "[LAUNCHER]\nNAME = Foggy\n");
     temp.write("red/ui_skin.json", R"({"skinname":"Red"})");
     temp.write("blue/preview.DDS", "dds");
     temp.write("game/dwrite.dll", "MZ");
@@ -62,7 +63,7 @@ TEST(ScanDropped, FoldersDroppedWhole) {
     } cases[] = {
         {"abc", {"Car abc name=Abc GT folder:abc"}},
         {"my.car", {"Car my folder:my.car"}},
-        {" Spaced Name ", {"Weather Spaced Name name=Foggy folder: Spaced Name "}},
+        {" Spaced Name\u3000", {"Weather Spaced Name name=Foggy folder: Spaced Name\u3000"}},
         {"red", {"Livery red name=Red folder:red"}},
         {"blue", {"Livery blue folder:blue"}},
         {"game", {"ShaderPatch game name=0.2.3 folder:game"}},
@@ -119,11 +120,10 @@ TEST(ScanDropped, FolderDropsFollowTheDiskAndItsLimits) {
     // Names as a case-telling disk stores them; the listing is lower case, the items are not.
     temp.write("Pack/Content/Cars/ABC/UI/UI_Car.json", R"({"name":"Abc"})");
     // Six levels down: not listed, while its five-level folder is.
-    temp.write("Pack/content/cars/xyz/skins/red/ui_skin.json", R"({"skinname":"Red"})");
-    temp.write("Pack/content/cars/xyz/skins/red/ui_skin.json", R"({"skinname":"Red"})");
+    temp.write("Pack/Content/Cars/xyz/skins/red/ui_skin.json", R"({"skinname":"Red"})");
     EXPECT_EQ(summary(scan_dropped_path(temp / "Pack"), temp),
               (Lines{"Car abc name=Abc folder:Pack/Content/Cars/ABC",
-                     "Livery red car=xyz name=Red folder:Pack/content/cars/xyz/skins/red"}));
+                     "Livery red car=xyz name=Red folder:Pack/Content/Cars/xyz/skins/red"}));
 
     Listing listing = list_dropped_folder(temp / "Pack");
     EXPECT_TRUE(listing.contains("content/cars/xyz/skins/red/"));
