@@ -178,4 +178,31 @@ std::string_view parent_folder(std::string_view path) {
 
 #endif
 
+std::string replacement_path(std::string_view path, std::uint32_t pid, std::uint64_t call) {
+    std::string name =
+        "." + std::string(file_name(path)) + ".new-" + std::to_string(pid) + "-" + std::to_string(call);
+    const std::string_view folder = parent_folder(path);
+    return folder.empty() ? name : join(folder, name);
+}
+
+std::optional<std::uint32_t> replacement_owner(std::string_view entry_name, std::string_view target_name) {
+    std::string_view rest = entry_name;
+    if (rest.starts_with('.')) rest.remove_prefix(1);
+    if (target_name.empty() || !rest.starts_with(target_name)) return std::nullopt;
+    rest.remove_prefix(target_name.size());
+    if (!rest.starts_with(".new-")) return std::nullopt;
+    rest.remove_prefix(5);
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 19 &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view pid = rest.substr(0, dash);
+    if (!digits(pid) || !digits(rest.substr(dash + 1)) || pid.size() > 10) return std::nullopt;
+    const std::uint64_t value = std::stoull(std::string(pid));
+    if (value == 0 || value > 0xffffffffu) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
 }  // namespace vd::platform

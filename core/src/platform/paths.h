@@ -6,6 +6,8 @@
 // absolute or canonical. The Windows routines are plain string work so that the program's Windows
 // behaviour (game folders from the registry, drive roots, library lists) runs and is tested on any host.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +40,12 @@ std::string_view file_name(std::string_view path);
 // Everything before the last component, without the separator ("" when there is none; "/" for a root
 // child on Linux).
 std::string_view parent_folder(std::string_view path);
+
+// The name a save of `path` is written under before it is renamed in: beside it, hidden (a leading dot),
+// and its own for every process and call so that two writers never share a half-written file.
+std::string replacement_path(std::string_view path, std::uint32_t pid, std::uint64_t call);
+// The process id in the name of a file a save of `target_name` left behind when it stopped before its
+// rename (this form, or the visible `{name}.new-{pid}-{n}` older builds used); nothing for other names.
+std::optional<std::uint32_t> replacement_owner(std::string_view entry_name, std::string_view target_name);
 
 }  // namespace vd::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -70,6 +71,28 @@ TEST(HostPaths, JoinEqualityAndParts) {
     EXPECT_EQ(split_path_list("/usr/bin::/opt/a;b:"), (std::vector<std::string>{"/usr/bin", "/opt/a;b"}));
 }
 #endif
+
+TEST(Paths, ReplacementNamesAndTheirOwners) {
+    EXPECT_EQ(file_name(replacement_path(join("data", "config.json"), 42, 7)), ".config.json.new-42-7");
+    EXPECT_EQ(parent_folder(replacement_path(join("data", "config.json"), 42, 7)), "data");
+    EXPECT_EQ(replacement_path("config.json", 1, 0), ".config.json.new-1-0");
+    const std::pair<const char*, std::optional<std::uint32_t>> names[] = {
+        {".config.json.new-42-7", 42},
+        {"config.json.new-42-7", 42},  // the visible form of older builds
+        {".config.json.new-4294967295-0", 4294967295u},
+        {".config.json.new-4294967296-0", {}},
+        {".config.json.new-0-1", {}},
+        {".config.json.new-42-", {}},
+        {".config.json.new--7", {}},
+        {".config.json.new-42-7.bak", {}},
+        {".config.json", {}},
+        {"config.json", {}},
+        {".other.json.new-42-7", {}},
+        {"..config.json.new-42-7", {}},
+    };
+    for (auto [name, owner] : names)
+        EXPECT_EQ(replacement_owner(name, "config.json"), owner) << name;
+}
 
 }  // namespace
 }  // namespace vd::platform

@@ -3,8 +3,8 @@
 // The one seam to the operating system. Nothing outside core/src/platform includes an OS header;
 // everything the program asks of the machine goes through here.
 //
-// Paths are UTF-8 text inside the program. Names the system hands back that are not valid UTF-8 come
-// back with U+FFFD in place of the bad bytes.
+// Paths are UTF-8 text inside the program, except where a name the system handed back is not: a listed
+// entry gives its name both ways, U+FFFD in place of the bad bytes for showing, and as it is for paths.
 //
 // Two halves:
 //  - `Os`: facts about this machine and user (folders, environment, registry, processes). Injected, so a
@@ -161,7 +161,8 @@ Result<std::string> receive_some(const LoopbackSocket& socket, std::size_t limit
 // ---- files ----
 
 struct FolderEntry {
-    std::string name;
+    std::string name;      // for showing and for ids: bytes that are not UTF-8 read as U+FFFD
+    std::string raw_name;  // as the system spells it: the one to join into a path
     FileKind own_kind = FileKind::Missing;  // the entry itself: a link is Other
     FileKind kind = FileKind::Missing;      // links followed
     bool is_link = false;
@@ -176,15 +177,21 @@ std::optional<FolderEntry> file_info(std::string_view path);
 // Windows the names as the file system spells them. Two paths name the same file when their forms are
 // equal. None when the path cannot be resolved (missing, no access).
 std::optional<std::string> canonical_path(std::string_view path);
+// How much a listing tells of each entry: everything, or the names and kinds only (size and time left at
+// 0), which most file systems give without a look at each entry.
+enum class Listing { Full, Kinds };
 // Entries of a folder, in the order the system gives them (callers sort).
-Result<std::vector<FolderEntry>> list_folder(std::string_view path);
+Result<std::vector<FolderEntry>> list_folder(std::string_view path, Listing detail = Listing::Full);
 
 inline constexpr std::size_t k_default_read_limit = 64u << 20;
-// The whole file; fails for files larger than `limit`.
+// The whole file; fails for files larger than `limit`, and for anything that is not a plain file (a pipe
+// or a device is never opened, so reading one never waits).
 Result<std::string> read_file(std::string_view path, std::size_t limit = k_default_read_limit);
 // Overwrites in place.
 Result<void> write_file(std::string_view path, std::string_view bytes);
-// Writes beside the file, flushes to disk and renames over it: the old file stays whole if anything fails.
+// Writes beside the file (under a hidden name), flushes to disk and renames over it: the old file stays
+// whole if anything fails. Refuses a file this user may not write. What earlier saves of the same file
+// by processes now gone left behind is removed. Errors name `path`.
 Result<void> replace_file(std::string_view path, std::string_view bytes);
 Result<void> create_folders(std::string_view path);
 Result<void> rename_replacing(std::string_view from, std::string_view to);

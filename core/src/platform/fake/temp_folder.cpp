@@ -1,5 +1,9 @@
 #include "platform/fake/temp_folder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +59,18 @@ std::string TempFolder::make_folder(std::string_view name) const {
     std::string path = *this / name;
     if (auto ok = create_folders(path); !ok) give_up(ok.error().text);
     return path;
+}
+
+bool TempFolder::make_pipe(std::string_view name) const {
+#ifdef _WIN32
+    (void)name;
+    return false;
+#else
+    std::string path = *this / name;
+    (void)create_folders(parent_folder(path));
+    if (::mkfifo(path.c_str(), 0666) != 0) give_up(path + ": no pipe could be made");
+    return true;
+#endif
 }
 
 }  // namespace vd::platform

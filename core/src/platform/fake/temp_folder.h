@@ -21,6 +21,8 @@ class TempFolder {
     // Writes a file, making its folders first; a test that cannot set up its fixture stops at once.
     std::string write(std::string_view name, std::string_view bytes) const;
     std::string make_folder(std::string_view name) const;
+    // A named pipe (its folders made first); false where the system has none in its file system.
+    bool make_pipe(std::string_view name) const;
 
   private:
     std::string path_;

@@ -6,8 +6,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -97,6 +100,23 @@ Result<void> sync_folder(std::string_view folder) {
 
 std::atomic<std::uint64_t> g_replace_counter{0};
 
+// Removes what saves of `path` by processes that are gone left behind (they stopped before their
+// rename). A live process's file, this one's included, may still be in the middle of its save.
+void remove_leftovers(std::string_view path) {
+    const std::string_view parent = parent_folder(path);
+    DIR* dir = ::opendir(parent.empty() ? "." : std::string(parent).c_str());
+    if (dir == nullptr) return;
+    const std::string_view name = file_name(path);
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    while (struct dirent* d = ::readdir(dir)) {
+        const auto owner = replacement_owner(d->d_name, name);
+        if (!owner || *owner == self || *owner > INT_MAX) continue;
+        if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(dir), d->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 FileKind file_kind(std::string_view path) {
@@ -121,7 +141,8 @@ std::optional<FolderEntry> file_info(std::string_view path) {
     struct stat followed;
     bool have_followed = S_ISLNK(own.st_mode) && ::stat(name.c_str(), &followed) == 0;
     FolderEntry entry;
-    entry.name = utf8_lossy(file_name(path));
+    entry.raw_name = file_name(path);
+    entry.name = utf8_lossy(entry.raw_name);
     describe(entry, own, have_followed ? &followed : nullptr);
     return entry;
 }
@@ -135,7 +156,7 @@ std::optional<std::string> canonical_path(std::string_view path) {
     return out;
 }
 
-Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
+Result<std::vector<FolderEntry>> list_folder(std::string_view path, Listing detail) {
     if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
     std::string name(path);
     int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -153,14 +174,24 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
         if (d == nullptr) break;
         std::string_view raw = d->d_name;
         if (raw == "." || raw == "..") continue;
-        struct stat own;
-        // An entry that went away between the listing and the look at it is simply not there.
-        if (::fstatat(fd, d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        struct stat followed;
-        bool have_followed = S_ISLNK(own.st_mode) && ::fstatat(fd, d->d_name, &followed, 0) == 0;
         FolderEntry entry;
+        // Most file systems tell a plain entry's kind in the listing itself; a look at it costs a call.
+        if (detail == Listing::Kinds && d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) {
+            entry.own_kind = d->d_type == DT_REG   ? FileKind::File
+                             : d->d_type == DT_DIR ? FileKind::Folder
+                                                   : FileKind::Other;
+            entry.kind = entry.own_kind;
+        } else {
+            struct stat own;
+            // An entry that went away between the listing and the look at it is simply not there.
+            if (::fstatat(fd, d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            struct stat followed;
+            bool have_followed = S_ISLNK(own.st_mode) && ::fstatat(fd, d->d_name, &followed, 0) == 0;
+            describe(entry, own, have_followed ? &followed : nullptr);
+            if (detail == Listing::Kinds) entry.size = 0, entry.modified_ns = 0;
+        }
+        entry.raw_name = raw;
         entry.name = utf8_lossy(raw);
-        describe(entry, own, have_followed ? &followed : nullptr);
         entries.push_back(std::move(entry));
     }
     int error = errno;
@@ -171,19 +202,40 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
 
 Result<std::string> read_file(std::string_view path, std::size_t limit) {
     if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
-    Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return fail(path_error(path, errno));
+    const std::string name(path);
+    // Opening a pipe for reading waits for a writer, and opening a device may do something: only a plain
+    // file is opened, and the open itself never waits, in case the entry was swapped in between.
     struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return fail(path_error(path, errno));
+    if (S_ISDIR(st.st_mode)) return fail(path_error(path, EISDIR));
+    const auto not_plain = [&] { return fail(std::string(path) + ": not a plain file"); };
+    if (!S_ISREG(st.st_mode)) return not_plain();
+    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return fail(path_error(path, errno));
     if (::fstat(fd.get(), &st) != 0) return fail(path_error(path, errno));
     if (S_ISDIR(st.st_mode)) return fail(path_error(path, EISDIR));
+    if (!S_ISREG(st.st_mode)) return not_plain();
     const auto too_large = [&] {
         return fail(std::string(path) + ": larger than " + std::to_string(limit) + " bytes");
     };
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
+    if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
+    // Straight into the result, as large as the system says the file is; the size is only a hint (0 for
+    // generated files, or changing while we read), so reading goes on until the end.
     std::string out;
-    // The size the system reports is only a hint (it may be 0 for generated files, or change while we read).
-    if (S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[64 * 1024];
+    int error = 0;
+    out.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [&](char* data, std::size_t size) {
+        std::size_t got = 0;
+        while (got < size) {
+            ssize_t n = ::read(fd.get(), data + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = errno;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    });
+    if (error != 0) return fail(path_error(path, error));
+    char buffer[16 * 1024];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
@@ -208,25 +260,35 @@ Result<void> write_file(std::string_view path, std::string_view bytes) {
 
 Result<void> replace_file(std::string_view path, std::string_view bytes) {
     if (auto ok = check_path(path); !ok) return ok;
-    // A name of its own for every call, so two writers of the same file never share a half-written one.
-    std::string temp = std::string(path) + ".new-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(g_replace_counter.fetch_add(1));
+    const std::string target(path);
+    struct stat old;
+    const bool have_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A rename never asks the file it replaces: a file the player made read-only is refused here, as
+    // Windows refuses it.
+    if (have_old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        return fail(path_error(path, EACCES));
+    const std::string temp =
+        replacement_path(path, static_cast<std::uint32_t>(::getpid()), g_replace_counter.fetch_add(1));
+    // Errors name the file being saved: the temporary one means nothing to the player.
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return fail(path_error(temp, errno));
-    const auto give_up = [&](std::string text) -> Result<void> {
+    if (fd.get() < 0) return fail(path_error(path, errno));
+    const auto give_up = [&](int error) -> Result<void> {
         if (fd.get() >= 0) fd.close();
         ::unlink(temp.c_str());
-        return fail(std::move(text));
+        return fail(path_error(path, error));
     };
     // Keep the mode of the file being replaced: a file the user made private stays private.
-    struct stat old;
-    if (::stat(std::string(path).c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmod(fd.get(), old.st_mode & 07777);
+    if (have_old) ::fchmod(fd.get(), old.st_mode & 07777);
+    for (std::string_view rest = bytes; !rest.empty();) {
+        ssize_t n = ::write(fd.get(), rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return give_up(errno);
+        rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (auto ok = write_all(fd.get(), bytes, temp); !ok) return give_up(ok.error().text);
-    if (::fsync(fd.get()) != 0) return give_up(path_error(temp, errno));
-    if (fd.close() != 0) return give_up(path_error(temp, errno));
-    if (::rename(temp.c_str(), std::string(path).c_str()) != 0) return give_up(path_error(path, errno));
+    if (::fsync(fd.get()) != 0) return give_up(errno);
+    if (fd.close() != 0) return give_up(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return give_up(errno);
+    remove_leftovers(path);
     // The rename itself lasts only once the folder is on disk; the new content is whole either way, so a
     // failure here is not the caller's failure.
     (void)sync_folder(parent_folder(path));
@@ -266,11 +328,15 @@ Result<void> remove_file(std::string_view path) {
 Result<void> copy_file(std::string_view from, std::string_view to) {
     if (auto ok = check_path(from); !ok) return ok;
     if (auto ok = check_path(to); !ok) return ok;
-    Fd in(::open(std::string(from).c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return fail(path_error(from, errno));
     struct stat st;
+    if (::stat(std::string(from).c_str(), &st) != 0) return fail(path_error(from, errno));
+    if (S_ISDIR(st.st_mode)) return fail(path_error(from, EISDIR));
+    if (!S_ISREG(st.st_mode)) return fail(std::string(from) + ": not a plain file");
+    Fd in(::open(std::string(from).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (in.get() < 0) return fail(path_error(from, errno));
     if (::fstat(in.get(), &st) != 0) return fail(path_error(from, errno));
     if (S_ISDIR(st.st_mode)) return fail(path_error(from, EISDIR));
+    if (!S_ISREG(st.st_mode)) return fail(std::string(from) + ": not a plain file");
     Fd out(::open(std::string(to).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, st.st_mode & 0777));
     if (out.get() < 0) return fail(path_error(to, errno));
     // Emptied only once it is known not to be the source itself (directly or through a link).

@@ -1,13 +1,18 @@
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::platform {
@@ -17,6 +22,35 @@ const FolderEntry* find(const std::vector<FolderEntry>& entries, std::string_vie
     auto it =
         std::find_if(entries.begin(), entries.end(), [&](const FolderEntry& e) { return e.name == name; });
     return it == entries.end() ? nullptr : &*it;
+}
+
+// Runs `check` as an ordinary user, in a child process that gives up root for the unprivileged "nobody"
+// (root passes every permission check). Gives what `check` says went wrong ("" for nothing), or nothing
+// when no such process can be had.
+std::optional<std::string> as_ordinary_user(const std::function<std::string()>& check) {
+    if (::geteuid() != 0) return check();
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        const std::string said = check();
+        if (said == "skip") ::_exit(77);
+        (void)!::write(pipe_ends[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; child > 0 && (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return std::nullopt;
+    if (!WIFEXITED(status)) return "the check stopped abnormally";
+    if (WEXITSTATUS(status) == 77) return std::nullopt;
+    return said;
 }
 
 TEST(Files, ListingTellsOwnKindFromFollowedKind) {
@@ -30,6 +64,9 @@ TEST(Files, ListingTellsOwnKindFromFollowedKind) {
     auto entries = list_folder(temp.path());
     ASSERT_TRUE(entries) << entries.error().text;
     ASSERT_EQ(entries->size(), 5u);
+    auto kinds = list_folder(temp.path(), Listing::Kinds);
+    ASSERT_TRUE(kinds);
+    ASSERT_EQ(kinds->size(), 5u);
 
     struct Want {
         const char* name;
@@ -47,6 +84,10 @@ TEST(Files, ListingTellsOwnKindFromFollowedKind) {
         EXPECT_EQ(e->own_kind, want.own) << want.name;
         EXPECT_EQ(e->kind, want.followed) << want.name;
         EXPECT_EQ(e->is_link, want.link) << want.name;
+        const FolderEntry* light = find(*kinds, want.name);
+        ASSERT_NE(light, nullptr) << want.name;
+        EXPECT_EQ(light->own_kind, want.own) << want.name;
+        EXPECT_EQ(light->kind, want.followed) << want.name;
         EXPECT_EQ(own_file_kind(temp / want.name), want.own) << want.name;
         EXPECT_EQ(file_kind(temp / want.name), want.followed) << want.name;
     }
@@ -73,6 +114,22 @@ TEST(Files, NamesThatAreNotUtf8ComeBackWithReplacementCharacters) {
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);
     EXPECT_EQ((*entries)[0].name, "caf\xEF\xBF\xBD.txt");
+    // The name as the system spells it still leads to the file.
+    EXPECT_EQ((*entries)[0].raw_name, "caf\xE9.txt");
+    EXPECT_TRUE(read_file(join(temp.path(), (*entries)[0].raw_name)));
+    EXPECT_EQ(file_info(temp / "caf\xE9.txt")->raw_name, "caf\xE9.txt");
+}
+
+// Opening a pipe waits for a writer that may never come; a device may act on being opened.
+TEST(Files, PipesAndDevicesAreNeverOpenedForReading) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.make_pipe("data.acd"));
+    const std::string pipe = temp / "data.acd";
+    EXPECT_EQ(read_file(pipe).error().text, pipe + ": not a plain file");
+    EXPECT_EQ(read_file("/dev/zero").error().text, "/dev/zero: not a plain file");
+    EXPECT_FALSE(copy_file(pipe, temp / "copy"));
+    EXPECT_EQ(file_kind(temp / "copy"), FileKind::Missing);
+    EXPECT_EQ(file_kind(pipe), FileKind::Other);
 }
 
 TEST(Files, FailuresNameThePathAndTheSystemReason) {
@@ -125,10 +182,60 @@ TEST(Files, ReplaceLeavesTheOldFileWholeWhenTheWriteFails) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
 
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().text.find("File too large"), std::string::npos) << result.error().text;
+    // The file being saved is named, not the temporary one.
+    EXPECT_EQ(result.error().text, path + ": File too large");
     EXPECT_EQ(read_file(path).value(), "the old, complete settings");
     auto entries = list_folder(temp.path());
     ASSERT_EQ(entries->size(), 1u) << "the half-written file was left behind";
+}
+
+TEST(Files, ReplaceRefusesAFileThisUserMayNotWrite) {
+    TempFolder temp;
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0777), 0);
+    const std::string path = temp / "video.ini";
+    auto failure = as_ordinary_user([&]() -> std::string {
+        if (!write_file(path, "[VIDEO]\nFULLSCREEN=1\n")) return "skip";  // the folder is out of reach
+        if (::chmod(path.c_str(), 0444) != 0) return "no chmod";
+        auto refused = replace_file(path, "changed");
+        if (refused) return "a read-only file was replaced";
+        if (refused.error().text != path + ": Permission denied") return "said " + refused.error().text;
+        if (read_file(path).value_or("") != "[VIDEO]\nFULLSCREEN=1\n") return "the file changed";
+        if (list_folder(temp.path())->size() != 1) return "a file was left behind";
+        if (::chmod(path.c_str(), 0644) != 0) return "no chmod";
+        if (!replace_file(path, "changed")) return "a writable file was refused";
+        return "";
+    });
+    if (!failure) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*failure, "");
+}
+
+TEST(Files, ASaveRemovesWhatSavesByGoneProcessesLeftBehind) {
+    TempFolder temp;
+    const std::string path = temp.write("config.json", "old");
+    // A process id that is surely gone: a child that has ended and been waited for.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string live = std::to_string(::getppid());
+    for (std::string name : {".config.json.new-" + dead + "-3", "config.json.new-" + dead + "-0",
+                             ".config.json.new-" + live + "-1", ".other.json.new-" + dead + "-1",
+                             ".config.json.new-" + dead + "-x"})
+        temp.write(name, "half");
+
+    ASSERT_TRUE(replace_file(path, "new"));
+    EXPECT_EQ(read_file(path).value(), "new");
+    const auto entries = list_folder(temp.path());
+    ASSERT_TRUE(entries);
+    std::vector<std::string> names;
+    for (const FolderEntry& e : *entries)
+        names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> kept = {".config.json.new-" + dead + "-x", ".config.json.new-" + live + "-1",
+                                     ".other.json.new-" + dead + "-1", "config.json"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
 }
 
 TEST(Files, ReplaceOverAFolderFailsAndLeavesNothingBehind) {

@@ -119,6 +119,14 @@ bool is_separator(char c) {
 
 std::atomic<std::uint64_t> g_replace_counter{0};
 
+bool process_gone(DWORD pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return gone;
+}
+
 }  // namespace
 
 FileKind file_kind(std::string_view path) {
@@ -148,6 +156,7 @@ std::optional<FolderEntry> file_info(std::string_view path) {
     if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     FolderEntry entry;
     entry.name = std::string(file_name(path));
+    entry.raw_name = entry.name;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         is_link_tag(data.dwFileAttributes, reparse_tag(name))) {
         describe_link(entry, name);
@@ -183,7 +192,8 @@ std::optional<std::string> canonical_path(std::string_view path) {
     return win::narrow(view);
 }
 
-Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
+// The system's listing gives sizes and times anyway: every listing is a full one.
+Result<std::vector<FolderEntry>> list_folder(std::string_view path, Listing) {
     if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
     std::string folder(path);
     if (!is_separator(folder.back())) folder += '\\';
@@ -203,6 +213,7 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
         if (raw == L"." || raw == L"..") continue;
         FolderEntry entry;
         entry.name = win::narrow(raw);
+        entry.raw_name = entry.name;
         if (is_link_tag(data.dwFileAttributes, data.dwReserved0)) {
             describe_link(entry, system_path(folder + entry.name));
         } else {
@@ -259,24 +270,50 @@ Result<void> write_file(std::string_view path, std::string_view bytes) {
     return {};
 }
 
+namespace {
+
+// Removes what saves of `path` by processes that are gone left behind (they stopped before their
+// rename). A live process's file, this one's included, may still be in the middle of its save.
+void remove_leftovers(std::string_view path) {
+    const std::string_view parent = parent_folder(path);
+    auto entries = list_folder(parent.empty() ? "." : parent, Listing::Kinds);
+    if (!entries) return;
+    const std::string_view name = file_name(path);
+    for (const FolderEntry& entry : *entries) {
+        const auto owner = replacement_owner(entry.name, name);
+        if (!owner || *owner == GetCurrentProcessId() || !process_gone(*owner)) continue;
+        DeleteFileW(system_path(parent.empty() ? entry.name : join(parent, entry.name)).c_str());
+    }
+}
+
+}  // namespace
+
 Result<void> replace_file(std::string_view path, std::string_view bytes) {
     if (auto ok = check_path(path); !ok) return ok;
-    // A name of its own for every call, so two writers of the same file never share a half-written one.
-    std::string temp = std::string(path) + ".new-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(g_replace_counter.fetch_add(1));
+    const std::string temp = replacement_path(path, GetCurrentProcessId(), g_replace_counter.fetch_add(1));
     std::wstring wide_temp = system_path(temp);
-    Handle h(CreateFileW(wide_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    // Hidden while it is being written; errors name the file being saved, not this one.
+    Handle h(CreateFileW(wide_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
                          nullptr));
-    if (!h.valid()) return fail(path_error(temp));
-    const auto give_up = [&](std::string text) -> Result<void> {
+    if (!h.valid()) return fail(path_error(path));
+    const auto give_up = [&]() -> Result<void> {
+        DWORD error = GetLastError();
         if (h.valid()) h.close();
         DeleteFileW(wide_temp.c_str());
-        return fail(std::move(text));
+        SetLastError(error);
+        return fail(path_error(path));
     };
-    if (auto ok = write_all(h.get(), bytes, temp); !ok) return give_up(ok.error().text);
-    if (!FlushFileBuffers(h.get())) return give_up(path_error(temp));
-    if (!h.close()) return give_up(path_error(temp));
-    if (!move_replacing(wide_temp, system_path(path))) return give_up(path_error(path));
+    if (auto ok = write_all(h.get(), bytes, path); !ok) {
+        if (h.valid()) h.close();
+        DeleteFileW(wide_temp.c_str());
+        return ok;
+    }
+    if (!FlushFileBuffers(h.get())) return give_up();
+    if (!h.close()) return give_up();
+    // The attributes travel with the file: the saved one must not stay hidden.
+    if (!SetFileAttributesW(wide_temp.c_str(), FILE_ATTRIBUTE_NORMAL)) return give_up();
+    if (!move_replacing(wide_temp, system_path(path))) return give_up();
+    remove_leftovers(path);
     return {};
 }
 
