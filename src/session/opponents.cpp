@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "games/assetto_corsa/liveries.h"
 #include "platform/paths.h"
 
@@ -47,8 +48,11 @@ std::vector<std::string> livery_folder_names(std::string_view game_folder, std::
     std::string skins = platform::join(
         platform::join(platform::join(platform::join(game_folder, "content"), "cars"), car_id), "skins");
     std::vector<std::string> names;
-    for (const std::string& folder : ac::list_livery_folders(skins))
-        names.emplace_back(platform::file_name(folder));
+    for (const std::string& folder : ac::list_livery_folders(skins)) {
+        // A name that is not UTF-8 cannot be spelled in race.ini.
+        std::string name(platform::file_name(folder));
+        if (is_valid_utf8(name)) names.push_back(std::move(name));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

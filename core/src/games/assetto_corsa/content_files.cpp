@@ -99,10 +99,13 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name) {
-    const auto listing = platform::list_folder(folder);
+    // Nearly every folder spells it the usual way: one look instead of a listing.
+    std::string exact = platform::join(folder, name);
+    if (platform::own_file_kind(exact) != platform::FileKind::Missing) return exact;
+    const auto listing = platform::list_folder(folder, platform::Listing::Kinds);
     if (!listing) return std::nullopt;
     for (const auto& entry : *listing) {
-        if (equal_ignoring_ascii_case(entry.name, name)) return platform::join(folder, entry.name);
+        if (equal_ignoring_ascii_case(entry.raw_name, name)) return platform::join(folder, entry.raw_name);
     }
     return std::nullopt;
 }

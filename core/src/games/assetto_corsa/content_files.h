@@ -14,8 +14,9 @@ namespace vd::ac {
 // Names in content folders match with the ASCII letters folded; every other byte as it is.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
-// The path of the first entry of `folder`, in listing order, whose name equals `name` when the ASCII
-// letters are folded; other bytes must match as they are.
+// The path of the entry of `folder` named exactly `name` when there is one; else of the first entry, in
+// listing order, whose name equals `name` when the ASCII letters are folded (other bytes must match as
+// they are).
 std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name);
 
 // The number formed by every digit and full stop of the text, wherever they stand ("1,200 kg" -> 1200,

@@ -60,42 +60,57 @@ std::optional<std::int32_t> year_of(const json::Value& ui) {
     return parse_int<std::int32_t>(text);
 }
 
-// A car's data files, loose in data/ or packed in data.acd; the packed file is read at most once.
+// A car's data files, loose in data/ or packed in data.acd; each is looked for at most once.
 class CarData {
   public:
-    CarData(std::string folder, std::string_view id) : folder_(std::move(folder)), id_(id) {}
+    CarData(std::string folder, std::string_view key) : folder_(std::move(folder)), key_(key) {}
 
     std::optional<std::string> file(std::string_view name) {
-        auto loose =
-            platform::read_file(platform::join(platform::join(folder_, "data"), name), k_data_file_limit);
-        if (loose && is_valid_utf8(*loose)) return std::move(*loose);
+        if (!loose_looked_) {
+            loose_looked_ = true;
+            loose_ = platform::file_kind(platform::join(folder_, "data")) == platform::FileKind::Folder;
+        }
+        if (loose_) {
+            auto loose =
+                platform::read_file(platform::join(platform::join(folder_, "data"), name), k_data_file_limit);
+            if (loose && is_valid_utf8(*loose)) return std::move(*loose);
+        }
         if (!packed_read_) {
             packed_read_ = true;
             if (auto bytes = platform::read_file(platform::join(folder_, "data.acd")))
                 packed_ = std::move(*bytes);
         }
         if (!packed_) return std::nullopt;
-        auto entry = acd_entry(*packed_, id_, name);
+        auto entry = acd_entry(*packed_, key_, name);
         if (!entry || !is_valid_utf8(*entry)) return std::nullopt;
         return entry;
     }
 
   private:
     std::string folder_;
-    std::string_view id_;
+    std::string_view key_;  // the folder's own name: the game derives the packed file's key from it
+    bool loose_looked_ = false;
+    bool loose_ = false;
     bool packed_read_ = false;
     std::optional<std::string> packed_;
 };
 
+// A content folder: its name as the system spells it, for paths, and as text, for the id.
+struct ContentFolder {
+    std::string raw_name;
+    std::string id;
+};
+
 // The folders of `parent` that are folders themselves, not links to one, in listing order.
-std::vector<std::string> own_folders(std::string_view parent) {
-    std::vector<std::string> names;
-    auto entries = platform::list_folder(parent);
-    if (!entries) return names;
-    for (const platform::FolderEntry& entry : *entries) {
-        if (entry.own_kind == platform::FileKind::Folder) names.push_back(entry.name);
+std::vector<ContentFolder> own_folders(std::string_view parent) {
+    std::vector<ContentFolder> folders;
+    auto entries = platform::list_folder(parent, platform::Listing::Kinds);
+    if (!entries) return folders;
+    for (platform::FolderEntry& entry : *entries) {
+        if (entry.own_kind == platform::FileKind::Folder)
+            folders.push_back({std::move(entry.raw_name), std::move(entry.name)});
     }
-    return names;
+    return folders;
 }
 
 struct ScannedCar {
@@ -104,17 +119,17 @@ struct ScannedCar {
     bool patch_config = false;
 };
 
-ScannedCar scan_car(const std::string& cars_folder, const std::string& id) {
+ScannedCar scan_car(const std::string& cars_folder, const ContentFolder& entry) {
     ScannedCar out;
-    std::string folder = platform::join(cars_folder, id);
+    std::string folder = platform::join(cars_folder, entry.raw_name);
     auto ui_folder = find_entry_ignoring_case(folder, "ui");
     if (!ui_folder) return out;
     auto ui_file = find_entry_ignoring_case(*ui_folder, "ui_car.json");
     if (!ui_file) return out;
     auto ui = read_ui_json(*ui_file);
     if (!ui) return out;
-    CarEntry car = car_entry_from_ui(id, *ui);
-    CarData data(folder, id);
+    CarEntry car = car_entry_from_ui(entry.id, *ui);
+    CarData data(folder, entry.raw_name);
     if (auto tyres = data.file("tyres.ini")) car.ideal_pressures = ideal_pressures_from_text(*tyres);
     if (auto setup = data.file("setup.ini")) car.adjustables = setup_adjustables_from_text(*setup);
     out.car = std::move(car);
@@ -172,9 +187,10 @@ Catalogue scan_game_folder(std::string_view game_folder) {
     const std::string content = platform::join(game_folder, "content");
 
     const std::string cars_folder = platform::join(content, "cars");
-    const std::vector<std::string> car_ids = own_folders(cars_folder);
-    std::vector<ScannedCar> scanned(car_ids.size());
-    for_each_index(car_ids.size(), [&](std::size_t i) { scanned[i] = scan_car(cars_folder, car_ids[i]); });
+    const std::vector<ContentFolder> car_folders = own_folders(cars_folder);
+    std::vector<ScannedCar> scanned(car_folders.size());
+    for_each_index(car_folders.size(),
+                   [&](std::size_t i) { scanned[i] = scan_car(cars_folder, car_folders[i]); });
     for (ScannedCar& s : scanned) {
         if (!s.car) continue;
         catalogue.cars.push_back(std::move(*s.car));
@@ -183,13 +199,18 @@ Catalogue scan_game_folder(std::string_view game_folder) {
     }
 
     const std::string tracks_folder = platform::join(content, "tracks");
-    const std::vector<std::string> track_ids = own_folders(tracks_folder);
-    std::vector<std::vector<TrackEntry>> per_track(track_ids.size());
-    std::vector<bool> track_config(track_ids.size());
-    for_each_index(track_ids.size(), [&](std::size_t i) {
-        std::string folder = platform::join(tracks_folder, track_ids[i]);
-        per_track[i] = track_folder_entries(folder, track_ids[i]);
-        if (!per_track[i].empty()) track_config[i] = patch_config_present(folder);
+    const std::vector<ContentFolder> track_folders = own_folders(tracks_folder);
+    // One whole object per index: helpers write neighbouring slots at once, so no two may share a word
+    // (as the bits of a vector<bool> do).
+    struct ScannedTrack {
+        std::vector<TrackEntry> layouts;
+        bool patch_config = false;
+    };
+    std::vector<ScannedTrack> per_track(track_folders.size());
+    for_each_index(track_folders.size(), [&](std::size_t i) {
+        std::string folder = platform::join(tracks_folder, track_folders[i].raw_name);
+        per_track[i].layouts = track_folder_entries(folder, track_folders[i].id);
+        if (!per_track[i].layouts.empty()) per_track[i].patch_config = patch_config_present(folder);
     });
     struct Ranked {
         std::string lower_name;
@@ -197,9 +218,9 @@ Catalogue scan_game_folder(std::string_view game_folder) {
         bool patch_config;
     };
     std::vector<Ranked> ranked;
-    for (std::size_t i = 0; i < per_track.size(); ++i) {
-        for (TrackEntry& entry : per_track[i])
-            ranked.push_back({to_lower(entry.name), std::move(entry), track_config[i]});
+    for (ScannedTrack& track : per_track) {
+        for (TrackEntry& entry : track.layouts)
+            ranked.push_back({to_lower(entry.name), std::move(entry), track.patch_config});
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const Ranked& a, const Ranked& b) { return a.lower_name < b.lower_name; });

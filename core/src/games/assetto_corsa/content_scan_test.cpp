@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <numeric>
 
+#include <fmt/format.h>
+
 #include "games/assetto_corsa/acd_writer.h"
 #include "games/assetto_corsa/file_view.h"
 #include "json/value.h"
@@ -312,6 +314,82 @@ TEST(ContentScan, GameWithoutCarsStillHasItsTracks) {
     EXPECT_EQ(catalogue.tracks.size(), 3u);
     EXPECT_EQ(catalogue.outlines.size(), 3u);
     EXPECT_TRUE(catalogue.patch.has_loader);
+}
+
+// Enough circuits for the helper threads to start, each flag its own: every one must come back as it is
+// on disk, scan after scan.
+TEST(ContentScan, EveryTrackKeepsItsOwnPatchConfigFlag) {
+    TempFolder root;
+    constexpr int k_tracks = 128;
+    std::vector<bool> want;
+    for (int i = 0; i < k_tracks; ++i) {
+        const std::string id = fmt::format("t{:03}", i);
+        root.write("content/tracks/" + id + "/ui/ui_track.json", "{\"name\":\"" + id + "\"}");
+        if (i % 5 != 3) root.write("content/tracks/" + id + "/extension/ext_config.ini", "");
+        want.push_back(i % 5 != 3);
+    }
+    for (int scan = 0; scan < 3; ++scan) {
+        Catalogue catalogue = scan_game_folder(root.path());
+        ASSERT_EQ(catalogue.tracks.size(), want.size());
+        ASSERT_EQ(catalogue.track_patch_config.size(), want.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(catalogue.tracks[i].id, fmt::format("t{:03}", i));
+            wrong += catalogue.track_patch_config[i] != want[i];
+        }
+        EXPECT_EQ(wrong, 0) << "scan " << scan;
+    }
+}
+
+// A name the system gives in another encoding is shown with U+FFFD but read through its own bytes.
+TEST(ContentScan, FoldersNamedInAnotherEncodingAreScanned) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are always Unicode";
+#endif
+    TempFolder root;
+    root.write("content/cars/caf\xE9_gt/ui/ui_car.json", R"({"name":"Cafe GT"})");
+    root.write("content/cars/caf\xE9_gt/data/tyres.ini",
+               "[FRONT]\nPRESSURE_IDEAL=26\n[REAR]\nPRESSURE_IDEAL=27\n");
+    root.write("content/cars/caf\xE9_gt/skins/r\xF6t/preview.jpg", "jpg");
+    root.write("content/cars/caf\xE9_gt/extension/ext_config.ini", "");
+    root.write("content/tracks/pist\xE9/ui/n\xF6rd/ui_track.json", R"({"name":"Piste"})");
+    Catalogue catalogue = scan_game_folder(root.path());
+    ASSERT_EQ(catalogue.cars.size(), 1u);
+    EXPECT_EQ(catalogue.cars[0].id, "caf\xEF\xBF\xBD_gt");
+    EXPECT_EQ(catalogue.cars[0].name, "Cafe GT");
+    ASSERT_TRUE(catalogue.cars[0].ideal_pressures);
+    EXPECT_EQ(catalogue.cars[0].ideal_pressures->rear, 27.0f);
+    ASSERT_TRUE(catalogue.car_previews[0]);
+    EXPECT_EQ(platform::file_kind(*catalogue.car_previews[0]), platform::FileKind::File);
+    EXPECT_TRUE(catalogue.car_patch_config[0]);
+    ASSERT_EQ(catalogue.tracks.size(), 1u);
+    EXPECT_EQ(catalogue.tracks[0].id, "pist\xEF\xBF\xBD");
+    EXPECT_EQ(catalogue.tracks[0].layout, "n\xEF\xBF\xBDrd");
+}
+
+// A pipe where a file should be would hold the scan forever; it is skipped like a missing file.
+TEST(ContentScan, PipesInPlaceOfFilesAreSkipped) {
+    TempFolder root;
+    if (!root.make_pipe("content/cars/a_pipe_ui/ui/ui_car.json")) GTEST_SKIP() << "no named pipes here";
+    root.write("content/cars/b_pipe_acd/ui/ui_car.json", R"({"name":"B"})");
+    root.make_pipe("content/cars/b_pipe_acd/data.acd");
+    root.write("content/cars/c_pipe_tyres/ui/ui_car.json", R"({"name":"C"})");
+    root.make_pipe("content/cars/c_pipe_tyres/data/tyres.ini");
+    root.write("content/cars/c_pipe_tyres/data/setup.ini", "[WING_1]\nMIN=0\n");
+    root.write("content/cars/d_good/ui/ui_car.json", R"({"name":"D"})");
+    root.make_pipe("content/tracks/piped/ui/ui_track.json");
+    root.write("content/tracks/good/ui/ui_track.json", R"({"name":"Good"})");
+    Catalogue catalogue = in_id_order(scan_game_folder(root.path()));
+    std::vector<std::string> ids;
+    for (const CarEntry& car : catalogue.cars)
+        ids.push_back(car.id);
+    EXPECT_THAT(ids, ElementsAre("b_pipe_acd", "c_pipe_tyres", "d_good"));
+    EXPECT_FALSE(catalogue.cars[0].ideal_pressures);
+    EXPECT_FALSE(catalogue.cars[1].ideal_pressures);
+    ASSERT_TRUE(catalogue.cars[1].adjustables);
+    EXPECT_TRUE(catalogue.cars[1].adjustables->wing);
+    ASSERT_EQ(catalogue.tracks.size(), 1u);
+    EXPECT_EQ(catalogue.tracks[0].id, "good");
 }
 
 TEST(ContentScan, WorkerSendsOnceThenCloses) {

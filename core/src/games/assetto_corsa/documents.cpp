@@ -83,7 +83,7 @@ std::vector<MediaFile> list_media_files(std::string_view folder,
             continue;
         // The entry itself must be a plain file: a link to a picture is not listed.
         if (entry.own_kind != platform::FileKind::File) continue;
-        files.push_back(MediaFile{.path = platform::join(folder, entry.name),
+        files.push_back(MediaFile{.path = platform::join(folder, entry.raw_name),
                                   .name = std::string(stem),
                                   .size = entry.size,
                                   .modified_ns = entry.modified_ns});

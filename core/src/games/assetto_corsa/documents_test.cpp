@@ -84,10 +84,30 @@ TEST(MediaFiles, MatchingPlainFilesNewestFirst) {
     EXPECT_THAT(names, ElementsAre("shot", "a.b", "b", "SHOT", "x"));
     EXPECT_EQ(files[0].path, (tree / "screens/shot.Png"));
     EXPECT_EQ(files[0].size, 30u);
-    EXPECT_TRUE(files[0].modified_ns);
+    const auto set_at = [](int seconds) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::file_clock::to_sys(
+                       std::filesystem::file_time_type(std::chrono::seconds(1'700'000'000 + seconds)))
+                       .time_since_epoch())
+            .count();
+    };
+    EXPECT_EQ(files[0].modified_ns, set_at(30));
+    EXPECT_EQ(files[3].modified_ns, set_at(10));
 
     EXPECT_TRUE(list_media_files((tree / "screens"), k_replay_extensions).empty());
     EXPECT_TRUE(list_media_files((tree / "missing"), k_screenshot_extensions).empty());
+}
+
+TEST(MediaFiles, ANameInAnotherEncodingIsListedWithAPathThatLeadsToIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are always Unicode";
+#endif
+    TempFolder tree;
+    tree.write("replay/r\xE9play.acreplay", "replay");
+    auto files = list_media_files(tree / "replay", k_replay_extensions);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "r\xEF\xBF\xBDplay");
+    EXPECT_EQ(platform::read_file(files[0].path).value_or(""), "replay");
 }
 
 TEST(MediaFiles, SizeText) {

@@ -11,8 +11,6 @@ namespace vd::ac {
 
 namespace {
 
-constexpr std::string_view k_replacement_character = "\xEF\xBF\xBD";
-
 std::optional<std::string> trimmed_string(const json::Value& root, std::string_view key) {
     const json::Value* value = root.find(key);
     if (!value || value->kind() != json::Kind::String) return std::nullopt;
@@ -42,27 +40,22 @@ bool safe_content_id(std::string_view id) {
 
 std::vector<std::string> list_livery_folders(std::string_view skins_folder) {
     std::vector<std::string> folders;
-    auto entries = platform::list_folder(skins_folder);
+    auto entries = platform::list_folder(skins_folder, platform::Listing::Kinds);
     if (!entries) return folders;
     for (const platform::FolderEntry& entry : *entries) {
-        if (entry.kind != platform::FileKind::Folder) continue;
-        std::string folder = platform::join(skins_folder, entry.name);
-        // A name that is not valid UTF-8 comes back with U+FFFD in it, a spelling that names no folder.
-        if (entry.name.find(k_replacement_character) != std::string::npos &&
-            platform::file_kind(folder) != platform::FileKind::Folder)
-            continue;
-        folders.push_back(std::move(folder));
+        if (entry.kind == platform::FileKind::Folder)
+            folders.push_back(platform::join(skins_folder, entry.raw_name));
     }
     return folders;
 }
 
 std::vector<std::pair<std::string, Livery>> list_liveries(std::string_view skins_folder) {
     std::vector<std::pair<std::string, Livery>> liveries;
-    auto entries = platform::list_folder(skins_folder);
+    auto entries = platform::list_folder(skins_folder, platform::Listing::Kinds);
     if (!entries) return liveries;
     for (const platform::FolderEntry& entry : *entries) {
         if (entry.kind != platform::FileKind::Folder || entry.name.empty()) continue;
-        std::string folder = platform::join(skins_folder, entry.name);
+        std::string folder = platform::join(skins_folder, entry.raw_name);
         std::optional<json::Value> ui;
         if (auto file = find_entry_ignoring_case(folder, "ui_skin.json")) ui = read_ui_json(*file);
         const bool is_object = ui && ui->is_object();
@@ -105,11 +98,11 @@ std::string livery_name_from_folder(std::string_view folder_name) {
 }
 
 std::optional<std::string> first_livery_preview(std::string_view skins_folder) {
-    auto entries = platform::list_folder(skins_folder);
+    auto entries = platform::list_folder(skins_folder, platform::Listing::Kinds);
     if (!entries) return std::nullopt;
     std::vector<std::string> names;
-    for (const platform::FolderEntry& entry : *entries) {
-        if (entry.kind == platform::FileKind::Folder) names.push_back(entry.name);
+    for (platform::FolderEntry& entry : *entries) {
+        if (entry.kind == platform::FileKind::Folder) names.push_back(std::move(entry.raw_name));
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {

@@ -108,10 +108,10 @@ std::vector<SavedSetup> list_saved_setups(std::optional<std::string_view> docume
     if (!documents) return setups;
     std::string folder =
         platform::join(platform::join(platform::join(*documents, "Assetto Corsa"), "setups"), car_id);
-    auto tracks = platform::list_folder(folder);
+    auto tracks = platform::list_folder(folder, platform::Listing::Kinds);
     if (!tracks) return setups;
     for (const platform::FolderEntry& track : *tracks) {
-        std::string track_folder = platform::join(folder, track.name);
+        std::string track_folder = platform::join(folder, track.raw_name);
         auto files = platform::list_folder(track_folder);
         if (!files) continue;
         for (const platform::FolderEntry& file : *files) {
@@ -119,7 +119,7 @@ std::vector<SavedSetup> list_saved_setups(std::optional<std::string_view> docume
             if (dot == std::string::npos || dot == 0) continue;
             if (!equal_ignoring_ascii_case(std::string_view(file.name).substr(dot + 1), "ini")) continue;
             std::int64_t seconds = file.modified_ns / 1'000'000'000;
-            setups.push_back(SavedSetup{platform::join(track_folder, file.name), file.name.substr(0, dot),
+            setups.push_back(SavedSetup{platform::join(track_folder, file.raw_name), file.name.substr(0, dot),
                                         track.name, seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0});
         }
     }

@@ -123,7 +123,7 @@ std::optional<TrackEntry> next_layout_entry(std::string_view ui_folder, std::str
     while (cursor < listing.size()) {
         const platform::FolderEntry& item = listing[cursor++];
         if (item.kind != platform::FileKind::Folder) continue;
-        const auto json = find_entry_ignoring_case(platform::join(ui_folder, item.name), "ui_track.json");
+        const auto json = find_entry_ignoring_case(platform::join(ui_folder, item.raw_name), "ui_track.json");
         if (!json) continue;
         if (auto entry = read_track_entry(*json, id, item.name)) return entry;
     }
@@ -136,7 +136,7 @@ std::vector<TrackEntry> track_folder_entries(std::string_view track_folder, std:
     if (const auto root = find_entry_ignoring_case(*ui, "ui_track.json")) {
         if (auto only = read_track_entry(*root, id, "")) return {std::move(*only)};
     }
-    const auto listing = platform::list_folder(*ui);
+    const auto listing = platform::list_folder(*ui, platform::Listing::Kinds);
     if (!listing) return {};
     std::vector<TrackEntry> entries;
     std::size_t cursor = 0;
