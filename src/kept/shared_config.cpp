@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
+#include "base/number.h"
 #include "base/text.h"
 #include "family/folders.h"
 #include "platform/paths.h"
@@ -96,6 +98,32 @@ struct Loaded {
     bool newer = false;               // a format version above ours: read, never rewritten whole
 };
 
+// The format version a file declares, when it is a plain number.
+std::optional<double> declared_version(const json::Value& tree) {
+    const json::Value* version = tree.is_object() ? tree.find("config_version") : nullptr;
+    if (!version || version->kind() != json::Kind::Number) return std::nullopt;
+    return parse_f64(version->number_text());
+}
+
+// A file from a newer engineer that our reader refuses (a value or a type it brought along) is still
+// the engineer's: it is never reset. Only the two folders the launcher uses are taken from its tree.
+std::optional<Loaded> newer_than_ours(std::string_view text, const platform::Os& os) {
+    auto tree = json::parse(text);
+    if (!tree) return std::nullopt;
+    const auto version = declared_version(*tree);
+    if (!version || !(*version > k_config_version)) return std::nullopt;
+    AppConfig config = app_config_when_absent(os);
+    config.config_version = *version >= std::numeric_limits<std::uint32_t>::max()
+                                ? std::numeric_limits<std::uint32_t>::max()
+                                : static_cast<std::uint32_t>(*version);
+    for (auto [key, field] : {std::pair{"ac_install_path", &config.ac_install_path},
+                              std::pair{"ac_documents_path", &config.ac_documents_path}}) {
+        const json::Value* folder = tree->find(key);
+        if (folder && folder->kind() == json::Kind::String) *field = folder->as_string();
+    }
+    return Loaded{std::move(config), std::move(*tree), true};
+}
+
 Result<AppConfig> save_defaults(const platform::Os& os) {
     AppConfig defaults = default_app_config();
     if (auto ok = save_over(os, defaults, nullptr); !ok) return std::unexpected(ok.error());
@@ -117,6 +145,7 @@ Result<Loaded> load(const platform::Os& os) {
 
     auto read = read_app_config_text(*text, os);
     if (!read) {
+        if (auto newer = newer_than_ours(*text, os)) return std::move(*newer);
         // Keep the text the engineer may want back before the defaults take its place.
         if (auto ok = platform::copy_file(path, path + ".bak"); !ok) return std::unexpected(ok.error());
         auto defaults = save_defaults(os);

@@ -439,6 +439,37 @@ TEST(SharedConfig, ANewerFormatIsNeverDowngraded) {
 })");
 }
 
+// What a newer engineer writes may not read as today's record at all; it is still never reset.
+TEST(SharedConfig, ANewerFileOurReaderRefusesIsLeftAlone) {
+    for (
+        std::string text : {
+            R"({"config_version": 3, "language": "German", "ac_install_path": "/games/ac", "keys": {"help": "f2"}})",
+            R"({"config_version": 3.5, "update_rate": "fast", "ac_documents_path": "/docs", "alerts": [1]})",
+        }) {
+        World w;
+        w.put(text);
+        auto loaded = load_shared_config(w.os);
+        ASSERT_TRUE(loaded) << loaded.error().text;
+        EXPECT_EQ(loaded->config_version, 3u) << text;
+        EXPECT_EQ(loaded->ac_install_path, text.find("/games/ac") != std::string::npos ? "/games/ac" : "");
+        EXPECT_EQ(loaded->ac_documents_path, text.find("/docs") != std::string::npos ? "/docs" : "");
+        EXPECT_EQ(w.text(), text);
+        EXPECT_EQ(w.names(), std::vector<std::string>{"config.json"});
+
+        // Saving the folders changes those two members and nothing else.
+        ASSERT_TRUE(save_shared_folders(w.os, "/b", std::nullopt));
+        auto tree = json::parse(w.text());
+        ASSERT_TRUE(tree);
+        auto before = *json::parse(text);
+        EXPECT_EQ(tree->find("ac_install_path")->as_string(), "/b");
+        for (const auto& member : before.as_object()) {
+            if (member.key.starts_with("ac_")) continue;
+            ASSERT_TRUE(tree->find(member.key)) << member.key;
+            EXPECT_EQ(*tree->find(member.key), member.value) << member.key;
+        }
+    }
+}
+
 TEST(SharedConfig, SavingFolders) {
     World w;
     ASSERT_TRUE(save_shared_folders(w.os, "C:\\Games\\AC", std::nullopt));
