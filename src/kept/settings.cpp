@@ -1,6 +1,8 @@
 #include "kept/settings.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "kept/files.h"
 #include "platform/paths.h"
@@ -30,6 +32,19 @@ Result<E> read_enum(json::Reader& reader) {
     return value;
 }
 
+// Where a file that would not load is kept: the usual name, or when something other than a file has
+// taken it, the next free one of `….bak.2` to `….bak.9`.
+std::optional<std::string> backup_path(std::string_view data_folder) {
+    for (int n = 1; n <= 9; ++n) {
+        std::string name(k_settings_backup);
+        if (n > 1) name += "." + std::to_string(n);
+        std::string path = platform::join(data_folder, name);
+        const auto kind = platform::own_file_kind(path);
+        if (kind == platform::FileKind::Missing || kind == platform::FileKind::File) return path;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string default_palette() {
@@ -44,8 +59,10 @@ Result<Kept> read_kept(json::Reader& reader) {
     Kept kept;
     if (auto ok = json::read(reader, kept); !ok) return std::unexpected(ok.error());
     if (!std::isfinite(kept.zoom)) kept.zoom = k_default_zoom;
+    // A delay too large either way for a float: the longest wait above, none below.
     for (Companion& companion : kept.companions)
-        if (!std::isfinite(companion.delay)) companion.delay = k_unreadable_delay;
+        if (!std::isfinite(companion.delay))
+            companion.delay = companion.delay > 0 ? k_unreadable_delay : 0.0f;
     return kept;
 }
 
@@ -74,7 +91,8 @@ void save_settings(std::string_view data_folder, const Kept& kept) {
     (void)platform::create_folders(data_folder);
     std::string path = platform::join(data_folder, k_settings_file);
     if (platform::file_kind(path) != platform::FileKind::Missing && !loads(path)) {
-        if (!platform::copy_file(path, platform::join(data_folder, k_settings_backup))) return;
+        auto backup = backup_path(data_folder);
+        if (!backup || !platform::copy_file(path, *backup)) return;
     }
     (void)platform::replace_file(path, *text);
 }

@@ -91,8 +91,8 @@ inline constexpr float k_unreadable_delay = 120.0f;
 Kept default_kept();
 
 // One settings record in object or array form; the reader stands after it. A zoom or delay too large for
-// a float would be written as null and then refused, so it reads as the default zoom and the longest
-// delay the starter waits.
+// a float would be written as null and then refused, so it reads as the default zoom, and a delay as the
+// longest the starter waits (a negative one as no wait).
 Result<Kept> read_kept(json::Reader& reader);
 Result<Corners> read_corners(json::Reader& reader);
 Result<Motion> read_motion(json::Reader& reader);
@@ -105,8 +105,9 @@ Result<std::string> settings_text(const Kept& kept);
 Kept load_settings(std::string_view data_folder);
 
 // Writes the whole record beside the file and renames it in. A file that is there but would not load is
-// first copied to velodeck-settings.json.bak, so whatever the player kept in it can be recovered; when
-// that copy cannot be made, nothing is written. Failures are dropped.
+// first copied to velodeck-settings.json.bak (or, when a folder has that name, the next free of
+// velodeck-settings.json.bak.2 to .bak.9), so whatever the player kept in it can be recovered; when that
+// copy cannot be made, nothing is written. Failures are dropped.
 void save_settings(std::string_view data_folder, const Kept& kept);
 
 }  // namespace vd::kept

@@ -145,7 +145,8 @@ TEST_F(SettingsFile, AcceptedVariantsLoadAndAreWrittenInTheirOwnForm) {
         {"[[], false, true]", array_form},
         {R"({"corners": {"Round": null}})", round},
         {R"({"zoom": 1e39, "starred_cars": ["a"]})", huge_zoom},
-        {R"({"companions": [{"name": "x", "path": "y", "delay": -1e39}, ["z", "w", "", 5]]})", huge_delay},
+        {R"({"companions": [{"name": "x", "path": "y", "delay": 1e39}, ["z", "w", "", 5]]})", huge_delay},
+        {R"({"companions": [{"name": "n", "path": "p", "delay": -1e39}]})", plain_companion},
         {R"({"last_server": "", "engineer_at": "", "palette": "Terminal", "whatever": {"deep": [1, 2]}})",
          present_but_empty},
         {R"({"companions": [{"name": "n", "path": "p"}]})", plain_companion},
@@ -206,6 +207,18 @@ TEST_F(SettingsFile, ABrokenFileGivesTheDefaultsAndIsKeptAsABackup) {
         EXPECT_EQ(slurp(backup()), text);
         EXPECT_EQ(load(), changed) << text;
     }
+}
+
+TEST_F(SettingsFile, ABackupNameTakenByAFolderGoesToTheNextFreeName) {
+    put("{broken");
+    fs::create_directories(backup() / "inside");
+    fs::create_directories(folder / (std::string(k_settings_backup) + ".2"));
+    Kept changed = default_kept();
+    changed.calm = true;
+    save(changed);
+    EXPECT_EQ(slurp(folder / (std::string(k_settings_backup) + ".3")), "{broken");
+    EXPECT_EQ(load(), changed);
+    EXPECT_TRUE(fs::is_directory(backup() / "inside"));
 }
 
 TEST_F(SettingsFile, APathThatIsNotUtf8WritesNothing) {
