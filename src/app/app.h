@@ -18,6 +18,7 @@
 #include "base/channel.h"
 #include "chrome/window_runner.h"
 #include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/machine_check.h"
 #include "instance/process_watch.h"
 #include "instance/single_instance.h"
 #include "kept/plan.h"
@@ -92,6 +93,8 @@ struct App {
 
     // The installed content: the "scan-content" worker's channel until its catalogue arrives.
     std::variant<Receiver<ac::Catalogue>, std::shared_ptr<const ac::Catalogue>> scan;
+    // What the "ask-the-machine" worker found: no check until a page that shows it starts one.
+    ac::MachineCheck machine_check;
 
     // Answers a second start by bringing the window forward.
     std::unique_ptr<instance::KnockListener> knocks;

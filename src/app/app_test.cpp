@@ -94,6 +94,8 @@ TEST(App, WithNothingSavedTheRecordStartsOnHomeWithTheDefaults) {
     EXPECT_TRUE(app.thumbnails);
     EXPECT_EQ(app.settings_page.game_folder_text, "");
     EXPECT_EQ(app.settings_page.engineer_path_text, "");
+    EXPECT_FALSE(app.machine_check.checked_game_folder);  // no check yet
+    EXPECT_EQ(std::get<ac::MachineFacts>(app.machine_check.slot), ac::MachineFacts{});
 }
 
 TEST(App, TheSavedPlanSetsTheSessionAndWaitsForTheContentLists) {
