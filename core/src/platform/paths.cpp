@@ -179,8 +179,9 @@ std::string_view parent_folder(std::string_view path) {
 #endif
 
 std::string replacement_path(std::string_view path, std::uint32_t pid, std::uint64_t call) {
-    std::string name =
-        "." + std::string(file_name(path)) + ".new-" + std::to_string(pid) + "-" + std::to_string(call);
+    std::string name(1, '.');
+    name.append(file_name(path)).append(".new-").append(std::to_string(pid));
+    name.append(1, '-').append(std::to_string(call));
     const std::string_view folder = parent_folder(path);
     return folder.empty() ? name : join(folder, name);
 }
