@@ -37,7 +37,7 @@ Result<E> read_enum(json::Reader& reader) {
 std::optional<std::string> backup_path(std::string_view data_folder) {
     for (int n = 1; n <= 9; ++n) {
         std::string name(k_settings_backup);
-        if (n > 1) name += "." + std::to_string(n);
+        if (n > 1) name.append(1, '.').append(std::to_string(n));
         std::string path = platform::join(data_folder, name);
         const auto kind = platform::own_file_kind(path);
         if (kind == platform::FileKind::Missing || kind == platform::FileKind::File) return path;
