@@ -99,9 +99,12 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name) {
-    // Nearly every folder spells it the usual way: one look instead of a listing.
+#ifndef _WIN32
+    // Nearly every folder spells it the usual way: one look instead of a listing. (Windows would find any
+    // spelling of it, and lists a folder in one call anyway.)
     std::string exact = platform::join(folder, name);
     if (platform::own_file_kind(exact) != platform::FileKind::Missing) return exact;
+#endif
     const auto listing = platform::list_folder(folder, platform::Listing::Kinds);
     if (!listing) return std::nullopt;
     for (const auto& entry : *listing) {
