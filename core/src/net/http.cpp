@@ -1,0 +1,432 @@
+#include "net/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "base/number.h"
+#include "base/text.h"
+#include "net/address_rule.h"
+
+namespace vd::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The launcher's version as it names itself to peers.
+constexpr std::string_view k_launcher_version = "0.5.5";
+constexpr int k_max_redirects = 10;
+// A peer that sends more header lines than this is not answering in earnest.
+constexpr std::size_t k_max_headers = 256;
+// How long one wait on the sockets may last before the time limits and the stop check are looked at.
+constexpr milliseconds k_poll_step{50};
+
+std::once_flag g_curl_started;
+CURLcode g_curl_start_result = CURLE_OK;
+
+Result<void> start_transport() {
+    std::call_once(g_curl_started, [] { g_curl_start_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (g_curl_start_result != CURLE_OK)
+        return fail(
+            fmt::format("could not build an HTTP client: {}", curl_easy_strerror(g_curl_start_result)));
+    return {};
+}
+
+std::string duration_text(milliseconds limit) {
+    if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
+    return fmt::format("{} ms", limit.count());
+}
+
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
+}
+
+bool is_web_address(std::string_view address) {
+    return equal_ignoring_ascii_case(address.substr(0, 7), "http://") ||
+           equal_ignoring_ascii_case(address.substr(0, 8), "https://");
+}
+
+bool may_reach(AddressPolicy policy, std::string_view address) {
+    return policy == AddressPolicy::AnyHttp ? is_web_address(address) : address_may_be_fetched(address);
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// One request to one address: what the callbacks learn while libcurl runs it.
+struct Hop {
+    Hop(const HttpSettings& s, const BodyStream* b) : settings(s), stream(b) {}
+
+    const HttpSettings& settings;
+    const BodyStream* stream;  // none: the body is kept whole in `body`
+    std::string body;
+
+    int status = 0;
+    std::vector<HttpHeader> headers;
+    bool head_done = false;
+    Clock::time_point head_done_at{};
+    Clock::time_point last_data_at{};
+    // The body is not wanted (a redirect, or a streamed answer that is not 2xx): the transfer ends on
+    // purpose at its first byte.
+    bool body_unwanted = false;
+    bool ended_on_purpose = false;
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> announced;
+    std::optional<HttpFailure> failure;
+
+    std::string limit_text() const {
+        return fmt::format("the answer is larger than the {} bytes allowed", settings.body_limit);
+    }
+};
+
+bool is_redirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void finish_head(Hop& hop) {
+    hop.head_done = true;
+    hop.head_done_at = hop.last_data_at = Clock::now();
+    for (const HttpHeader& h : hop.headers) {
+        if (equal_ignoring_ascii_case(h.name, "content-length")) {
+            hop.announced = parse_u64(h.value);
+            break;
+        }
+    }
+    hop.body_unwanted =
+        is_redirect(hop.status) || (hop.stream != nullptr && (hop.status < 200 || hop.status > 299));
+    if (!hop.body_unwanted && hop.announced && *hop.announced > hop.settings.body_limit)
+        hop.failure = HttpFailure{HttpStage::Body, hop.limit_text()};
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    Hop& hop = *static_cast<Hop*>(user);
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        // A new head: an interim answer (100 Continue) or the real one.
+        hop.headers.clear();
+        hop.head_done = false;
+        std::size_t space = line.find(' ');
+        hop.status = 0;
+        if (space != std::string_view::npos) {
+            if (auto code = parse_u64(line.substr(space + 1, 3)); code && *code < 1000)
+                hop.status = static_cast<int>(*code);
+        }
+        return n;
+    }
+    if (line.empty()) {
+        if (hop.status >= 200) finish_head(hop);
+        return hop.failure ? 0 : n;
+    }
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return n;
+    if (hop.headers.size() >= k_max_headers) {
+        hop.failure = HttpFailure{HttpStage::Reach, "the answer's head has too many lines"};
+        return 0;
+    }
+    hop.headers.push_back(
+        HttpHeader{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+    return n;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    Hop& hop = *static_cast<Hop*>(user);
+    const std::size_t n = size * count;
+    if (hop.failure) return CURL_WRITEFUNC_ERROR;
+    if (hop.body_unwanted) {
+        hop.ended_on_purpose = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    hop.last_data_at = Clock::now();
+    if (n > hop.settings.body_limit - std::min(hop.received, hop.settings.body_limit)) {
+        hop.failure = HttpFailure{HttpStage::Body, hop.limit_text()};
+        return CURL_WRITEFUNC_ERROR;
+    }
+    hop.received += n;
+    std::string_view piece(data, n);
+    if (hop.stream) {
+        if (hop.stream->sink) {
+            if (auto ok = hop.stream->sink(piece); !ok) {
+                hop.failure = HttpFailure{HttpStage::Body, ok.error().text};
+                return CURL_WRITEFUNC_ERROR;
+            }
+        }
+        if (hop.stream->progress) hop.stream->progress(hop.received, hop.announced);
+    } else {
+        hop.body.append(piece);
+    }
+    return n;
+}
+
+// What the time limits say at `now`, if one has run out.
+std::optional<HttpFailure> overdue(const Hop& hop, Clock::time_point request_start,
+                                   Clock::time_point hop_start, Clock::time_point now) {
+    const HttpSettings& s = hop.settings;
+    if (s.total_timeout && now - request_start > *s.total_timeout)
+        return HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach,
+                           fmt::format("the request took longer than {}", duration_text(*s.total_timeout))};
+    if (!hop.head_done) {
+        if (now - hop_start > s.head_timeout)
+            return HttpFailure{HttpStage::Reach,
+                               fmt::format("no answer within {}", duration_text(s.head_timeout))};
+        return std::nullopt;
+    }
+    if (s.body_clock == BodyClock::FromStart && now - hop.head_done_at > s.body_timeout)
+        return HttpFailure{HttpStage::Body, fmt::format("the answer took longer than {} to arrive",
+                                                        duration_text(s.body_timeout))};
+    if (s.body_clock == BodyClock::PerWait && now - hop.last_data_at > s.body_timeout)
+        return HttpFailure{HttpStage::Body, fmt::format("the answer stalled: nothing arrived for {}",
+                                                        duration_text(s.body_timeout))};
+    return std::nullopt;
+}
+
+class Request {
+  public:
+    Request(const HttpSettings& settings, const BodyStream* stream) : settings_(settings), stream_(stream) {}
+
+    HttpResult<std::pair<HttpHead, std::string>> run(std::string_view first_address) {
+        if (!may_reach(settings_.policy, first_address)) {
+            return std::unexpected(HttpFailure{
+                HttpStage::Reach,
+                fmt::format("refusing to fetch {}: it is not {}", first_address,
+                            settings_.policy == AddressPolicy::AnyHttp ? "a web address" : "HTTPS")});
+        }
+        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+        if (!easy || !multi)
+            return std::unexpected(
+                HttpFailure{HttpStage::Reach, "could not build an HTTP client: out of memory"});
+        std::unique_ptr<curl_slist, ListDeleter> headers;
+        for (const std::string& h : settings_.headers) {
+            curl_slist* grown = curl_slist_append(headers.get(), h.c_str());
+            if (grown == nullptr)
+                return std::unexpected(
+                    HttpFailure{HttpStage::Reach, "could not build an HTTP client: out of memory"});
+            (void)headers.release();
+            headers.reset(grown);
+        }
+
+        const Clock::time_point request_start = Clock::now();
+        std::string address(first_address);
+        for (int redirects = 0;; ++redirects) {
+            Hop hop(settings_, stream_);
+            auto done = run_hop(easy.get(), multi.get(), headers.get(), address, hop, request_start);
+            if (!done) return std::unexpected(done.error());
+            char* next = nullptr;
+            if (is_redirect(hop.status) &&
+                curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next != nullptr) {
+                std::string target = next;
+                if (redirects == k_max_redirects)
+                    return std::unexpected(HttpFailure{
+                        HttpStage::Reach,
+                        fmt::format("stopped after {} redirects at {}", k_max_redirects, address)});
+                if (!may_reach(settings_.policy, target)) {
+                    return std::unexpected(HttpFailure{
+                        HttpStage::Reach,
+                        fmt::format("refusing to follow a redirect to {}: it is not {}", target,
+                                    settings_.policy == AddressPolicy::AnyHttp ? "a web address" : "HTTPS")});
+                }
+                address = std::move(target);
+                continue;
+            }
+            return std::pair{HttpHead{hop.status, std::move(hop.headers), std::move(address)},
+                             std::move(hop.body)};
+        }
+    }
+
+  private:
+    HttpResult<void> run_hop(CURL* easy, CURLM* multi, curl_slist* headers, const std::string& address,
+                             Hop& hop, Clock::time_point request_start) {
+        char error[CURL_ERROR_SIZE] = {};
+        curl_easy_reset(easy);
+        curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.head_timeout.count()));
+        if (settings_.user_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent->c_str());
+        if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
+#ifdef _WIN32
+        // Schannel fails closed when the revocation servers cannot be reached (offline, behind a proxy).
+        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
+
+        if (CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
+            return std::unexpected(HttpFailure{HttpStage::Reach, curl_multi_strerror(added)});
+        struct Detach {
+            CURLM* multi;
+            CURL* easy;
+            ~Detach() { curl_multi_remove_handle(multi, easy); }
+        } detach{multi, easy};
+
+        const Clock::time_point hop_start = Clock::now();
+        CURLcode result = CURLE_OK;
+        for (;;) {
+            int running = 0;
+            if (CURLMcode mc = curl_multi_perform(multi, &running); mc != CURLM_OK)
+                return std::unexpected(
+                    HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, curl_multi_strerror(mc)});
+            if (hop.failure) return std::unexpected(*hop.failure);
+            if (running == 0) {
+                int left = 0;
+                while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                    if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+                }
+                break;
+            }
+            if (auto late = overdue(hop, request_start, hop_start, Clock::now()))
+                return std::unexpected(*late);
+            if (stream_ && stream_->stop && stream_->stop())
+                return std::unexpected(
+                    HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, "stopped"});
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(k_poll_step.count()), nullptr);
+        }
+        if (hop.failure) return std::unexpected(*hop.failure);
+        if (result != CURLE_OK && !hop.ended_on_purpose) {
+            std::string text =
+                error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(result));
+            return std::unexpected(
+                HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, std::move(text)});
+        }
+        return {};
+    }
+
+    const HttpSettings& settings_;
+    const BodyStream* stream_;
+};
+
+}  // namespace
+
+std::optional<std::string_view> HttpHead::header(std::string_view name) const {
+    for (const HttpHeader& h : headers) {
+        if (equal_ignoring_ascii_case(h.name, name)) return std::string_view(h.value);
+    }
+    return std::nullopt;
+}
+
+HttpResult<HttpAnswer> HttpClient::get(std::string_view address) const {
+    auto got = Request(settings_, nullptr).run(address);
+    if (!got) return std::unexpected(got.error());
+    return HttpAnswer{std::move(got->first), std::move(got->second)};
+}
+
+HttpResult<HttpHead> HttpClient::get_streamed(std::string_view address, const BodyStream& stream) const {
+    auto got = Request(settings_, &stream).run(address);
+    if (!got) return std::unexpected(got.error());
+    return std::move(got->first);
+}
+
+Result<HttpClient> make_http_client(HttpSettings settings) {
+    if (auto started = start_transport(); !started) return std::unexpected(started.error());
+    return HttpClient(std::move(settings));
+}
+
+Result<HttpClient> build_http_client() {
+    HttpSettings settings;
+    settings.user_agent = fmt::format("Velodeck/{}", k_launcher_version);
+    settings.head_timeout = milliseconds(30'000);
+    settings.body_timeout = milliseconds(30'000);
+    settings.body_clock = BodyClock::FromStart;
+    return make_http_client(std::move(settings));
+}
+
+std::string status_text(int status) {
+    // The reason phrases of the HTTP registry.
+    static constexpr std::pair<int, std::string_view> k_phrases[] = {
+        {100, "Continue"},
+        {101, "Switching Protocols"},
+        {102, "Processing"},
+        {103, "Early Hints"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non-Authoritative Information"},
+        {204, "No Content"},
+        {205, "Reset Content"},
+        {206, "Partial Content"},
+        {207, "Multi-Status"},
+        {208, "Already Reported"},
+        {226, "IM Used"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {305, "Use Proxy"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {412, "Precondition Failed"},
+        {413, "Content Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
+        {417, "Expectation Failed"},
+        {421, "Misdirected Request"},
+        {422, "Unprocessable Content"},
+        {423, "Locked"},
+        {424, "Failed Dependency"},
+        {425, "Too Early"},
+        {426, "Upgrade Required"},
+        {428, "Precondition Required"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"},
+        {506, "Variant Also Negotiates"},
+        {507, "Insufficient Storage"},
+        {508, "Loop Detected"},
+        {510, "Not Extended"},
+        {511, "Network Authentication Required"},
+    };
+    for (const auto& [code, phrase] : k_phrases) {
+        if (code == status) return fmt::format("{} {}", code, phrase);
+    }
+    return fmt::format("{} <unknown status code>", status);
+}
+
+}  // namespace vd::net

@@ -1,0 +1,54 @@
+#pragma once
+
+// A small web server on this machine for tests of the network code: each test starts its own on a free
+// port, tells it what to answer, and reads back what it was asked. Nothing leaves the machine.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vd::test {
+
+struct SeenRequest {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The first header of that name, ignoring case.
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+class HttpStandIn {
+  public:
+    // `host` is a loopback address ("127.0.0.2" stands for another machine); `tls` serves https with the
+    // committed self-signed certificate (not on Windows).
+    explicit HttpStandIn(std::string host = "127.0.0.1", bool tls = false);
+    ~HttpStandIn();
+    HttpStandIn(const HttpStandIn&) = delete;
+    HttpStandIn& operator=(const HttpStandIn&) = delete;
+
+    std::uint16_t port() const;
+    // "http://127.0.0.1:<port>" + path (https with TLS).
+    std::string address(std::string_view path) const;
+
+    void serve(std::string path, int status, std::string body,
+               std::vector<std::pair<std::string, std::string>> headers = {});
+    // Accepts the request and never answers, until the stand-in goes.
+    void serve_silent(std::string path);
+    // Announces `announced` bytes, sends the first of them and then sends nothing more.
+    void serve_stalling(std::string path, std::string first_bytes, std::uint64_t announced);
+    // Sends `body` in pieces with a pause between them.
+    void serve_slowly(std::string path, std::string body, std::size_t piece, std::chrono::milliseconds pause);
+    void redirect(std::string path, std::string target, int status = 302);
+
+    std::vector<SeenRequest> requests() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vd::test
