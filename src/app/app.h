@@ -25,6 +25,7 @@
 #include "kept/settings.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "updater/engineer.h"
 
 namespace vd::app {
 
@@ -103,6 +104,11 @@ struct App {
     // Pictures made small by the "read-pictures-" workers, and the GPU side that holds them.
     std::unique_ptr<art::TextureCache> thumbnails;
     std::unique_ptr<art::TextureUploader> texture_uploader;
+
+    // The "ask-the-engineer" worker's one answer, taken by the frame update into the two fields below.
+    Receiver<updater::FoundEngineer> engineer_search;
+    std::optional<std::string> engineer_path;
+    std::optional<std::string> engineer_version;
 
     std::vector<std::pair<std::string, std::uint32_t>> started_companions;
     std::optional<double> start_pending_since;

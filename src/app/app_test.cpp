@@ -124,6 +124,18 @@ TEST(App, FoldersFromTheSharedConfigurationOnlyWhenSet) {
     EXPECT_EQ(app.settings_page.engineer_path_text, "/opt/engineer/engineer");
 }
 
+TEST(App, TheEngineerIsLookedForWithTheConfiguredPath) {
+    World world;
+    const std::string engineer = world.home / "engineer.exe";
+    ASSERT_TRUE(platform::write_file(engineer, "MZ LAPW-APP-VERSION=0.9.2; rest"));
+    std::string escaped;
+    for (char c : engineer)
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    world.write("velodeck-settings.json", "{\"engineer_at\": \"" + escaped + "\"}");
+    App app = new_app(world.os, world.data, nullptr);
+    EXPECT_EQ(app.engineer_search.receive(), (updater::FoundEngineer{engineer, "0.9.2"}));
+}
+
 TEST(App, TheContentScanStartsWithTheSharedGameFolder) {
     World world;
     const std::string game = world.home / "game";

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -187,6 +188,9 @@ inline constexpr std::size_t k_default_read_limit = 64u << 20;
 // The whole file; fails for files larger than `limit`, and for anything that is not a plain file (a pipe
 // or a device is never opened, so reading one never waits).
 Result<std::string> read_file(std::string_view path, std::size_t limit = k_default_read_limit);
+// The file in pieces of at most 64 KiB as they are read, without holding it whole; `take` returns false to
+// stop early. For files of any size (a path the user typed may name anything).
+Result<void> read_file_in_pieces(std::string_view path, const std::function<bool(std::string_view)>& take);
 // Overwrites in place.
 Result<void> write_file(std::string_view path, std::string_view bytes);
 // Writes beside the file (under a hidden name), flushes to disk and renames over it: the old file stays

@@ -249,6 +249,24 @@ Result<std::string> read_file(std::string_view path, std::size_t limit) {
     return out;
 }
 
+Result<void> read_file_in_pieces(std::string_view path, const std::function<bool(std::string_view)>& take) {
+    if (auto ok = check_path(path); !ok) return ok;
+    Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(path_error(path, errno));
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return fail(path_error(path, errno));
+    if (S_ISDIR(st.st_mode)) return fail(path_error(path, EISDIR));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(path_error(path, errno));
+        }
+        if (n == 0 || !take(std::string_view(buffer, static_cast<std::size_t>(n)))) return {};
+    }
+}
+
 Result<void> write_file(std::string_view path, std::string_view bytes) {
     if (auto ok = check_path(path); !ok) return ok;
     Fd fd(::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

@@ -260,6 +260,22 @@ Result<std::string> read_file(std::string_view path, std::size_t limit) {
     return out;
 }
 
+Result<void> read_file_in_pieces(std::string_view path, const std::function<bool(std::string_view)>& take) {
+    if (auto ok = check_path(path); !ok) return ok;
+    Handle h(CreateFileW(system_path(path).c_str(), GENERIC_READ, k_share_all, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h.valid()) return fail(path_error(path));
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h.get(), buffer, sizeof buffer, &n, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE) return {};
+            return fail(path_error(path));
+        }
+        if (n == 0 || !take(std::string_view(buffer, n))) return {};
+    }
+}
+
 Result<void> write_file(std::string_view path, std::string_view bytes) {
     if (auto ok = check_path(path); !ok) return ok;
     Handle h(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
