@@ -2,6 +2,7 @@
 
 #include "base/number.h"
 #include "base/text.h"
+#include "games/assetto_corsa/ini.h"
 #include "games/assetto_corsa/ini_text.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -17,6 +18,15 @@ std::optional<std::string> manifest_version(const std::string& path) {
     auto text = platform::read_file(path, k_manifest_limit);
     if (!text || !is_valid_utf8(*text)) return std::nullopt;
     return read_patch_version(*text);
+}
+
+// Module files are small; a larger one is not one.
+constexpr std::size_t k_module_file_limit = 4u << 20;
+
+std::optional<std::string> read_utf8(const std::string& path) {
+    auto text = platform::read_file(path, k_module_file_limit);
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
+    return std::move(*text);
 }
 
 }  // namespace
@@ -49,6 +59,46 @@ std::optional<std::string> read_patch_version(std::string_view manifest) {
         if (!value.empty() && value.size() <= 63) version = std::string(value);
     });
     return version;
+}
+
+std::string shader_patch_state_text(const ShaderPatchState& state) {
+    if (state.has_loader && state.has_folder)
+        return state.version.value_or("installed \u2014 it does not say which version");
+    if (state.has_folder) return "its files are there but dwrite.dll is not, so the game does not load it";
+    if (state.has_loader)
+        return "dwrite.dll is there but extension is not, which is a patch with nothing in it";
+    return "not installed \u2014 the game has no Lua apps without it";
+}
+
+std::string patch_override_file(std::string_view documents_game_folder, std::string_view module_file) {
+    return platform::join(platform::join(platform::join(documents_game_folder, "cfg"), "extension"),
+                          module_file);
+}
+
+PatchToggle read_enabled_switch(std::string_view ini_text) {
+    auto value = ini_get(ini_text, "BASIC", "ENABLED");
+    if (!value) return PatchToggle::NotStated;
+    std::string word = *value;
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (word == "1" || word == "on" || word == "yes" || word == "true") return PatchToggle::On;
+    if (word == "0" || word == "off" || word == "no" || word == "false") return PatchToggle::Off;
+    return PatchToggle::NotStated;
+}
+
+PatchToggle patch_module_state(std::string_view game_folder,
+                               const std::optional<std::string>& documents_game_folder,
+                               std::string_view module_file) {
+    if (documents_game_folder) {
+        if (auto text = read_utf8(patch_override_file(*documents_game_folder, module_file))) {
+            if (PatchToggle stated = read_enabled_switch(*text); stated != PatchToggle::NotStated)
+                return stated;
+        }
+    }
+    auto own = read_utf8(
+        platform::join(platform::join(platform::join(game_folder, "extension"), "config"), module_file));
+    return own ? read_enabled_switch(*own) : PatchToggle::NotStated;
 }
 
 bool patch_config_present(std::string_view item_folder) {

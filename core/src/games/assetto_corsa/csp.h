@@ -3,6 +3,8 @@
 // What of the Custom Shaders Patch a game folder holds, and whether a car or circuit brings its own
 // configuration for it. Read-only lookups: whatever is missing or unreadable reads as absent.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,45 @@ struct ShaderPatchState {
 };
 
 ShaderPatchState detect_shader_patch(std::string_view game_folder);
+
+// The state as one line: the version when the patch is whole, else what is missing.
+std::string shader_patch_state_text(const ShaderPatchState& state);
+
+// A module's switch. Shown as "OFF", "ON" and "THE PATCH DECIDES".
+enum class PatchToggle : std::uint8_t { Off = 0, On = 1, NotStated = 2 };
+
+// One of the patch's modules as the SHADERS page lists it.
+struct PatchModule {
+    std::string_view file;  // its INI file under extension/config
+    std::string_view label;
+    std::string_view description;
+};
+
+inline constexpr std::array<PatchModule, 9> k_patch_modules{{
+    {"weather_fx.ini", "WeatherFX", "Dynamic weather, the sky and the time of day moving on their own."},
+    {"rain_fx.ini", "RainFX", "Rain: wet tarmac, puddles, drops on the windscreen."},
+    {"lighting_fx.ini", "Lighting FX", "Headlights, track lights and lit cockpits at night."},
+    {"particles_fx.ini", "Particles FX", "Sparks, smoke and dust thrown up off the track."},
+    {"smart_mirror.ini", "Smart mirror", "A real-time rear-view mirror instead of the game's flat one."},
+    {"tyres_fx.ini", "Tyres FX", "Tyres that show wear, dirt and grass."},
+    {"graphics_adjustments.ini", "Graphics adjustments",
+     "Colour, sharpness and the look of the whole picture."},
+    {"chaser_camera.ini", "Chase camera", "A chase camera that moves like one, not on a rail."},
+    {"vr_tweaks.ini", "VR tweaks", "Fixes and extras for driving in a headset."},
+}};
+
+// The user's own copy of a module's settings: <Documents game folder>/cfg/extension/<module file>. Only
+// builds the path.
+std::string patch_override_file(std::string_view documents_game_folder, std::string_view module_file);
+
+// The switch [BASIC] ENABLED states: 1/on/yes/true, 0/off/no/false (any case), anything else not stated.
+PatchToggle read_enabled_switch(std::string_view ini_text);
+
+// A module's switch as the patch will see it: the user's copy decides when it states one, else the
+// game's own copy.
+PatchToggle patch_module_state(std::string_view game_folder,
+                               const std::optional<std::string>& documents_game_folder,
+                               std::string_view module_file);
 
 // The version a data manifest states: the first line, in any section, whose key is SHADERS_PATCH_VERSION,
 // VERSION or SHADERS_PATCH settles it.

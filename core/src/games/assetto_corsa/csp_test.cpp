@@ -76,5 +76,60 @@ TEST_F(PatchFolder, ItemConfiguration) {
     EXPECT_TRUE(patch_config_present(game.string()));
 }
 
+TEST(PatchState, OneLineForEachState) {
+    const std::pair<ShaderPatchState, std::string> cases[] = {
+        {{"0.2.3", true, true}, "0.2.3"},
+        {{std::nullopt, true, true}, "installed \u2014 it does not say which version"},
+        {{"0.2.3", false, true}, "its files are there but dwrite.dll is not, so the game does not load it"},
+        {{std::nullopt, true, false},
+         "dwrite.dll is there but extension is not, which is a patch with nothing in it"},
+        {{"0.2.3", false, false}, "not installed \u2014 the game has no Lua apps without it"},
+    };
+    for (const auto& [state, text] : cases)
+        EXPECT_EQ(shader_patch_state_text(state), text) << text;
+}
+
+TEST(PatchState, SwitchWords) {
+    const std::pair<std::string_view, PatchToggle> cases[] = {
+        {"[BASIC]\nENABLED= True \n", PatchToggle::On},
+        {"[basic]\nenabled=YES ; the user's\n", PatchToggle::On},
+        {"[BASIC]\nENABLED=on\n", PatchToggle::On},
+        {"[BASIC]\nENABLED=1\nENABLED=0\n", PatchToggle::Off},
+        {"[BASIC]\nENABLED=off\n", PatchToggle::Off},
+        {"[BASIC]\nENABLED=No\n", PatchToggle::Off},
+        {"[BASIC]\nENABLED=FALSE\n", PatchToggle::Off},
+        {"[BASIC]\nENABLED=enabled\n", PatchToggle::NotStated},
+        {"[BASIC]\nENABLED=\n", PatchToggle::NotStated},
+        {"[BASIC]\nENABLED=1 0\n", PatchToggle::NotStated},
+        {"[OTHER]\nENABLED=1\n", PatchToggle::NotStated},
+        {"ENABLED=1\n", PatchToggle::NotStated},
+        {"", PatchToggle::NotStated},
+    };
+    for (const auto& [text, toggle] : cases)
+        EXPECT_EQ(read_enabled_switch(text), toggle) << text;
+}
+
+TEST_F(PatchFolder, TheUsersCopyDecidesWhenItStatesTheSwitch) {
+    const std::string docs = (game / "Documents" / "Assetto Corsa").string();
+    const std::string module = "weather_fx.ini";
+    EXPECT_EQ(patch_override_file(docs, module),
+              (game / "Documents" / "Assetto Corsa" / "cfg" / "extension" / module).string());
+    EXPECT_EQ(patch_module_state(game.string(), std::nullopt, module), PatchToggle::NotStated);
+    EXPECT_EQ(patch_module_state(game.string(), docs, module), PatchToggle::NotStated);
+
+    put("extension/config/weather_fx.ini", "[BASIC]\nENABLED=1\n");
+    EXPECT_EQ(patch_module_state(game.string(), std::nullopt, module), PatchToggle::On);
+    put("Documents/Assetto Corsa/cfg/extension/weather_fx.ini", "[BASIC]\nENABLED=off\n");
+    EXPECT_EQ(patch_module_state(game.string(), docs, module), PatchToggle::Off);
+    EXPECT_EQ(patch_module_state(game.string(), std::nullopt, module), PatchToggle::On);
+    put("Documents/Assetto Corsa/cfg/extension/weather_fx.ini", "[BASIC]\nENABLED=maybe\n");
+    EXPECT_EQ(patch_module_state(game.string(), docs, module), PatchToggle::On);
+    put("Documents/Assetto Corsa/cfg/extension/weather_fx.ini", "[BASIC]\nENABLED=0 \xE9\n");  // not UTF-8
+    EXPECT_EQ(patch_module_state(game.string(), docs, module), PatchToggle::On);
+
+    EXPECT_EQ(k_patch_modules.front().file, "weather_fx.ini");
+    EXPECT_EQ(k_patch_modules.back().label, "VR tweaks");
+}
+
 }  // namespace
 }  // namespace vd::ac
