@@ -68,7 +68,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const double ns = run.GetAdjustedRealTime();
+            const double ns = run.iterations > 0
+                                  ? run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations)
+                                  : 0;
             if (run.benchmark_name() == "uncached") g_uncached_ns = ns;
             if (run.benchmark_name() == "memoised") g_memoised_ns = ns;
         }
