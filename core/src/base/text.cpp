@@ -146,7 +146,20 @@ std::string to_upper(std::string_view text) {
 }
 
 std::string to_lower(std::string_view text) {
-    return platform::to_lower_case(utf8_lossy(text));
+    // Plain ASCII, most names and ids, lower-cases the same under the full mapping; it skips the copy and
+    // the case map.
+    bool ascii = true;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) return platform::to_lower_case(utf8_lossy(text));
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 }  // namespace vd
