@@ -7,13 +7,13 @@
 
 namespace vd::ac {
 
-void Listing::add(std::string text, std::string stored) {
+void DropListing::add(std::string text, std::string stored) {
     texts_.push_back(std::move(text));
     stored_.push_back(std::move(stored));
     sorted_ = false;
 }
 
-void Listing::sort() const {
+void DropListing::sort() const {
     if (sorted_) return;
     order_.resize(texts_.size());
     for (std::size_t i = 0; i < order_.size(); ++i)
@@ -22,25 +22,25 @@ void Listing::sort() const {
     sorted_ = true;
 }
 
-std::vector<std::size_t>::const_iterator Listing::lower(std::string_view text) const {
+std::vector<std::size_t>::const_iterator DropListing::lower(std::string_view text) const {
     sort();
     return std::ranges::lower_bound(order_, text, {},
                                     [&](std::size_t i) { return std::string_view(texts_[i]); });
 }
 
-bool Listing::contains(std::string_view text) const {
+bool DropListing::contains(std::string_view text) const {
     auto it = lower(text);
     return it != order_.end() && texts_[*it] == text;
 }
 
-std::optional<std::string> Listing::stored(std::string_view text) const {
+std::optional<std::string> DropListing::stored(std::string_view text) const {
     auto it = lower(text);
     if (it == order_.end() || texts_[*it] != text || stored_[*it].empty()) return std::nullopt;
     return stored_[*it];
 }
 
-Listing list_dropped_folder(std::string_view folder) {
-    Listing listing;
+DropListing list_dropped_folder(std::string_view folder) {
+    DropListing listing;
     platform::walk_folder(folder, 5, [&](const platform::WalkEntry& entry) {
         std::string text = to_lower(entry.relative);
         if (entry.own_kind == platform::FileKind::Folder) text += '/';
@@ -57,15 +57,15 @@ std::string listing_text(std::string_view entry_name) {
     return text;
 }
 
-Listing list_archive(const zip::Archive& archive) {
-    Listing listing;
+DropListing list_archive(const zip::Archive& archive) {
+    DropListing listing;
     std::size_t count = std::min(archive.size(), k_listing_limit);
     for (std::size_t i = 0; i < count; ++i)
         listing.add(listing_text(archive.entry(i).name));
     return listing;
 }
 
-bool listing_has(const Listing& listing, std::string_view root, std::string_view name) {
+bool listing_has(const DropListing& listing, std::string_view root, std::string_view name) {
     std::string full = std::string(root) + std::string(name);
     if (listing.contains(full) || listing.contains(full + "/")) return true;
     if (full.empty() || full.back() != '/') return false;
@@ -74,7 +74,7 @@ bool listing_has(const Listing& listing, std::string_view root, std::string_view
     return found;
 }
 
-bool listing_has_extension(const Listing& listing, std::string_view root, std::string_view extension) {
+bool listing_has_extension(const DropListing& listing, std::string_view root, std::string_view extension) {
     std::string ending = "." + std::string(extension);
     bool found = false;
     listing.for_each_with_prefix(root, [&](const std::string& text) {
@@ -84,7 +84,7 @@ bool listing_has_extension(const Listing& listing, std::string_view root, std::s
     return found;
 }
 
-std::vector<std::string> listing_children(const Listing& listing, std::string_view prefix) {
+std::vector<std::string> listing_children(const DropListing& listing, std::string_view prefix) {
     std::vector<std::string> children;
     listing.for_each_with_prefix(prefix, [&](const std::string& text) {
         std::string_view rest = std::string_view(text).substr(prefix.size());
@@ -97,7 +97,7 @@ std::vector<std::string> listing_children(const Listing& listing, std::string_vi
     return children;
 }
 
-std::optional<ContentKind> classify_content_root(const Listing& listing, std::string_view root) {
+std::optional<ContentKind> classify_content_root(const DropListing& listing, std::string_view root) {
     auto has = [&](std::string_view name) { return listing_has(listing, root, name); };
     if (has("ui/ui_car.json") || has("data.acd") ||
         (has("sfx/") && listing_has_extension(listing, root, "kn5")))

@@ -16,7 +16,7 @@ namespace vd::ac {
 
 inline constexpr std::size_t k_listing_limit = 40000;
 
-class Listing {
+class DropListing {
   public:
     // `stored` is the path as the disk names it (folder drops), for finding an item's real folder.
     void add(std::string text, std::string stored = {});
@@ -49,15 +49,15 @@ class Listing {
 
 // The listing of a folder: walked five levels deep at most; the first 40000 entries of the walk (the
 // folder itself counting as the first) are listed.
-Listing list_dropped_folder(std::string_view folder);
+DropListing list_dropped_folder(std::string_view folder);
 // The listing of an archive: the names of its first 40000 entries.
-Listing list_archive(const zip::Archive& archive);
+DropListing list_archive(const zip::Archive& archive);
 // An entry name as the listing writes it: "\" as "/", lower case.
 std::string listing_text(std::string_view entry_name);
 
-bool listing_has(const Listing& listing, std::string_view root, std::string_view name);
-bool listing_has_extension(const Listing& listing, std::string_view root, std::string_view extension);
-std::vector<std::string> listing_children(const Listing& listing, std::string_view prefix);
-std::optional<ContentKind> classify_content_root(const Listing& listing, std::string_view root);
+bool listing_has(const DropListing& listing, std::string_view root, std::string_view name);
+bool listing_has_extension(const DropListing& listing, std::string_view root, std::string_view extension);
+std::vector<std::string> listing_children(const DropListing& listing, std::string_view prefix);
+std::optional<ContentKind> classify_content_root(const DropListing& listing, std::string_view root);
 
 }  // namespace vd::ac

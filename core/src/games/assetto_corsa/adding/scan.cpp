@@ -152,7 +152,7 @@ std::string find_path_ignoring_case(std::string_view folder, std::string_view re
 }
 
 FoundItem make_found_item(ContentKind kind, std::string id, std::optional<std::string> car,
-                          const ItemSource& scan_source, std::string_view root, const Listing& listing) {
+                          const ItemSource& scan_source, std::string_view root, const DropListing& listing) {
     FoundItem item;
     item.kind = kind;
     item.id = std::move(id);
@@ -175,7 +175,7 @@ FoundItem make_found_item(ContentKind kind, std::string id, std::optional<std::s
     return item;
 }
 
-std::vector<FoundItem> find_items(const Listing& listing, const ItemSource& scan_source,
+std::vector<FoundItem> find_items(const DropListing& listing, const ItemSource& scan_source,
                                   std::string_view dropped_name) {
     std::vector<FoundItem> items;
     if (auto kind = classify_content_root(listing, "")) {
@@ -225,7 +225,7 @@ std::vector<FoundItem> find_items(const Listing& listing, const ItemSource& scan
 
 std::vector<FoundItem> scan_dropped_path(std::string_view path) {
     std::string dropped_name = utf8_lossy(platform::file_name(path));
-    Listing listing;
+    DropListing listing;
     ItemSource source;
     if (platform::file_kind(path) == platform::FileKind::Folder) {
         listing = list_dropped_folder(path);

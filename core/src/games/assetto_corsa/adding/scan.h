@@ -22,11 +22,11 @@ std::vector<FoundItem> scan_dropped_path(std::string_view path);
 // drop its folder on disk, in the letter case the disk stores; for an archive, the same archive with the
 // root appended.
 FoundItem make_found_item(ContentKind kind, std::string id, std::optional<std::string> car,
-                          const ItemSource& scan_source, std::string_view root, const Listing& listing);
+                          const ItemSource& scan_source, std::string_view root, const DropListing& listing);
 
 // The items a listing holds: the whole drop, else the items under content/cars|tracks|weather folders,
 // else the recognised folders at the top. Display names are left out.
-std::vector<FoundItem> find_items(const Listing& listing, const ItemSource& scan_source,
+std::vector<FoundItem> find_items(const DropListing& listing, const ItemSource& scan_source,
                                   std::string_view dropped_name);
 
 // The info file each kind takes its display name from, below the item's folder.

@@ -125,7 +125,7 @@ TEST(ScanDropped, FolderDropsFollowTheDiskAndItsLimits) {
               (Lines{"Car abc name=Abc folder:Pack/Content/Cars/ABC",
                      "Livery red car=xyz name=Red folder:Pack/Content/Cars/xyz/skins/red"}));
 
-    Listing listing = list_dropped_folder(temp / "Pack");
+    DropListing listing = list_dropped_folder(temp / "Pack");
     EXPECT_TRUE(listing.contains("content/cars/xyz/skins/red/"));
     EXPECT_FALSE(listing.contains("content/cars/xyz/skins/red/ui_skin.json"));
 }
@@ -159,8 +159,8 @@ TEST(ScanDropped, ListsTheFirstFortyThousandArchiveEntries) {
     EXPECT_EQ(scan_dropped_path(temp / "in-time.zip").size(), 1u);
 }
 
-TEST(Listing, HasChildrenAndExtensions) {
-    Listing listing;
+TEST(DropListing, HasChildrenAndExtensions) {
+    DropListing listing;
     for (const char* text :
          {"a/", "a/sfx/", "a/sfx/x.bank", "a/car.kn5", "a/sub/deep.kn5", "b-c/x", "b/ui/", "b"})
         listing.add(text);
