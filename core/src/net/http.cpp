@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 
 #include "base/number.h"
 #include "base/text.h"
+#include "base/version.h"
 #include "net/address_rule.h"
 
 namespace vd::net {
@@ -19,13 +21,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The launcher's version as it names itself to peers.
-constexpr std::string_view k_launcher_version = "0.5.5";
-constexpr int k_max_redirects = 10;
 // A peer that sends more header lines than this is not answering in earnest.
 constexpr std::size_t k_max_headers = 256;
 // How long one wait on the sockets may last before the time limits and the stop check are looked at.
 constexpr milliseconds k_poll_step{50};
+
+std::atomic<bool> g_stop_all{false};
 
 std::once_flag g_curl_started;
 CURLcode g_curl_start_result = CURLE_OK;
@@ -237,10 +238,13 @@ class Request {
             if (is_redirect(hop.status) &&
                 curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next != nullptr) {
                 std::string target = next;
-                if (redirects == k_max_redirects)
+                if (settings_.max_redirects <= 0)
+                    return std::pair{HttpHead{hop.status, std::move(hop.headers), std::move(address)},
+                                     std::move(hop.body)};
+                if (redirects >= settings_.max_redirects)
                     return std::unexpected(HttpFailure{
                         HttpStage::Reach,
-                        fmt::format("stopped after {} redirects at {}", k_max_redirects, address)});
+                        fmt::format("stopped after {} redirects at {}", settings_.max_redirects, address)});
                 if (!may_reach(settings_.policy, target)) {
                     return std::unexpected(HttpFailure{
                         HttpStage::Reach,
@@ -270,6 +274,7 @@ class Request {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.head_timeout.count()));
         if (settings_.user_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent->c_str());
         if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        if (settings_.accept_compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
@@ -304,7 +309,7 @@ class Request {
             }
             if (auto late = overdue(hop, request_start, hop_start, Clock::now()))
                 return std::unexpected(*late);
-            if (stream_ && stream_->stop && stream_->stop())
+            if (g_stop_all.load(std::memory_order_relaxed) || (stream_ && stream_->stop && stream_->stop()))
                 return std::unexpected(
                     HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, "stopped"});
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(k_poll_step.count()), nullptr);
@@ -324,6 +329,8 @@ class Request {
 };
 
 }  // namespace
+
+void stop_all_transfers() { g_stop_all.store(true, std::memory_order_relaxed); }
 
 std::optional<std::string_view> HttpHead::header(std::string_view name) const {
     for (const HttpHeader& h : headers) {
@@ -351,7 +358,7 @@ Result<HttpClient> make_http_client(HttpSettings settings) {
 
 Result<HttpClient> build_http_client() {
     HttpSettings settings;
-    settings.user_agent = fmt::format("Velodeck/{}", k_launcher_version);
+    settings.user_agent = fmt::format("Velodeck/{}", k_app_version);
     settings.head_timeout = milliseconds(30'000);
     settings.body_timeout = milliseconds(30'000);
     settings.body_clock = BodyClock::FromStart;

@@ -49,6 +49,11 @@ struct HttpSettings {
     AddressPolicy policy = AddressPolicy::HttpsOrThisMachine;
     // Extra request headers ("Accept: application/json").
     std::vector<std::string> headers;
+    // Redirects followed before the redirect itself is the answer; zero: never followed.
+    int max_redirects = 10;
+    // Asks for a compressed answer and hands on the body decompressed; the body limit counts what it
+    // decompresses to.
+    bool accept_compressed = false;
 };
 
 struct HttpHeader {
@@ -118,6 +123,10 @@ Result<HttpClient> make_http_client(HttpSettings settings);
 // The launcher's own client, for the update manifest and builds: User-Agent "Velodeck/<version>", 30 s
 // for the head and 30 s for the whole body.
 Result<HttpClient> build_http_client();
+
+// Ends every live and later request: set once when the program leaves, so no worker is left waiting on a
+// peer while the process winds down. Such a request fails with "stopped".
+void stop_all_transfers();
 
 // "404 Not Found"; a code without a known phrase reads "599 <unknown status code>".
 std::string status_text(int status);
