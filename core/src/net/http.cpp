@@ -112,8 +112,8 @@ void finish_head(Hop& hop) {
             break;
         }
     }
-    hop.body_unwanted =
-        is_redirect(hop.status) || (hop.stream != nullptr && (hop.status < 200 || hop.status > 299));
+    hop.body_unwanted = (is_redirect(hop.status) && hop.settings.max_redirects > 0) ||
+                        (hop.stream != nullptr && (hop.status < 200 || hop.status > 299));
     if (!hop.body_unwanted && hop.announced && *hop.announced > hop.settings.body_limit)
         hop.failure = HttpFailure{HttpStage::Body, hop.limit_text()};
 }
@@ -200,6 +200,26 @@ std::optional<HttpFailure> overdue(const Hop& hop, Clock::time_point request_sta
         return HttpFailure{HttpStage::Body, fmt::format("the answer stalled: nothing arrived for {}",
                                                         duration_text(s.body_timeout))};
     return std::nullopt;
+}
+
+// The transport's failure in our words where it is a common one, else in its own.
+std::string failure_text(CURLcode code, const char* error) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "could not find the host";
+        case CURLE_COULDNT_CONNECT:
+            return "could not connect";
+        case CURLE_URL_MALFORMAT:
+            return "not a valid address";
+        case CURLE_BAD_CONTENT_ENCODING:
+            return "the answer's compression is broken";
+        case CURLE_PARTIAL_FILE:
+            return "the answer was cut short";
+        case CURLE_GOT_NOTHING:
+            return "the connection closed without an answer";
+        default:
+            return error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));
+    }
 }
 
 class Request {
@@ -309,15 +329,15 @@ class Request {
             }
             if (auto late = overdue(hop, request_start, hop_start, Clock::now()))
                 return std::unexpected(*late);
-            if (g_stop_all.load(std::memory_order_relaxed) || (stream_ && stream_->stop && stream_->stop()))
+            if (g_stop_all.load(std::memory_order_relaxed) || (settings_.stop && settings_.stop()) ||
+                (stream_ && stream_->stop && stream_->stop()))
                 return std::unexpected(
                     HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, "stopped"});
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(k_poll_step.count()), nullptr);
         }
         if (hop.failure) return std::unexpected(*hop.failure);
         if (result != CURLE_OK && !hop.ended_on_purpose) {
-            std::string text =
-                error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(result));
+            std::string text = failure_text(result, error);
             return std::unexpected(
                 HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, std::move(text)});
         }
@@ -330,7 +350,9 @@ class Request {
 
 }  // namespace
 
-void stop_all_transfers() { g_stop_all.store(true, std::memory_order_relaxed); }
+void stop_all_transfers() {
+    g_stop_all.store(true, std::memory_order_relaxed);
+}
 
 std::optional<std::string_view> HttpHead::header(std::string_view name) const {
     for (const HttpHeader& h : headers) {

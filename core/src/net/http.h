@@ -54,6 +54,8 @@ struct HttpSettings {
     // Asks for a compressed answer and hands on the body decompressed; the body limit counts what it
     // decompresses to.
     bool accept_compressed = false;
+    // Asked between waits; true ends the request with "stopped".
+    std::function<bool()> stop;
 };
 
 struct HttpHeader {
