@@ -1,0 +1,122 @@
+// Reading the lobby's answer: a generated 9,000-server list (about 7.8 MB) read straight into listings,
+// lower-cased copies included, against nlohmann-json parsing the same bytes into its tree, in the same run.
+// Each side reports its peak heap ("peak_MiB"); the listings side also its time as a share of the
+// baseline's ("ratio", below 1 is faster).
+//
+//   cmake --preset release && cmake --build --preset release --target lobby_bench &&
+//   build/release/bench/lobby_bench
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <nlohmann/json.hpp>
+
+#include "games/assetto_corsa/lobby.h"
+#include "support/lobby_list.h"
+
+// Heap in use and its peak, counted by every allocation of the program.
+namespace {
+std::atomic<std::size_t> g_in_use{0};
+std::atomic<std::size_t> g_peak{0};
+constexpr std::size_t k_header = alignof(std::max_align_t);
+
+void* counted_alloc(std::size_t n) {
+    auto* p = static_cast<unsigned char*>(std::malloc(n + k_header));
+    if (!p) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(p) = n;
+    std::size_t now = g_in_use.fetch_add(n) + n;
+    std::size_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p + k_header;
+}
+void counted_free(void* q) {
+    if (!q) return;
+    auto* p = static_cast<unsigned char*>(q) - k_header;
+    g_in_use.fetch_sub(*reinterpret_cast<std::size_t*>(p));
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return counted_alloc(n);
+}
+void* operator new[](std::size_t n) {
+    return counted_alloc(n);
+}
+void operator delete(void* p) noexcept {
+    counted_free(p);
+}
+void operator delete[](void* p) noexcept {
+    counted_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    counted_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    counted_free(p);
+}
+
+namespace {
+
+const vd::bench::LobbyList& lobby_list() {
+    static const vd::bench::LobbyList list = vd::bench::make_lobby_list(9000, 1);
+    return list;
+}
+
+double g_baseline_seconds = 0;
+
+// The peak heap above what was in use when the run started, in MiB.
+template <class Work>
+double peak_above_start(Work work) {
+    std::size_t start = g_in_use.load();
+    g_peak.store(start);
+    work();
+    return static_cast<double>(g_peak.load() - start) / (1 << 20);
+}
+
+void nlohmann_tree(benchmark::State& state) {
+    const auto& list = lobby_list();
+    double seconds = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        auto tree = nlohmann::json::parse(list.body);
+        if (tree.size() != 9000) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(tree);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    g_baseline_seconds = seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MiB"] =
+        peak_above_start([&] { benchmark::DoNotOptimize(nlohmann::json::parse(list.body)); });
+    state.counters["body_MB"] = static_cast<double>(list.body.size()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.body.size()));
+}
+
+void listings(benchmark::State& state) {
+    const auto& list = lobby_list();
+    double seconds = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        auto servers = vd::ac::read_lobby_body(list.body);
+        if (servers.size() != list.kept_names.size()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(servers);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    double mine = seconds / static_cast<double>(state.iterations());
+    if (g_baseline_seconds > 0) state.counters["ratio"] = mine / g_baseline_seconds;
+    state.counters["peak_MiB"] =
+        peak_above_start([&] { benchmark::DoNotOptimize(vd::ac::read_lobby_body(list.body)); });
+    state.counters["kept"] = static_cast<double>(list.kept_names.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.body.size()));
+}
+
+}  // namespace
+
+// The baseline runs first so the listings can be given as a share of it.
+BENCHMARK(nlohmann_tree)->Unit(benchmark::kMillisecond);
+BENCHMARK(listings)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
