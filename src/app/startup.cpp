@@ -11,6 +11,7 @@
 #include "instance/crash_note.h"
 #include "instance/single_instance.h"
 #include "kept/settings.h"
+#include "net/http.h"
 #include "platform/paths.h"
 
 namespace vd::app {
@@ -103,6 +104,8 @@ int run_launcher(std::span<char* const> args) {
     auto ran = chrome::run_window(options, [&os, handoff = std::move(handoff)](chrome::Gui& gui) mutable {
         return create_app(gui, os, std::move(handoff));
     });
+    // Workers still inside a transfer (a lobby fetch) end it rather than hold the leaving process.
+    net::stop_all_transfers();
     if (restart_requested()) {
         if (auto restarted = restart_after_update(os, own_executable_path()); !restarted) {
             std::fprintf(stderr, "velodeck: the update is installed but it could not be restarted: %s\n",
