@@ -139,6 +139,7 @@ bool rings_toggle(bool& calm) {
 struct SizeChange {
     bool changed = false;
     bool dragging = false;
+    ImRect slider;
 };
 
 SizeChange size_slider(float& zoom) {
@@ -150,6 +151,7 @@ SizeChange size_slider(float& zoom) {
         result.changed = true;
     }
     result.dragging = ImGui::IsItemActive();
+    result.slider = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
     const kit::TextStyle style{kit::Family::Proportional, 14.0f};
     const std::string percent = zoom_percent(zoom);
     const ImVec2 size = kit::text_size(percent, style);
@@ -191,7 +193,7 @@ std::string zoom_percent(float zoom) {
     return fmt::format("{}%", std::lround(static_cast<double>(zoom) * 100.0));
 }
 
-void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome) {
+void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome, AppearanceLayout* layout) {
     bool changed = false;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 0});
     ImGui::PushID("appearance");
@@ -243,6 +245,7 @@ void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome) {
     const SizeChange size = size_slider(kept.zoom);
     changed |= size.changed;
     outcome.zoom_dragging = size.dragging;
+    if (layout) *layout = {size.slider.Min.x, size.slider.Max.x, size.slider.GetCenter().y};
 
     space(22);
     if (kit::secondary_button("Back to how it came", 240, 36).clicked) {

@@ -36,6 +36,11 @@ std::string zoom_percent(float zoom);
 
 // ---- drawing ----
 
-void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome);
+// Where the view put its controls this frame, for scripted input (tests, benchmarks).
+struct AppearanceLayout {
+    float size_slider_left = 0, size_slider_right = 0, size_slider_middle = 0;
+};
+
+void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome, AppearanceLayout* layout = nullptr);
 
 }  // namespace vd::settings
