@@ -1,5 +1,5 @@
 // The INI readers and writer take files players and other tools wrote: any bytes must go through
-// without a crash, and setting a key must be stable (setting it again changes nothing).
+// without a crash, and setting a key must be stable (setting it again changes nothing) and read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,5 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool stable_case =
         plain(section) && plain(key) && plain(value) && text.find('\r') == std::string_view::npos;
     if (stable_case && vd::ac::ini_set(once, section, key, value) != once) std::abort();
+    // Where both readers see the same lines (no comment marks), the value set is the value read back.
+    if (stable_case && text.find_first_of(";#") == std::string_view::npos &&
+        vd::ac::ini_get(once, section, key) != value)
+        std::abort();
     return 0;
 }

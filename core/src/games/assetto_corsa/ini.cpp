@@ -96,10 +96,27 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
     key_line.reserve(key.size() + 1 + value.size());
     key_line.append(key).append("=").append(value);
 
+    // Each line of the key in each occurrence of the section is rewritten, since ini_get reads the last
+    // of them: changing only the first would leave a file that reads as it did. A key the section lacks
+    // is added once, at the end of its first occurrence.
+    bool held = false;
+    {
+        bool inside = false;
+        for_each_line(text, [&](std::string_view line) {
+            std::string_view examined = trim(line);
+            if (is_header(examined)) {
+                inside = equal_ignoring_ascii_case(header_name(examined), section);
+            } else if (inside) {
+                std::optional<std::string_view> line_key = key_of(examined);
+                held = held || (line_key && equal_ignoring_ascii_case(*line_key, key));
+            }
+        });
+    }
+
     std::string out;
     out.reserve(text.size() + key_line.size() + section.size() + 8);
     bool inside = false;
-    bool done = false;
+    bool added = held;
     bool seen = false;
     bool last_blank = true;  // no output yet counts as blank: nothing to separate from
     auto append = [&](std::string_view line) {
@@ -112,27 +129,26 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
         std::string_view examined = trim(line);
         if (is_header(examined)) {
             // The new key closes the wanted section, right before the next header.
-            if (inside && !done) {
+            if (inside && !added) {
                 append(key_line);
-                done = true;
+                added = true;
             }
             inside = equal_ignoring_ascii_case(header_name(examined), section);
             seen = seen || inside;
             append(line);
             return;
         }
-        if (inside && !done) {
+        if (inside) {
             std::optional<std::string_view> line_key = key_of(examined);
             if (line_key && equal_ignoring_ascii_case(*line_key, key)) {
                 append(key_line);
-                done = true;
                 return;
             }
         }
         append(line);
     });
 
-    if (!done) {
+    if (!added) {
         if (!seen) {
             if (!last_blank) out += '\n';
             out.append("[").append(section).append("]\n");

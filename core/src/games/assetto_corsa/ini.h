@@ -9,8 +9,9 @@
 //    named twice is merged; the last of two equal keys counts.
 //  - ini_get: ";" and "#" start a comment; names compare ASCII case-insensitively; the last value in any
 //    occurrence of the section counts.
-//  - ini_set: nothing is a comment; only the first occurrence of the section and the first matching key
-//    line change; every other line is kept byte for byte (CRLF line ends become LF).
+//  - ini_set: nothing is a comment; every line of the key in every occurrence of the section changes (a
+//    missing key is added to the section's first occurrence); every other line is kept byte for byte
+//    (CRLF line ends become LF). So a value set is the value ini_get reads back.
 
 #include <cstdint>
 #include <map>

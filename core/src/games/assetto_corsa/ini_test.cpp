@@ -20,16 +20,20 @@ struct SetCase {
     std::string expected;
 };
 
-TEST(IniSet, RewritesOneKeyAndKeepsTheRest) {
+TEST(IniSet, RewritesTheKeyKeepsTheRestAndReadsBack) {
     const SetCase cases[] = {
         {"a header with a comment is no header to ini_set", "[VIDEO] ; main\nWIDTH = 1920 # native\n",
          "VIDEO", "WIDTH", "800", "[VIDEO] ; main\nWIDTH = 1920 # native\n\n[VIDEO]\nWIDTH=800\n"},
         {"CRLF and no final line end; a new key closes its section", "[A]\r\nX=1\r\n\r\n[B]\r\nY=2", "A", "Z",
          "3", "[A]\nX=1\n\nZ=3\n[B]\nY=2\n"},
-        {"first of two equal keys replaced in the caller's spelling", "[A]\nX=1 ; note\nX=2\n", "A", "x", "5",
-         "[A]\nx=5\nX=2\n"},
-        {"only the first occurrence of a section changes", "[A]\nX=1\n[B]\n[A]\nY=2\n", "A", "Y", "3",
-         "[A]\nX=1\nY=3\n[B]\n[A]\nY=2\n"},
+        {"both of two equal keys replaced in the caller's spelling", "[A]\nX=1 ; note\nX=2\n", "A", "x", "5",
+         "[A]\nx=5\nx=5\n"},
+        {"the key in a later occurrence of the section changes, nothing is added",
+         "[A]\nX=1\n[B]\nY=7\n[a]\nY=2\n", "A", "Y", "3", "[A]\nX=1\n[B]\nY=7\n[a]\nY=3\n"},
+        {"the key in every occurrence changes", "[A]\nK=1\n[B]\n[A]\nk = 2\n", "A", "K", "0",
+         "[A]\nK=0\n[B]\n[A]\nK=0\n"},
+        {"a missing key goes to the first occurrence only", "[A]\nX=1\n[B]\n[A]\nY=2\n", "A", "Z", "3",
+         "[A]\nX=1\nZ=3\n[B]\n[A]\nY=2\n"},
         {"a key line before any header", "x=1\n", "S", "K", "V", "x=1\n\n[S]\nK=V\n"},
         {"no blank line added after a blank last line", "x=1\n   \n", "S", "K", "V", "x=1\n   \n[S]\nK=V\n"},
         {"empty text", "", "S", "K", "V", "[S]\nK=V\n"},
@@ -42,8 +46,11 @@ TEST(IniSet, RewritesOneKeyAndKeepsTheRest) {
         {"a BOM hides the first header", "\xEF\xBB\xBF[A]\nX=1\n", "A", "X", "2",
          "\xEF\xBB\xBF[A]\nX=1\n\n[A]\nX=2\n"},
     };
-    for (const SetCase& c : cases)
-        EXPECT_EQ(ini_set(c.text, c.section, c.key, c.value), c.expected) << c.what;
+    for (const SetCase& c : cases) {
+        const std::string set = ini_set(c.text, c.section, c.key, c.value);
+        EXPECT_EQ(set, c.expected) << c.what;
+        EXPECT_EQ(ini_get(set, c.section, c.key), c.value) << c.what;
+    }
 }
 
 TEST(IniGet, ReadsTheLastValueOfTheWantedKey) {
