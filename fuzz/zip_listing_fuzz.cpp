@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto archive = vd::zip::Archive::open_buffer(bytes);
     if (!archive) return 0;
-    vd::ac::Listing listing = vd::ac::list_archive(*archive);
+    vd::ac::DropListing listing = vd::ac::list_archive(*archive);
     for (const vd::ac::FoundItem& item :
          vd::ac::find_items(listing, vd::ac::ZipSource{"drop.zip", ""}, "drop.zip")) {
         const auto& root = std::get<vd::ac::ZipSource>(item.source).root;
