@@ -1,0 +1,92 @@
+#include "update/install.h"
+
+#include <algorithm>
+
+#include "app/startup.h"
+#include "base/text.h"
+#include "net/address_rule.h"
+#include "net/http.h"
+#include "platform/executable_swap.h"
+#include "platform/hash.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::update {
+
+const std::optional<std::string>& launcher_path() {
+    // Taken once at start-up, before anything could rename the file.
+    return app::own_executable_path();
+}
+
+std::string with_extension(std::string_view path, std::string_view extension) {
+    const std::size_t name_at = path.size() - platform::file_name(path).size();
+    const std::size_t dot = path.rfind('.');
+    std::string out(dot != std::string_view::npos && dot > name_at ? path.substr(0, dot) : path);
+    out += '.';
+    out += extension;
+    return out;
+}
+
+std::expected<std::string, std::string> download_build(std::string_view address) {
+    auto base = net::build_http_client();
+    if (!base) return std::unexpected(base.error().text);
+    net::HttpSettings settings = base->settings();
+    settings.body_limit = k_build_limit;
+    auto client = net::make_http_client(std::move(settings));
+    if (!client) return std::unexpected(client.error().text);
+    auto answer = client->get(address);
+    if (!answer) {
+        if (answer.error().stage == net::HttpStage::Body)
+            return std::unexpected("the download stopped part way: " + answer.error().text);
+        return std::unexpected("could not reach the download: " + answer.error().text);
+    }
+    if (!answer->head.ok())
+        return std::unexpected("the download answered " + net::status_text(answer->head.status));
+    return std::move(answer->body);
+}
+
+bool checksum_matches(std::string_view expected, std::string_view computed) {
+    const std::string_view trimmed = trim(expected);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(trimmed, computed, {}, lower, lower);
+}
+
+std::expected<std::string, std::string> install_build(const Download& download, const InstallTarget& target) {
+    if (!target.launcher) return std::unexpected("cannot tell where the launcher is");
+    const std::string& launcher = *target.launcher;
+    if (!net::address_may_be_fetched(download.url))
+        return std::unexpected("refusing a download that is not HTTPS: " + download.url);
+    auto body = download_build(download.url);
+    if (!body) return std::unexpected(std::move(body.error()));
+    auto digest = platform::sha256_hex(*body);
+    if (!digest) return std::unexpected(digest.error().text);
+    if (!checksum_matches(download.sha256, *digest))
+        return std::unexpected("the download does not match its checksum — expected " + download.sha256 +
+                               ", got " + *digest);
+
+    platform::ExecutableSwap swap{launcher, with_extension(launcher, "downloading"),
+                                  with_extension(launcher, "previous"), target.after_step};
+    auto swapped = platform::swap_in_executable(swap, *body);
+    if (!swapped) {
+        const auto& failure = swapped.error();
+        switch (failure.stage) {
+            case platform::SwapStage::WriteBeside:
+                return std::unexpected("could not write beside " + launcher + " (" + failure.text +
+                                       ") — is its folder writable?");
+            case platform::SwapStage::MoveAside:
+                return std::unexpected("could not move the running launcher aside: " + failure.text);
+            case platform::SwapStage::PutInPlace:
+                return std::unexpected("could not put the new build in place: " + failure.text);
+        }
+    }
+    return launcher;
+}
+
+void apply_update(const Download& download, Manifest manifest, const Sender<UpdateMessage>& sender,
+                  const std::function<void()>& repaint) {
+    auto installed = install_build(download, InstallTarget{launcher_path(), {}});
+    sender.send(Fetched{std::move(manifest), std::move(installed)});
+    if (repaint) repaint();
+}
+
+}  // namespace vd::update
