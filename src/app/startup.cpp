@@ -8,6 +8,7 @@
 #include "app/window_icon.h"
 #include "chrome/window_runner.h"
 #include "family/folders.h"
+#include "instance/companions.h"
 #include "instance/crash_note.h"
 #include "instance/single_instance.h"
 #include "kept/settings.h"
@@ -106,6 +107,9 @@ int run_launcher(std::span<char* const> args) {
     });
     // Workers still inside a transfer (a lobby fetch) end it rather than hold the leaving process.
     net::stop_all_transfers();
+    // The window is gone and with it the single-instance port, so a new start opens a window of its own;
+    // companions still waiting out their pauses are started before the process ends.
+    instance::companion_workers().wait_for_all();
     if (restart_requested()) {
         if (auto restarted = restart_after_update(os, own_executable_path()); !restarted) {
             std::fprintf(stderr, "velodeck: the update is installed but it could not be restarted: %s\n",

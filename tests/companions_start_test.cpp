@@ -1,0 +1,162 @@
+// Starting and closing companions for real: a stand-in companion logs what it was started with and stays
+// until it is asked to close.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "instance/companions.h"
+#include "instance/single_instance.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+namespace vd::instance {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::FileKind;
+using platform::TempFolder;
+
+platform::Os& os() {
+    return platform::real_os();
+}
+
+// A copy of the stand-in companion in its own folder of `temp`.
+std::string companion_copy(const TempFolder& temp, std::string_view folder) {
+    const std::string tests = std::string(platform::parent_folder(os().own_executable()));
+    const std::string target = temp.make_folder(folder);
+    const std::string program = platform::join(target, VD_FAKE_COMPANION_NAME);
+    EXPECT_TRUE(platform::copy_file(platform::join(tests, VD_FAKE_COMPANION_NAME), program));
+    return program;
+}
+
+kept::Companion companion(std::string name, std::string path, float delay, std::string args = "") {
+    kept::Companion c;
+    c.name = std::move(name);
+    c.path = std::move(path);
+    c.delay = delay;
+    c.args = std::move(args);
+    return c;
+}
+
+std::optional<std::string> wait_for_file(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (platform::file_kind(path) == FileKind::File) {
+            if (auto text = platform::read_file(path)) return *text;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+bool running(std::uint32_t pid) {
+    for (const auto& process : os().processes())
+        if (process.pid == pid) return true;
+    return false;
+}
+
+bool gone_within(std::uint32_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!running(pid)) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// Asks until the program has a way to be asked (on Windows its window comes up a moment after the start).
+void close_for_good(std::uint32_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (running(pid) && std::chrono::steady_clock::now() < deadline) {
+        (void)os().ask_to_close(pid);
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+TEST(CompanionsStart, TwoStartAfterTheirPausesAndTheGameEndClosesOnlyItsOwn) {
+    TempFolder temp;
+    const std::string dash = companion_copy(temp, "dash");
+    const std::string spotter = companion_copy(temp, "spot ter");
+    CompanionWorkers workers;
+    const auto begin = std::chrono::steady_clock::now();
+    auto receiver = workers.start(os(), real_clock(),
+                                  {companion("Dash", dash, 0.3f, "--port 9000"),
+                                   companion("Spotter", spotter, 0.2f, "--voice\t\"Sam Rider\"")});
+    ASSERT_TRUE(receiver) << receiver.error().text;
+
+    std::vector<StartedCompanion> started;
+    std::vector<std::string> notices;
+    while (auto message = receiver->receive()) {
+        notices.push_back(companion_notice(*message));
+        if (const auto* pid = std::get_if<std::uint32_t>(&message->outcome))
+            started.push_back({message->name, *pid, message->program});
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 500ms);
+    EXPECT_EQ(notices, (std::vector<std::string>{"Dash started", "Spotter started"}));
+    ASSERT_EQ(started.size(), 2u);
+
+    const auto dash_log = wait_for_file(platform::join(temp / "dash", "started.txt"));
+    const auto spotter_log = wait_for_file(platform::join(temp / "spot ter", "started.txt"));
+    ASSERT_TRUE(dash_log && spotter_log);
+    EXPECT_NE(dash_log->find("pid " + std::to_string(started[0].pid) + "\n"), std::string::npos) << *dash_log;
+    EXPECT_NE(dash_log->find("argument --port\nargument 9000\n"), std::string::npos) << *dash_log;
+    EXPECT_NE(spotter_log->find("argument --voice\nargument \"Sam\nargument Rider\"\n"), std::string::npos)
+        << *spotter_log;
+    const std::string folder_line = "folder " + (temp / "spot ter") + "\n";
+    EXPECT_NE(spotter_log->find(folder_line), std::string::npos) << *spotter_log;
+
+    GameEndFacts facts;
+    facts.companions = {companion("Dash", dash, 0), companion("Spotter", spotter, 0)};
+    facts.companions[1].close_with_game = false;
+    // On Windows the close request goes through the window, which comes up a moment after the start.
+    GameEndOutcome end;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    do {
+        end = close_after_game(os(), facts, started);
+    } while (!gone_within(started[0].pid, 1000ms) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_FALSE(running(started[0].pid));
+    EXPECT_TRUE(running(started[1].pid));
+    EXPECT_EQ(end.notice, "Assetto Corsa closed");
+    EXPECT_EQ(end.still_running, (std::vector<StartedCompanion>{started[1]}));
+
+    // Its id recorded for another program (as if it had ended and the id gone elsewhere): left alone.
+    facts.companions.clear();
+    end = close_after_game(os(), facts, {{"Spotter", started[1].pid, temp / "gone/dashboard.exe"}});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(running(started[1].pid));
+    close_for_good(started[1].pid);
+    EXPECT_FALSE(running(started[1].pid));
+}
+
+TEST(CompanionsStart, ALateCompanionStillStartsAfterTheWindowHasClosed) {
+    TempFolder temp;
+    const std::string dash = companion_copy(temp, "dash");
+    CompanionWorkers workers;
+    // The window: its single-instance listener, and the receiver of the starts.
+    auto claim = knock_or_listen(0);
+    ASSERT_EQ(claim.role, InstanceRole::Listening);
+    const std::uint16_t port = platform::bound_port(claim.listener);
+    std::optional<Receiver<CompanionStarted>> receiver =
+        *workers.start(os(), real_clock(), {companion("Dash", dash, 2.0f)});
+
+    // The window closes once the game is up: both go with it.
+    claim.listener.close();
+    receiver.reset();
+    // A launcher started meanwhile finds the port free and opens its window.
+    auto next = knock_or_listen(port);
+    EXPECT_EQ(next.role, InstanceRole::Listening);
+    EXPECT_EQ(platform::file_kind(temp / "dash/started.txt"), FileKind::Missing);
+
+    workers.wait_for_all();
+    const auto log = wait_for_file(temp / "dash/started.txt");
+    ASSERT_TRUE(log);
+    const auto at = log->find("pid ");
+    const auto pid = static_cast<std::uint32_t>(std::stoul(log->substr(at + 4)));
+    close_for_good(pid);
+}
+
+}  // namespace
+}  // namespace vd::instance
