@@ -197,6 +197,11 @@ Result<void> write_file(std::string_view path, std::string_view bytes);
 // whole if anything fails. Refuses a file this user may not write. What earlier saves of the same file
 // by processes now gone left behind is removed. Errors name `path`.
 Result<void> replace_file(std::string_view path, std::string_view bytes);
+enum class NewFile : std::uint8_t { Created, Exists };
+// Makes the file and writes all of `bytes`, but only when nothing is at `path` yet: looking and making are
+// one step, so a file that appears meanwhile is never emptied (Exists, nothing written). A write that fails
+// removes what it had made.
+Result<NewFile> create_new_file(std::string_view path, std::string_view bytes);
 Result<void> create_folders(std::string_view path);
 Result<void> rename_replacing(std::string_view from, std::string_view to);
 Result<void> remove_file(std::string_view path);

@@ -11,6 +11,9 @@ namespace vd::platform {
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
+// A letter or digit of any script: the Alphabetic property or a Number category. Windows answers only for
+// the basic plane (from its own character types); anything beyond counts as neither there.
+bool is_letter_or_digit(char32_t c);
 
 // Full case mapping in the root locale, so the player's language settings change nothing. `text` must be
 // well-formed UTF-8.

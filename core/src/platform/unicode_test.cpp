@@ -46,5 +46,14 @@ TEST(Unicode, WhiteSpaceIsTheUnicodeProperty) {
         EXPECT_FALSE(is_white_space(c)) << static_cast<unsigned>(c);
 }
 
+TEST(Unicode, LettersAndDigitsOfAnyScript) {
+    const char32_t yes[] = {U'a', U'Z', U'0', U'9', 0x00E9, 0x00DF, 0x0416, 0x05D0, 0x4E2D};
+    const char32_t no[] = {U' ', U'_', U'-', U'.', U':', U'/', U'\\', U'(', 0x2014, 0x00A0, 0x20AC, 0x0000};
+    for (char32_t c : yes)
+        EXPECT_TRUE(is_letter_or_digit(c)) << static_cast<unsigned>(c);
+    for (char32_t c : no)
+        EXPECT_FALSE(is_letter_or_digit(c)) << static_cast<unsigned>(c);
+}
+
 }  // namespace
 }  // namespace vd::platform

@@ -313,6 +313,24 @@ Result<void> replace_file(std::string_view path, std::string_view bytes) {
     return {};
 }
 
+Result<NewFile> create_new_file(std::string_view path, std::string_view bytes) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    std::string name(path);
+    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        if (errno == EEXIST) return NewFile::Exists;
+        return fail(path_error(path, errno));
+    }
+    const auto give_up = [&](std::string text) -> Result<NewFile> {
+        if (fd.get() >= 0) fd.close();
+        ::unlink(name.c_str());
+        return fail(std::move(text));
+    };
+    if (auto ok = write_all(fd.get(), bytes, path); !ok) return give_up(ok.error().text);
+    if (fd.close() != 0) return give_up(path_error(path, errno));
+    return NewFile::Created;
+}
+
 Result<void> create_folders(std::string_view path) {
     if (auto ok = check_path(path); !ok) return ok;
     std::string name(path);

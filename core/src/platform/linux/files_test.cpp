@@ -238,6 +238,22 @@ TEST(Files, ASaveRemovesWhatSavesByGoneProcessesLeftBehind) {
     EXPECT_EQ(names, kept);
 }
 
+TEST(Files, NewFileThatCannotBeWrittenWholeIsRemoved) {
+    TempFolder temp;
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto result = create_new_file(temp / "new.ini", std::string(4096, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().text.find("File too large"), std::string::npos) << result.error().text;
+    EXPECT_TRUE(list_folder(temp.path())->empty()) << "the half-written file was left behind";
+}
+
 TEST(Files, ReplaceOverAFolderFailsAndLeavesNothingBehind) {
     TempFolder temp;
     temp.write("target/keep.txt", "k");

@@ -42,6 +42,11 @@ bool is_white_space(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
+bool is_letter_or_digit(char32_t c) {
+    auto code = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(code, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(code) & U_GC_N_MASK) != 0;
+}
+
 std::string to_upper_case(std::string_view text) {
     return map_case(text, ucasemap_utf8ToUpper);
 }

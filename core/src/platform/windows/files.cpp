@@ -333,6 +333,26 @@ Result<void> replace_file(std::string_view path, std::string_view bytes) {
     return {};
 }
 
+Result<NewFile> create_new_file(std::string_view path, std::string_view bytes) {
+    if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
+    std::wstring name = system_path(path);
+    Handle h(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NewFile::Exists;
+        return fail(std::string(path) + ": " + win::error_text(error));
+    }
+    const auto give_up = [&](std::string text) -> Result<NewFile> {
+        if (h.valid()) h.close();
+        DeleteFileW(name.c_str());
+        return fail(std::move(text));
+    };
+    if (auto ok = write_all(h.get(), bytes, path); !ok) return give_up(ok.error().text);
+    if (!h.close()) return give_up(path_error(path));
+    return NewFile::Created;
+}
+
 Result<void> create_folders(std::string_view path) {
     if (auto ok = check_path(path); !ok) return ok;
     std::string name(path);

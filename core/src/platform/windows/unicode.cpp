@@ -1,5 +1,7 @@
 #include "platform/unicode.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -108,6 +110,14 @@ std::string map_case(std::string_view text, std::span<const CaseMapping> table, 
 
 bool is_white_space(char32_t c) {
     return in_ranges(k_white_space, c);
+}
+
+bool is_letter_or_digit(char32_t c) {
+    if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    wchar_t unit = static_cast<wchar_t>(c);
+    WORD type = 0;
+    if (!GetStringTypeW(CT_CTYPE1, &unit, 1, &type)) return false;
+    return (type & (C1_ALPHA | C1_DIGIT)) != 0;
 }
 
 std::string to_upper_case(std::string_view text) {
