@@ -28,7 +28,9 @@ std::vector<std::string> first_ancestors(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> bridge_version_at(std::string_view path) {
-    auto bytes = platform::read_file(path);
+    // Unoptimised builds of the launcher, which carries the marker too, pass the default read limit.
+    constexpr std::size_t k_largest_program = std::size_t{512} << 20;
+    auto bytes = platform::read_file(path, k_largest_program);
     if (!bytes) return std::nullopt;
     return memlink::bridge_version_from_bytes(*bytes);
 }
