@@ -152,6 +152,9 @@ TEST(Companions, ArgumentsSplitAtAnyUnicodeWhiteSpace) {
 }
 
 TEST(Companions, SameProgramByFileOrByStem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fixture needs a symbolic link";
+#endif
     platform::TempFolder temp;
     const std::string engineer = temp.write("Lapwise/lapwise.exe", "x");
     std::filesystem::create_symlink(engineer, temp / "shortcut.bin");
