@@ -53,9 +53,10 @@ bool set_up_looks(const kept::Kept& settings) {
     return kit::set_up_fonts(clamp_zoom(settings.zoom));
 }
 
-App new_app(const platform::Os& os, const std::string& data_folder,
-            std::shared_ptr<chrome::WindowHandle> window) {
+App new_app(platform::Os& os, const std::string& data_folder, std::shared_ptr<chrome::WindowHandle> window) {
     App app;
+    app.os = &os;
+    app.window = window;
     app.plan = kept::load_session_plan(data_folder);
     app.pending_plan = app.plan;
     app.kept = kept::load_settings(data_folder);
@@ -83,7 +84,7 @@ App new_app(const platform::Os& os, const std::string& data_folder,
     return app;
 }
 
-App prepare_app(chrome::Gui& gui, const platform::Os& os, StartupHandoff handoff) {
+App prepare_app(chrome::Gui& gui, platform::Os& os, StartupHandoff handoff) {
     const kept::Kept settings = kept::load_settings(handoff.data_folder);
     if (set_up_looks(settings)) gui.fonts_changed();
     gui.set_zoom(clamp_zoom(settings.zoom));
@@ -104,25 +105,10 @@ App prepare_app(chrome::Gui& gui, const platform::Os& os, StartupHandoff handoff
     return app;
 }
 
-std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, const platform::Os& os,
-                                                StartupHandoff handoff) {
+std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, platform::Os& os, StartupHandoff handoff) {
     App app = prepare_app(gui, os, std::move(handoff));
     app.texture_uploader = art::gl_texture_uploader();
     return std::make_unique<Launcher>(std::move(app));
-}
-
-void app_update(App& app, chrome::Gui&) {
-    // Finished pictures become textures first, a few a frame.
-    if (app.thumbnails && app.texture_uploader) app.thumbnails->take_thumbnails(*app.texture_uploader);
-    // The central panel: the pages draw into it. Until a page is drawn it shows the frame's background.
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->WorkPos);
-    ImGui::SetNextWindowSize(viewport->WorkSize);
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                       ImGuiWindowFlags_NoBringToFrontOnFocus;
-    ImGui::Begin("central", nullptr, flags);
-    ImGui::End();
 }
 
 }  // namespace vd::app

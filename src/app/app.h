@@ -13,6 +13,10 @@
 #include <variant>
 #include <vector>
 
+#include "app/game_watch.h"
+#include "app/intake.h"
+#include "app/library/library_state.h"
+#include "app/stand_ins.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/channel.h"
@@ -105,18 +109,37 @@ struct App {
     std::unique_ptr<art::TextureCache> thumbnails;
     std::unique_ptr<art::TextureUploader> texture_uploader;
 
+    // The machine the launcher runs on (closing programs, opening pages) and the window, for repaints
+    // asked from inside the frame. Both outlive the record; none in tests that need neither.
+    platform::Os* os = nullptr;
+    std::shared_ptr<chrome::WindowHandle> window;
+
+    // Dropped content and the workers' one-answer channels.
+    std::vector<DroppedEntry> dropped_items;
+    std::vector<std::string> dropped_nothing;
+    PatchBuilds patch_builds;
+    std::optional<std::string> chosen_build;
+    std::string patch_last_press;
     // The "ask-the-engineer" worker's one answer, taken by the frame update into the two fields below.
     Receiver<updater::FoundEngineer> engineer_search;
     std::optional<std::string> engineer_path;
     std::optional<std::string> engineer_version;
+    std::optional<Receiver<CompanionStarted>> companion_starts;
 
-    std::vector<std::pair<std::string, std::uint32_t>> started_companions;
+    // The game's watch: the drive under way and the card after it.
+    std::vector<StartedCompanion> started_companions;
     std::optional<double> start_pending_since;
+    std::optional<DriveRecord> current_drive;
+    std::optional<Debrief> debrief;
     std::optional<std::string> launch_message;
     std::optional<Notice> notice;
 
     // The last question and answer of the livery preview lookup, so a frame that asks again reads no disk.
     std::optional<art::PreviewMemo> preview_memo;
+
+    LibraryState library;
+    // The screenshot shown full size on the LIBRARY page.
+    std::optional<std::size_t> open_shot;
 
     std::string records_search;
     std::optional<std::string> media_folder_message;
@@ -144,14 +167,12 @@ bool set_up_looks(const kept::Kept& settings);
 // start-up workers. Never fails: whatever cannot be read takes its default. The content scan is not
 // waited for, so `os` must outlive it (the real one lives for the whole program).
 // `window` (none in tests) is what the workers ask for a repaint through.
-App new_app(const platform::Os& os, const std::string& data_folder,
-            std::shared_ptr<chrome::WindowHandle> window);
+App new_app(platform::Os& os, const std::string& data_folder, std::shared_ptr<chrome::WindowHandle> window);
 
 // The runner's creator: sets the GUI's look and zoom, builds the record and puts the crash notice in.
-std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, const platform::Os& os,
-                                                StartupHandoff handoff);
+std::unique_ptr<chrome::Application> create_app(chrome::Gui& gui, platform::Os& os, StartupHandoff handoff);
 // The same without handing the record over, for checking it.
-App prepare_app(chrome::Gui& gui, const platform::Os& os, StartupHandoff handoff);
+App prepare_app(chrome::Gui& gui, platform::Os& os, StartupHandoff handoff);
 
 // One frame.
 void app_update(App& app, chrome::Gui& gui);

@@ -82,6 +82,12 @@ class Runner {
     void loop(Application& app);
     std::uint64_t frames() const { return frames_; }
     std::optional<FrameSchedule::Clock::time_point> first_frame_at() const { return first_frame_at_; }
+    // When each frame began and how long the application's part of it (update and render) took.
+    struct FrameTime {
+        FrameSchedule::Clock::time_point began;
+        FrameSchedule::Clock::duration work;
+    };
+    const std::vector<FrameTime>& frame_times() const { return frame_times_; }
 
   private:
     static Runner& of(GLFWwindow* w) { return *static_cast<Runner*>(glfwGetWindowUserPointer(w)); }
@@ -99,6 +105,7 @@ class Runner {
     FrameSchedule schedule_;
     std::uint64_t frames_ = 0;
     std::optional<FrameSchedule::Clock::time_point> first_frame_at_;
+    std::vector<FrameTime> frame_times_;
 };
 
 void Runner::install_callbacks() {
@@ -252,9 +259,11 @@ void Runner::draw(Application& app) {
     io.DisplayFramebufferScale.x *= zoom;
     io.DisplayFramebufferScale.y *= zoom;
 
+    const auto began = FrameSchedule::Clock::now();
     ImGui::NewFrame();
     app.update(gui_);
     ImGui::Render();
+    if (!options_.frame_log.empty()) frame_times_.push_back({began, FrameSchedule::Clock::now() - began});
     // What the kit moves (entrances, fades, glides) asks for its next frame while it is on its way.
     if (auto after = kit::take_repaint_request()) {
         schedule_.repaint_at(FrameSchedule::Clock::now() +
@@ -380,6 +389,14 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
         if (auto first = runner.first_frame_at()) {
             log << "first_frame_ns "
                 << std::chrono::duration_cast<std::chrono::nanoseconds>(first->time_since_epoch()).count()
+                << '\n';
+        }
+        // One line a frame: when it began, in nanoseconds after the first, and how long its work took.
+        const auto ns = [](auto d) {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+        };
+        for (const auto& frame : runner.frame_times()) {
+            log << "frame " << ns(frame.began - runner.frame_times().front().began) << ' ' << ns(frame.work)
                 << '\n';
         }
     }

@@ -11,7 +11,9 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3  # the system's, which has Xlib
 idle_seconds=${IDLE_SECONDS:-5}
-max_frames=${MAX_FRAMES:-12}
+# The start moves for a while (the page's entrance, the crash notice's 6 s): idle is counted after that.
+settle_seconds=${SETTLE_SECONDS:-8}
+max_frames=${MAX_FRAMES:-3}
 
 mkdir -p "$out"
 home=$(mktemp -d)
@@ -72,12 +74,12 @@ if [ -n "$managed" ]; then
 fi
 [ -f "$data/velodeck-crash.seen.txt" ] && [ ! -e "$data/velodeck-crash.txt" ] || fail "the crash note was not moved aside"
 
-# Not blank: every sampled point of the window shows the Terminal background 0A0A0F. A loaded machine
-# may take a while to draw the first frame, so look again until it is there.
+# Drawn in the Terminal palette: the page's margins at the right-hand corners show its background 0A0A0F.
+# A loaded machine may take a while to draw the first frame, so look again until it is there.
 shown_background() {
   import -window root "$out/window.png"
   read -r x y width height < <("$py" "$here/x11_window.py" wait Velodeck 5)
-  for point in "$((x + 5)),$((y + 5))" "$((x + width / 2)),$((y + height / 2))" "$((x + width - 6)),$((y + height - 6))"; do
+  for point in "$((x + width - 6)),$((y + 5))" "$((x + width - 6)),$((y + height - 6))"; do
     colour=$(/usr/bin/convert "$out/window.png" -format "%[hex:p{$point}]" info:)
     [ "${colour:0:6}" = "0A0A0F" ] || { last="the pixel at $point is #$colour, not the background #0A0A0F"; return 1; }
   done
@@ -89,11 +91,14 @@ for _ in $(seq 60); do
 done
 [ -n "$shown" ] || fail "$last"
 
-sleep "$idle_seconds"
+sleep "$((settle_seconds + idle_seconds))"
 close_and_wait default
-frames=$(sed -n "s/^frames //p" "$out/default-frames.txt")
-echo "frames drawn: $frames (start-up, then ${idle_seconds} s idle)"
-[ "$frames" -ge 1 ] && [ "$frames" -le "$max_frames" ] || fail "$frames frames drawn; an idle window draws at most $max_frames"
+all=$(sed -n "s/^frames //p" "$out/default-frames.txt")
+frames=$(awk -v after="$settle_seconds" '$1 == "frame" && $2 > after * 1e9 { n++ } END { print n + 0 }' "$out/default-frames.txt")
+slowest=$(awk '$1 == "frame" && $3 > max { max = $3 } END { printf "%.1f", max / 1e6 }' "$out/default-frames.txt")
+echo "frames drawn: $all, $frames of them after the first ${settle_seconds} s; the slowest took $slowest ms"
+[ "$all" -ge 1 ] || fail "no frame was drawn"
+[ "$frames" -le "$max_frames" ] || fail "$frames frames drawn while idle; an idle window draws at most $max_frames"
 
 # ---- full screen off: the window's own size ----
 printf '{"full_screen": false}\n' > "$data/velodeck-settings.json"

@@ -1,0 +1,149 @@
+#include "app/game_watch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/stand_ins.h"
+#include "instance/outside_programs.h"
+
+namespace vd::app {
+
+namespace {
+
+// Asks a program the launcher started to close, unless its process id now belongs to another program.
+Result<void> close_started(App& app, std::uint32_t pid, std::string_view program) {
+    if (!app.os) return {};
+    return instance::close_started_program(*app.os, pid, program);
+}
+
+// Whether a companion started for the drive goes with the game.
+bool closes_with_game(const App& app, const StartedCompanion& started) {
+    const auto& companions = app.kept.companions;
+    const auto found =
+        std::ranges::find_if(companions, [&](const kept::Companion& c) { return c.name == started.name; });
+    if (found == companions.end()) return true;  // removed from the settings during the drive
+    if (!found->close_with_game) return false;
+    if (!app.engineer.path) return true;
+    return !same_program(found->path, *app.engineer.path) || app.kept.close_engineer_on_exit;
+}
+
+void game_closed(App& app, const instance::RunningPrograms& report, double now) {
+    std::string notice = "Assetto Corsa closed";
+    const bool engineer_was_ours = app.engineer_started_with_drive;
+    if (engineer_was_ours && app.kept.close_engineer_on_exit && report.engineer_pid) {
+        auto closed = close_started(app, *report.engineer_pid, app.engineer.path.value_or(""));
+        notice = closed ? "Assetto Corsa closed, and the engineer with it"
+                        : fmt::format("Assetto Corsa closed; the engineer did not: {}", closed.error().text);
+    }
+    app.engineer_started_with_drive = false;
+
+    std::vector<StartedCompanion> kept_running;
+    for (StartedCompanion& started : std::exchange(app.started_companions, {})) {
+        if (closes_with_game(app, started)) {
+            (void)close_started(app, started.pid, started.program);
+        } else {
+            kept_running.push_back(std::move(started));
+        }
+    }
+    app.started_companions = std::move(kept_running);
+    app.notice = Notice{std::move(notice), now};
+
+    if (app.current_drive) {
+        const DriveRecord record = *std::exchange(app.current_drive, std::nullopt);
+        Debrief card = take_session_summary(app, record, now);
+        if (!app.engineer.path)
+            card.engineer_state = EngineerState::NotFound;
+        else if (report.engineer_pid || engineer_was_ours)
+            card.engineer_state = EngineerState::Ran;
+        else
+            card.engineer_state = EngineerState::NotRunning;
+        if (card.engineer_state != EngineerState::Ran) card.waiting.reset();
+        app.debrief = std::move(card);
+        app.page = Page::Home;
+    }
+}
+
+}  // namespace
+
+ReportIntake take_reports(instance::ProcessWatch& watch) {
+    ReportIntake intake;
+    while (auto report = watch.reports.try_receive()) {
+        intake.taken = true;
+        if (watch.latest && *watch.latest == *report) continue;
+        watch.previous = std::exchange(watch.latest, *report);
+        intake.changed = true;
+    }
+    return intake;
+}
+
+void watch_game_and_engineer(App& app, double now) {
+    const ReportIntake intake = take_reports(app.process_watch);
+    // A report that changed something may have come while the window slept: it is drawn at once.
+    if (intake.changed && app.window) app.window->request_repaint();
+    if (!intake.taken || !app.process_watch.latest) return;
+
+    const instance::RunningPrograms report = *app.process_watch.latest;
+    const auto& previous = app.process_watch.previous;
+    const bool game_was_running = previous && previous->game_running;
+    if (intake.changed) {
+        if (!report.game_running && game_was_running) {
+            game_closed(app, report, now);
+        } else if (report.game_running && !game_was_running && app.start_pending_since) {
+            app.start_pending_since.reset();
+            app.notice = Notice{std::string(k_game_up), now};
+        }
+    }
+    // The start limit is looked at on every report, so an unchanging "no game" still ends the wait.
+    if (!report.game_running && app.start_pending_since &&
+        now - *app.start_pending_since > k_start_limit_seconds) {
+        app.start_pending_since.reset();
+        app.launch_message = std::string(k_game_not_up);
+    }
+}
+
+Debrief take_session_summary(App& app, const DriveRecord& record, double now) {
+    drop_records_cache(app);
+    drop_garage_car_cache(app);
+    Debrief card;
+    card.best_now = best_time_for(app, record.car_id, record.circuit_id, record.layout);
+    const std::optional<Remembered> notes = read_followup(app, record.car_id, record.circuit_id);
+    if (!notes || (record.notes_marker && *record.notes_marker == notes->started)) {
+        card.waiting = record;
+        card.next_poll_at = now + k_notes_poll_seconds;
+        card.give_up_at = now + k_notes_wait_seconds;
+    } else {
+        card.laps = notes->laps;
+        card.findings = notes->findings;
+    }
+    card.car_name = record.car_name;
+    card.circuit_name = record.circuit_name;
+    card.best_before = record.best_before;
+    card.engineer_state = EngineerState::Ran;
+    return card;
+}
+
+void poll_engineer_notes(App& app, double now) {
+    if (!app.debrief || !app.debrief->waiting) return;
+    Debrief& card = *app.debrief;
+    if (now >= card.give_up_at) {
+        card.waiting.reset();
+        return;
+    }
+    if (now < card.next_poll_at) {
+        if (app.window)
+            app.window->request_repaint_after(std::chrono::duration<double>(card.next_poll_at - now));
+        return;
+    }
+    const DriveRecord record = *card.waiting;
+    Debrief next = take_session_summary(app, record, now);
+    next.engineer_state = card.engineer_state;
+    if (next.waiting) next.give_up_at = card.give_up_at;
+    card = std::move(next);
+    if (app.window) app.window->request_repaint_after(std::chrono::duration<double>(k_notes_poll_seconds));
+}
+
+}  // namespace vd::app

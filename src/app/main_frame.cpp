@@ -1,0 +1,294 @@
+#include "app/main_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/pages.h"
+#include "base/text.h"
+#include "games/assetto_corsa/documents.h"
+#include "kit/key_hash.h"
+#include "kit/marks.h"
+#include "kit/text_block.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
+
+namespace vd::app {
+
+namespace {
+
+using kit::Colour;
+using kit::Slot;
+
+Colour colour(Slot slot, float f = 1.0f) {
+    return kit::scaled(kit::theme_colour(slot), f);
+}
+
+void paint_left_centred(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style,
+                        Colour c) {
+    const ImVec2 size = kit::text_size(text, style);
+    kit::paint_text(painter, {at.x, at.y - size.y / 2}, text, style, c);
+}
+
+void paint_right_centred(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style,
+                         Colour c) {
+    const ImVec2 size = kit::text_size(text, style);
+    kit::paint_text(painter, {at.x - size.x, at.y - size.y / 2}, text, style, c);
+}
+
+// True when the row moves (a running program's halo breathes with full motion).
+bool paint_machine_row(ImDrawList& painter, float x0, float y, std::string_view label, MachineState state) {
+    bool moves = false;
+    const ImVec2 dot{x0 + 32, y};
+    switch (state) {
+        case MachineState::Running: {
+            const bool full = kit::current_looks().motion == Motion::Full;
+            const float t = static_cast<float>(ImGui::GetTime());
+            const float halo = full ? 4 + 4 * (0.5f - 0.5f * std::cos(2.2f * t)) : 6.0f;
+            painter.AddCircleFilled(dot, halo, kit::paint_colour(colour(Slot::good, 0.18f)));
+            painter.AddCircleFilled(dot, 4, kit::paint_colour(colour(Slot::good)));
+            moves = full;
+            break;
+        }
+        case MachineState::Off:
+            painter.AddCircle(dot, 3.5f, kit::paint_colour(colour(Slot::text, 0.35f)), 0, 1.2f);
+            break;
+        case MachineState::Unreported:
+            painter.AddCircleFilled(dot, 3, kit::paint_colour(colour(Slot::text, 0.2f)));
+            break;
+    }
+    paint_left_centred(painter, {x0 + 46, y}, label, {kit::Family::Proportional, 12.5f},
+                       colour(Slot::text, 0.8f));
+    const kit::TextStyle word{kit::Family::Proportional, 12.0f};
+    switch (state) {
+        case MachineState::Running:
+            paint_right_centred(painter, {x0 + 202, y}, "running", word, colour(Slot::good));
+            break;
+        case MachineState::Off:
+            paint_right_centred(painter, {x0 + 202, y}, "off", word, colour(Slot::text, 0.4f));
+            break;
+        case MachineState::Unreported:
+            paint_right_centred(painter, {x0 + 202, y}, "\u2014", word, colour(Slot::text, 0.4f));
+            break;
+    }
+    return moves;
+}
+
+// Draws the sidebar; the page of a clicked row, if any.
+std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const float x0 = panel.Min.x, y0 = panel.Min.y, bottom = panel.Max.y;
+    kit::fill_rect(painter, {x0, y0, x0 + k_sidebar_width, bottom}, 0,
+                   kit::scaled(kit::surface_colour(), 0.92f));
+    painter.AddLine({x0 + k_sidebar_width, y0}, {x0 + k_sidebar_width, bottom},
+                    kit::paint_colour(colour(Slot::line, 0.7f)), 1.0f);
+
+    kit::paint_logo_mark(painter, {x0 + 22, y0 + 22, x0 + 52, y0 + 46}, 1.0f, true);
+    const kit::TextStyle title{kit::Family::Monospace, 15.0f};
+    kit::paint_text(painter, {x0 + 62, y0 + 20}, "VELO", title, colour(Slot::accent_warm));
+    kit::paint_text(painter, {x0 + 62 + kit::text_size("VELO", title).x, y0 + 20}, "DECK", title,
+                    colour(Slot::accent));
+    kit::paint_text(painter, {x0 + 62, y0 + 42}, "Assetto Corsa  \u00b7  0.5.5",
+                    {kit::Family::Proportional, 11.5f}, colour(Slot::text, 0.5f));
+
+    // The marker glides to the current page's row.
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < k_sidebar.size(); ++i) {
+        if (k_sidebar[i].page == app.page) {
+            current = i;
+            break;
+        }
+    }
+    const float target = sidebar_row_rect(panel.Min, bottom, current).Min.y - y0;
+    const float marker = y0 + kit::animate_value(ImGui::GetID("sidebar-marker"), target, 0.24f);
+    kit::fill_rect(painter, {x0 + 12, marker, x0 + 216, marker + 42}, kit::corner_radius(8, 12),
+                   colour(Slot::accent, 0.14f));
+    kit::fill_rect(painter, {x0 + 12, marker + 11, x0 + 15, marker + 31}, kit::corner_radius(2, 3),
+                   colour(Slot::accent_warm));
+
+    std::optional<Page> clicked;
+    for (std::size_t i = 0; i < k_sidebar.size(); ++i) {
+        const SidebarEntry& row = k_sidebar[i];
+        const ImGuiID id = kit::widget_id(kit::key_hash_text("sidebar") ^ kit::key_hash_text(row.label));
+        const float a = motion::appear(id, 0.05f + 0.035f * static_cast<float>(i));
+        ImRect rect = sidebar_row_rect(panel.Min, bottom, i);
+        rect.Translate({-(1 - a) * 14, 0});
+        const kit::Response r = kit::interact(id, rect, kit::Sense::Click);
+        const float h = kit::animate_amount(kit::purpose_id(id, kit::Purpose::Hover), r.hovered, 0.14f);
+        const bool on = row.page == app.page;
+        if (h > 0.01f && !on)
+            kit::fill_rect(painter, rect, kit::corner_radius(8, 12), colour(Slot::text, 0.05f * h));
+        const Colour icon = on ? colour(Slot::accent) : colour(Slot::text, 0.62f + 0.3f * h);
+        const Colour label = on ? colour(Slot::text) : colour(Slot::text, 0.62f + 0.3f * h);
+        const float middle = rect.GetCenter().y;
+        const ImVec2 centre{rect.Min.x + 26 + 2 * h, middle};
+        kit::draw_icon(painter, row.icon, {centre.x - 9, centre.y - 9, centre.x + 9, centre.y + 9},
+                       kit::scaled(icon, a));
+        paint_left_centred(painter, {rect.Min.x + 50 + 2 * h, middle}, row.label,
+                           {kit::Family::Proportional, 14.5f}, kit::scaled(label, a));
+        if (r.hovered) kit::show_pointing_hand();
+        if (r.clicked) clicked = row.page;
+    }
+
+    // This machine.
+    const ImRect block{x0 + 12, bottom - 176, x0 + 216, bottom - 14};
+    kit::fill_rect(painter, block, kit::corner_radius(9, 14), colour(Slot::background, 0.7f));
+    kit::stroke_inside(painter, block, kit::corner_radius(9, 14), 1.0f, colour(Slot::line, 0.7f));
+    kit::paint_small_heading(painter, {x0 + 26, bottom - 164}, "This machine");
+    const MachineStates states = machine_states(app.process_watch.latest, app.engineer.path.has_value());
+    bool moves = paint_machine_row(painter, x0, bottom - 134, "Steam", states.steam);
+    moves |= paint_machine_row(painter, x0, bottom - 112, "Assetto Corsa", states.game);
+    moves |= paint_machine_row(painter, x0, bottom - 90, "Engineer", states.engineer);
+    if (moves && app.window) app.window->request_repaint_after(std::chrono::milliseconds(33));
+
+    const std::string& name = app.session.driver_name;
+    painter.AddCircleFilled({x0 + 38, bottom - 40}, 13, kit::paint_colour(colour(Slot::accent, 0.2f)));
+    kit::paint_text_centred(painter, {x0 + 38, bottom - 40}, driver_initial(name),
+                            {kit::Family::Monospace, 13.0f}, colour(Slot::accent));
+    paint_left_centred(painter, {x0 + 60, bottom - 40}, name.empty() ? std::string_view("Driver") : name,
+                       {kit::Family::Proportional, 14.0f}, colour(Slot::text));
+    return clicked;
+}
+
+std::shared_ptr<const ac::Catalogue> received_catalogue(const App& app) {
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) return *c;
+    return nullptr;
+}
+
+void centred_notice(std::string_view text, float size, Colour c) {
+    ImGui::Dummy({0, 60});
+    const kit::TextStyle style{kit::Family::Proportional, size};
+    const float available = ImGui::GetContentRegionAvail().x;
+    const ImVec2 text_extent = kit::text_size(text, style);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (available - text_extent.x) / 2));
+    const kit::Response r = kit::reserve(0, text_extent, kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style, c);
+}
+
+// The pages that need the game: "looking", "not found", or the catalogue to draw with.
+std::shared_ptr<const ac::Catalogue> catalogue_gate(App& app) {
+    auto catalogue = received_catalogue(app);
+    if (!catalogue) {
+        centred_notice("looking for the game", 14, colour(Slot::text, 0.7f));
+        if (app.window) app.window->request_repaint_after(std::chrono::milliseconds(80));
+        return nullptr;
+    }
+    if (!catalogue->game_folder) {
+        centred_notice("no Assetto Corsa installation was found", 15, colour(Slot::accent_warm));
+        return nullptr;
+    }
+    return catalogue;
+}
+
+void draw_page(App& app, const ImRect& panel) {
+    switch (app.page) {
+        case Page::Home: {
+            const HomeView view = make_home_view(app);
+            const HomeAction action = draw_home_page(app.thumbnails.get(), view);
+            apply_home_action(app, action);
+            break;
+        }
+        case Page::Drive:
+        case Page::Garage:
+        case Page::Online:
+        case Page::Companions: {
+            const auto catalogue = catalogue_gate(app);
+            if (!catalogue) break;
+            const std::string& game = *catalogue->game_folder;
+            if (app.page == Page::Drive) {
+                draw_drive_page(app, game, catalogue->cars, catalogue->tracks, catalogue->car_previews);
+            } else if (app.page == Page::Garage) {
+                draw_garage_page(app, game, catalogue->cars, catalogue->tracks);
+            } else if (app.page == Page::Online) {
+                draw_online_page(app, game, catalogue->cars, catalogue->tracks);
+            } else {
+                ImGui::BeginChild("companions-scroll");
+                draw_companions_page(app, ImGui::GetTime());
+                ImGui::EndChild();
+            }
+            break;
+        }
+        case Page::Library:
+            draw_library_page(app, received_catalogue(app));
+            break;
+        case Page::Records:
+            draw_records_page(app);
+            break;
+        case Page::Shaders: {
+            const auto catalogue = received_catalogue(app);
+            if (!catalogue || !catalogue->game_folder) {
+                const kit::TextStyle style{kit::Family::Proportional, 14.0f};
+                const char* text = "The game has not been found yet \u2014 see Folders in the settings.";
+                const kit::Response r = kit::reserve(0, kit::text_size(text, style), kit::Sense::Hover);
+                kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style,
+                                colour(Slot::text, 0.6f));
+                break;
+            }
+            const auto documents = app.os ? ac::game_documents_folder(*app.os, app.documents_override)
+                                          : std::optional<std::string>{};
+            ImGui::BeginChild("shaders-scroll");
+            draw_shaders_page(catalogue->patch, app, *catalogue->game_folder,
+                              ImGui::GetContentRegionAvail().x - 8, documents, catalogue);
+            ImGui::EndChild();
+            break;
+        }
+        case Page::Settings:
+            draw_settings_frame(app, panel.Min.x, panel.Min.y, panel.Max.x, panel.Max.y);
+            break;
+    }
+}
+
+}  // namespace
+
+std::string_view page_title(Page page) {
+    for (const SidebarEntry& row : k_sidebar) {
+        if (row.page == page) return row.title;
+    }
+    return "";
+}
+
+ImRect sidebar_row_rect(ImVec2 origin, float bottom, std::size_t index) {
+    const float top = index < 8 ? origin.y + 84 + 46 * static_cast<float>(index) : bottom - 234;
+    return {origin.x + 12, top, origin.x + 216, top + 42};
+}
+
+MachineStates machine_states(const std::optional<instance::RunningPrograms>& latest, bool engineer_found) {
+    MachineStates states;
+    if (!latest) return states;
+    const auto state = [](bool on) { return on ? MachineState::Running : MachineState::Off; };
+    states.steam = state(latest->steam_running);
+    states.game = state(latest->game_running);
+    if (engineer_found) states.engineer = state(latest->engineer_pid.has_value());
+    return states;
+}
+
+std::string driver_initial(std::string_view name) {
+    if (name.empty()) return "?";
+    const std::size_t length = std::max<std::size_t>(1, utf8_sequence_length(name, 0));
+    return to_upper(name.substr(0, length));
+}
+
+void draw_main_frame(App& app, chrome::Gui&, const ImRect& panel, float entrance) {
+    if (auto clicked = draw_sidebar(app, panel)) app.page = *clicked;
+
+    // Header strip.
+    const float left = panel.Min.x + k_sidebar_width;
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    paint_left_centred(painter, {left + 18 + 14, panel.Min.y + 33}, page_title(app.page),
+                       {kit::Family::Display, 24.0f}, colour(Slot::text));
+
+    // Content area: the page slides up and fades in as it enters.
+    const float d = (1 - entrance) * 14;
+    const ImRect content{left + 24, panel.Min.y + 66 + d, panel.Max.x - 24, panel.Max.y - 18 + d};
+    ImGui::SetCursorScreenPos(content.Min);
+    kit::OpacityScope fade(std::clamp(entrance * 0.85f + 0.15f, 0.0f, 1.0f));
+    ImGui::PushClipRect({left, panel.Min.y + 66}, panel.Max, true);
+    ImGui::BeginChild("content", content.GetSize(), ImGuiChildFlags_None, ImGuiWindowFlags_NoBackground);
+    ImGui::PushClipRect({left, panel.Min.y + 66}, panel.Max, true);
+    draw_page(app, panel);
+    ImGui::PopClipRect();
+    ImGui::EndChild();
+    ImGui::PopClipRect();
+}
+
+}  // namespace vd::app

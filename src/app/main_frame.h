@@ -1,0 +1,58 @@
+#pragma once
+
+// The main frame: the sidebar, the header strip and the current page in the content area.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/app.h"
+#include "kit/icons.h"
+
+namespace vd::app {
+
+struct SidebarEntry {
+    std::string_view label;
+    kit::IconKind icon;
+    Page page;
+    std::string_view title;  // in the header strip
+};
+
+inline constexpr std::array<SidebarEntry, 9> k_sidebar = {{
+    {"Home", kit::IconKind::Home, Page::Home, "Home"},
+    {"Drive", kit::IconKind::Flag, Page::Drive, "Quick drive"},
+    {"Garage", kit::IconKind::Wrench, Page::Garage, "Garage"},
+    {"Online", kit::IconKind::Globe, Page::Online, "Online"},
+    {"Library", kit::IconKind::Box, Page::Library, "Library"},
+    {"Records", kit::IconKind::Trophy, Page::Records, "Your best laps"},
+    {"Companions", kit::IconKind::People, Page::Companions, "Companions"},
+    {"Shaders", kit::IconKind::Sparkle, Page::Shaders, "Custom Shaders Patch"},
+    {"Settings", kit::IconKind::Gear, Page::Settings, "Settings"},
+}};
+
+inline constexpr float k_sidebar_width = 228;
+
+std::string_view page_title(Page page);
+
+// Where sidebar row `index` stands, for a panel with top-left `origin` and bottom edge `bottom`.
+ImRect sidebar_row_rect(ImVec2 origin, float bottom, std::size_t index);
+
+enum class MachineState : std::uint8_t { Running, Off, Unreported };
+struct MachineStates {
+    MachineState steam = MachineState::Unreported;
+    MachineState game = MachineState::Unreported;
+    MachineState engineer = MachineState::Unreported;
+    bool operator==(const MachineStates&) const = default;
+};
+MachineStates machine_states(const std::optional<instance::RunningPrograms>& latest, bool engineer_found);
+
+// The driver's initial for the sidebar's circle: the first character upper-cased, "?" for no name.
+std::string driver_initial(std::string_view name);
+
+// One frame of the central panel over `panel`, the page sliding in with entrance progress `entrance`.
+void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entrance);
+
+}  // namespace vd::app

@@ -1,0 +1,21 @@
+#pragma once
+
+// SHADERS: the Custom Shaders Patch: what is installed, its builds and its module switches. Drawn inside
+// the frame's scroll area.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "games/assetto_corsa/catalogue.h"
+
+namespace vd::app {
+
+struct App;
+
+void draw_shaders_page(const std::optional<ac::ShaderPatchState>& patch, App& app,
+                       const std::string& game_folder, float width,
+                       const std::optional<std::string>& documents_folder,
+                       const std::shared_ptr<const ac::Catalogue>& catalogue);
+
+}  // namespace vd::app

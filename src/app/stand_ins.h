@@ -1,0 +1,90 @@
+#pragma once
+
+// What the frame calls of modules that are still being written, each under the name it will have. Every
+// one does nothing or finds nothing, so the frame runs whole meanwhile; each goes once its module is in.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vd::chrome {
+class Gui;
+}
+
+namespace vd::app {
+
+struct App;
+
+// ---- dropped content ----
+
+// One installable thing found in a dropped folder, archive or file.
+struct FoundItem {
+    std::string display_name;
+    bool operator==(const FoundItem&) const = default;
+};
+// The installable items in a dropped path (finds none yet).
+std::vector<FoundItem> scan_dropped_path(std::string_view path);
+// Where the item already lies in the game folder, if it is installed.
+std::optional<std::string> installed_item_path(const FoundItem& item, const std::string& game_folder,
+                                               const std::optional<std::string>& chosen_car_id);
+
+// ---- patch builds ----
+
+struct PatchVersions {
+    std::vector<std::string> versions;  // in the site's order
+    std::optional<std::string> recommended;
+    bool operator==(const PatchVersions&) const = default;
+};
+
+// ---- the engineer and the companions ----
+
+struct FoundEngineer {
+    std::optional<std::string> path;
+    std::optional<std::string> version;
+    bool operator==(const FoundEngineer&) const = default;
+};
+
+// One answer of the companion starter: the process id, or why it did not start. `program` is the path it
+// started, so the program can be told apart from a later one given the same process id.
+struct CompanionStarted {
+    std::string name;
+    std::string program;
+    std::variant<std::uint32_t, std::string> outcome;
+};
+
+// True when the two paths name programs of the same file name, ASCII case ignored.
+bool same_program(std::string_view a, std::string_view b);
+
+// ---- best laps and the engineer's notes ----
+
+// Drops the cached best laps so the next reader loads the file anew.
+void drop_records_cache(App& app);
+// Drops the GARAGE page's cached car so it reloads setups and notes.
+void drop_garage_car_cache(App& app);
+std::optional<std::uint32_t> best_time_for(App& app, std::string_view car_id, std::string_view circuit_id,
+                                           std::string_view layout);
+
+// One remembered session of the engineer's notes.
+struct Remembered {
+    std::string started;
+    std::uint64_t laps = 0;
+    std::vector<std::string> findings;
+};
+// The newest remembered session for the car and circuit in the notes folder (none when no folder given:
+// the default one).
+std::optional<Remembered> read_followup(const App& app, std::string_view car_id, std::string_view circuit_id);
+
+// ---- self-update ----
+
+// The self-update step and its card, placed from the screen's right and bottom edges and raised by `lift`.
+void update_driver(App& app, chrome::Gui& gui, float right, float bottom, float lift);
+
+// ---- the after-drive card ----
+
+// Draws the card while `debrief` holds one and applies its buttons.
+void draw_after_drive_card(App& app, chrome::Gui& gui);
+
+}  // namespace vd::app

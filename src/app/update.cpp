@@ -1,0 +1,160 @@
+#include "app/update.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/engineer_card.h"
+#include "app/game_watch.h"
+#include "app/intake.h"
+#include "app/main_frame.h"
+#include "app/stand_ins.h"
+#include "app/status/toast.h"
+#include "base/text.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+
+namespace vd::app {
+
+namespace {
+
+std::optional<std::size_t> index_where(auto const& list, auto&& matches) {
+    const auto found = std::ranges::find_if(list, matches);
+    if (found == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - list.begin());
+}
+
+}  // namespace
+
+void take_catalogue(App& app) {
+    if (auto* receiver = std::get_if<Receiver<ac::Catalogue>>(&app.scan)) {
+        auto got = receiver->try_receive();
+        if (got) {
+            app.scan = std::make_shared<const ac::Catalogue>(std::move(*got));
+        } else if (got.error() == NoMessage::Closed) {
+            app.scan = std::make_shared<const ac::Catalogue>();
+        } else {
+            return;
+        }
+    }
+    const ac::Catalogue& catalogue = *std::get<std::shared_ptr<const ac::Catalogue>>(app.scan);
+    if (app.pending_plan) {
+        const kept::Last plan = *std::exchange(app.pending_plan, std::nullopt);
+        app.chosen_car = index_where(catalogue.cars, [&](const ac::CarEntry& c) { return c.id == plan.car; });
+        app.chosen_track = index_where(catalogue.tracks, [&](const ac::TrackEntry& t) {
+            return t.id == plan.track && t.layout == plan.track_config;
+        });
+        app.session.skin = plan.skin;
+    }
+    if (!app.chosen_car && !catalogue.cars.empty()) app.chosen_car = 0;
+    if (!app.chosen_track && !catalogue.tracks.empty()) app.chosen_track = 0;
+}
+
+void take_dropped_files(App& app, const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    std::optional<std::string> game_folder;
+    std::optional<std::string> car_id;
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) {
+        game_folder = (*c)->game_folder;
+        if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) car_id = (*c)->cars[*app.chosen_car].id;
+    }
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        std::vector<FoundItem> items = scan_dropped_path(path);
+        if (items.empty()) app.dropped_nothing.push_back(utf8_lossy(path));
+        for (FoundItem& item : items) {
+            DroppedEntry entry{InstallNotStarted{}, std::move(item), std::nullopt};
+            if (game_folder) entry.already_at = installed_item_path(entry.item, *game_folder, car_id);
+            app.dropped_items.push_back(std::move(entry));
+        }
+    }
+    app.page = Page::Library;
+    app.library.view = LibraryView::AddContent;
+}
+
+void toggle_palette_on_key(App& app) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!(io.KeyCtrl || io.KeySuper) || !ImGui::IsKeyPressed(ImGuiKey_K, false)) return;
+    CommandPalette& palette = app.command_palette;
+    palette.palette_open = !palette.palette_open;
+    palette.palette_query.clear();
+    palette.palette_row = 0;
+}
+
+void escape_goes_home(App& app) {
+    if (app.command_palette.palette_open || app.debrief) return;
+    // A shot left open on another page is not on screen and does not hold Escape.
+    if (app.page == Page::Library && app.open_shot) return;
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) app.page = Page::Home;
+}
+
+float page_entrance(App& app, double now, bool& moving) {
+    if (app.page != app.previous_page) {
+        app.previous_page = app.page;
+        app.page_changed_at = now;
+    }
+    const double p = std::clamp((now - app.page_changed_at) / k_page_entrance_seconds, 0.0, 1.0);
+    moving = p < 1;
+    const float q = static_cast<float>(1 - p);
+    return 1 - q * q * q;
+}
+
+void app_update(App& app, chrome::Gui& gui) {
+    const double now = ImGui::GetTime();
+    const auto repaint = [&app] {
+        if (app.window) app.window->request_repaint();
+    };
+
+    // Take in what arrived since the last frame.
+    take_catalogue(app);                                                                                 // 1
+    if (app.thumbnails && app.texture_uploader) app.thumbnails->take_thumbnails(*app.texture_uploader);  // 2
+    poll_dropped_installs(app.dropped_items);                                                            // 3
+    take_machine_check(app.machine_check);                                                               // 4
+    take_patch_builds(app.patch_builds, app.chosen_build, app.patch_last_press);                         // 5
+    take_engineer_search(app.engineer_search, app.engineer, *app.process_watch.engineer_name);           // 6
+    watch_game_and_engineer(app, now);                                                                   // 7
+    take_companion_starts(app, now);                                                                     // 8
+    take_dropped_files(app, gui.take_dropped_files());                                                   // 9
+
+    // The two global keys and the card's wait.
+    toggle_palette_on_key(app);     // 10
+    poll_engineer_notes(app, now);  // 11
+    escape_goes_home(app);          // 12
+    bool entering = false;
+    const float entrance = page_entrance(app, now, entering);  // 13
+    if (entering) repaint();
+
+    // 14: the central panel.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, kit::paint_colour(kit::theme_colour(kit::Slot::background)));
+    ImGui::Begin("central", nullptr, flags);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    const ImRect panel{viewport->Pos,
+                       {viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y}};
+    draw_main_frame(app, gui, panel, entrance);
+    ImGui::End();
+
+    // The layers above it, bottom to top.
+    const ImVec2 screen = viewport->Size;
+    const bool engineer_card = engineer_card_shown(app);
+    draw_engineer_card(app, now, screen);                                        // 15
+    if (draw_notice_toast(app.notice, now, screen)) repaint();                   // 16
+    update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);  // 17
+    // 18: the screenshot viewer belongs to the LIBRARY page (drawn from there once it is built).
+    // 19: the command palette.
+    draw_after_drive_card(app, gui);  // 20
+    // 21: the splash; 22: the drop overlay.
+}
+
+}  // namespace vd::app

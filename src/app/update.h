@@ -1,0 +1,27 @@
+#pragma once
+
+// The steps of one frame, in the order `app_update` runs them, for tests that drive a few of them.
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+
+namespace vd::app {
+
+inline constexpr double k_page_entrance_seconds = 0.28;
+inline constexpr double k_splash_seconds = 1.9;
+
+// Step 1: the catalogue once it came (an empty one for a scan that ended without it), then the plan's car,
+// circuit and livery, then the first car and circuit when none is chosen.
+void take_catalogue(App& app);
+// Step 9: the dropped paths' items into the Add content view.
+void take_dropped_files(App& app, const std::vector<std::string>& paths);
+// Step 10: Ctrl K opens or closes the palette.
+void toggle_palette_on_key(App& app);
+// Step 12: Escape goes HOME when nothing above the page takes it.
+void escape_goes_home(App& app);
+// Step 13: restarts the entrance on a page change; the eased progress, and whether it still moves.
+float page_entrance(App& app, double now, bool& moving);
+
+}  // namespace vd::app
