@@ -16,6 +16,7 @@
 #include "app/game_watch.h"
 #include "app/intake.h"
 #include "app/library/library_state.h"
+#include "app/palette.h"
 #include "app/stand_ins.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
@@ -75,6 +76,7 @@ struct CommandPalette {
     std::string palette_query;
     std::size_t palette_row = 0;
     bool palette_open = false;
+    PaletteIndex index;
 };
 
 // Every time stamp in seconds is the GUI clock; `started_at` alone is the monotonic clock.
@@ -136,6 +138,10 @@ struct App {
 
     // The last question and answer of the livery preview lookup, so a frame that asks again reads no disk.
     std::optional<art::PreviewMemo> preview_memo;
+
+    // The drop overlay shown from a drop on, where the window cannot tell that files hover.
+    int drop_overlay_files = 0;
+    double drop_overlay_until = 0;
 
     LibraryState library;
     // The screenshot shown full size on the LIBRARY page.

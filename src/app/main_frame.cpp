@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ambient/ambient.h"
 #include "app/pages.h"
+#include "app/title_bar.h"
 #include "base/text.h"
 #include "games/assetto_corsa/documents.h"
 #include "kit/key_hash.h"
@@ -238,6 +240,30 @@ void draw_page(App& app, const ImRect& panel) {
     }
 }
 
+// The strip moves the window while dragged and fills the screen (or gives it back) on a double click.
+void drag_the_window(chrome::Gui& gui, const ImRect& strip) {
+    const kit::Response r = kit::interact(ImGui::GetID("title-strip"), strip, kit::Sense::Drag);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        if (const auto& window = gui.window()) {
+            window->send(gui.maximised() ? chrome::ViewportCommand::LeaveFullScreen
+                                         : chrome::ViewportCommand::FillScreen);
+        }
+        return;
+    }
+    // Where the pointer took hold of the window: the window follows it so the pointer stays there.
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID grab_x = ImGui::GetID("title-grab-x"), grab_y = ImGui::GetID("title-grab-y");
+    if (ImGui::IsItemActivated()) {
+        memory->SetFloat(grab_x, io.MousePos.x);
+        memory->SetFloat(grab_y, io.MousePos.y);
+    }
+    if (r.held && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
+        gui.move_window_by(io.MousePos.x - memory->GetFloat(grab_x, io.MousePos.x),
+                           io.MousePos.y - memory->GetFloat(grab_y, io.MousePos.y));
+    }
+}
+
 }  // namespace
 
 std::string_view page_title(Page page) {
@@ -268,14 +294,23 @@ std::string driver_initial(std::string_view name) {
     return to_upper(name.substr(0, length));
 }
 
-void draw_main_frame(App& app, chrome::Gui&, const ImRect& panel, float entrance) {
+void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entrance) {
     if (auto clicked = draw_sidebar(app, panel)) app.page = *clicked;
-
-    // Header strip.
     const float left = panel.Min.x + k_sidebar_width;
-    ImDrawList& painter = *ImGui::GetWindowDrawList();
-    paint_left_centred(painter, {left + 18 + 14, panel.Min.y + 33}, page_title(app.page),
-                       {kit::Family::Display, 24.0f}, colour(Slot::text));
+    ambient::draw_ambient(*ImGui::GetWindowDrawList(), left, panel.Min.y, panel.Max.x, panel.Max.y,
+                          !app.kept.calm);
+
+    // Header strip: the title row, and the window's handle around it.
+    const ImRect strip{left + 18, panel.Min.y + 4, panel.Max.x - 8, panel.Min.y + 62};
+    bool search_pressed = false;
+    draw_page_header(gui, {strip.Min.x + 14, strip.Min.y, strip.Max.x - 14, strip.Max.y},
+                     page_title(app.page), search_pressed);
+    if (search_pressed) {
+        app.command_palette.palette_query.clear();
+        app.command_palette.palette_row = 0;
+        app.command_palette.palette_open = true;
+    }
+    drag_the_window(gui, strip);
 
     // Content area: the page slides up and fades in as it enters.
     const float d = (1 - entrance) * 14;

@@ -9,12 +9,15 @@
 #include "app/engineer_card.h"
 #include "app/game_watch.h"
 #include "app/intake.h"
+#include "app/layer.h"
 #include "app/main_frame.h"
+#include "app/palette.h"
 #include "app/stand_ins.h"
 #include "app/status/toast.h"
 #include "base/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
+#include "splash/splash.h"
 
 namespace vd::app {
 
@@ -145,16 +148,31 @@ void app_update(App& app, chrome::Gui& gui) {
     draw_main_frame(app, gui, panel, entrance);
     ImGui::End();
 
-    // The layers above it, bottom to top.
+    // 22: the drop overlay, over the page and under every layer that follows.
     const ImVec2 screen = viewport->Size;
+    const int hovering = gui.hovering_files() > 0       ? gui.hovering_files()
+                         : now < app.drop_overlay_until ? app.drop_overlay_files
+                                                        : 0;
+    if (hovering > 0) {
+        begin_layer("drop-overlay", {0, 0, screen.x, screen.y}, false);
+        splash::draw_drop_overlay(*ImGui::GetWindowDrawList(), hovering, screen);
+        end_layer();
+        if (now < app.drop_overlay_until && app.window) {
+            app.window->request_repaint_after(std::chrono::duration<double>(app.drop_overlay_until - now));
+        }
+    }
+
+    // The layers above it, bottom to top.
     const bool engineer_card = engineer_card_shown(app);
     draw_engineer_card(app, now, screen);                                        // 15
     if (draw_notice_toast(app.notice, now, screen)) repaint();                   // 16
     update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);  // 17
     // 18: the screenshot viewer belongs to the LIBRARY page (drawn from there once it is built).
-    // 19: the command palette.
-    draw_after_drive_card(app, gui);  // 20
-    // 21: the splash; 22: the drop overlay.
+    draw_command_palette(app, screen);  // 19
+    draw_after_drive_card(app, gui);    // 20
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started_at).count();
+    if (splash::draw_splash(elapsed, screen)) repaint();  // 21
 }
 
 }  // namespace vd::app

@@ -10,7 +10,8 @@
 namespace vd::app {
 
 inline constexpr double k_page_entrance_seconds = 0.28;
-inline constexpr double k_splash_seconds = 1.9;
+// How long the drop overlay stays after a drop where the system cannot say that files hover.
+inline constexpr double k_drop_overlay_seconds = 0.7;
 
 // Step 1: the catalogue once it came (an empty one for a scan that ended without it), then the plan's car,
 // circuit and livery, then the first car and circuit when none is chosen.

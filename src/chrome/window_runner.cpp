@@ -270,6 +270,14 @@ void Runner::draw(Application& app) {
                              std::chrono::duration_cast<FrameSchedule::Clock::duration>(
                                  std::chrono::duration<double>(*after)));
     }
+    if (gui_.move_x_ != 0 || gui_.move_y_ != 0) {
+        int x = 0;
+        int y = 0;
+        glfwGetWindowPos(window_, &x, &y);
+        glfwSetWindowPos(window_, x + static_cast<int>(std::lround(gui_.move_x_ * zoom)),
+                         y + static_cast<int>(std::lround(gui_.move_y_ * zoom)));
+        gui_.move_x_ = gui_.move_y_ = 0;
+    }
 
     const auto clear = app.clear_colour();
     glViewport(0, 0, fb_width, fb_height);

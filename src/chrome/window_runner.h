@@ -103,6 +103,14 @@ class Gui {
     bool focused() const { return focused_; }
     bool maximised() const { return maximised_; }
 
+    // Moves the window by this many points once the frame is drawn (the title strip's drag).
+    void move_window_by(float dx, float dy) {
+        move_x_ += dx;
+        move_y_ += dy;
+    }
+    // How many files are being dragged over the window, where the system says (0 where it cannot).
+    int hovering_files() const { return hovering_files_; }
+
   private:
     friend class Runner;
     std::shared_ptr<WindowHandle> window_;
@@ -112,6 +120,9 @@ class Gui {
     bool fonts_changed_ = false;
     bool focused_ = true;
     bool maximised_ = false;
+    float move_x_ = 0;
+    float move_y_ = 0;
+    int hovering_files_ = 0;
 };
 
 // The application object the runner drives. `update` runs once per frame between the toolkit's NewFrame

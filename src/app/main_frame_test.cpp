@@ -1,0 +1,213 @@
+#include "app/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "app/palette.h"
+#include "app/title_bar.h"
+#include "app/update.h"
+#include "chrome/window_runner.h"
+#include "kit/widget_test_gui.h"
+#include "motion/motion.h"
+
+namespace vd::app {
+namespace {
+
+class MainFrame : public kit::WidgetGui {
+  protected:
+    App app;
+    chrome::Gui gui{nullptr};
+    void draw() {
+        frame([&] { draw_main_frame(app, gui, {0, 0, 800, 780}, 1.0f); });
+    }
+    void click(ImVec2 at) {
+        pointer(at.x, at.y);
+        draw();
+        button(true);
+        draw();
+        button(false);
+        draw();
+    }
+};
+
+TEST_F(MainFrame, EverySidebarRowOpensItsPageAndTheSettingsRowStandsApart) {
+    looks({"Terminal", false, Corners::Soft, Motion::Off});
+    EXPECT_EQ(sidebar_row_rect({0, 0}, 600, 0).Min.y, 84);
+    EXPECT_EQ(sidebar_row_rect({0, 0}, 600, 7).Min.y, 84 + 46 * 7);
+    EXPECT_EQ(sidebar_row_rect({0, 0}, 780, 8).Min.y, 780 - 234);
+    for (std::size_t i : {8u, 1u, 4u, 0u, 7u}) {
+        click(sidebar_row_rect({0, 0}, 780, i).GetCenter());
+        EXPECT_EQ(app.page, k_sidebar[i].page) << k_sidebar[i].label;
+    }
+}
+
+TEST(Sidebar, MachineStatesAndTheDriversInitial) {
+    EXPECT_EQ(machine_states(std::nullopt, true), MachineStates{});
+    const instance::RunningPrograms steam_only{true, false, 7};
+    EXPECT_EQ(machine_states(steam_only, false),
+              (MachineStates{MachineState::Running, MachineState::Off, MachineState::Unreported}));
+    EXPECT_EQ(machine_states(steam_only, true).engineer, MachineState::Running);
+    EXPECT_EQ(driver_initial(""), "?");
+    EXPECT_EQ(driver_initial("lena"), "L");
+    EXPECT_EQ(driver_initial("\u00dfimon"), "SS");
+    EXPECT_EQ(page_title(Page::Records), "Your best laps");
+}
+
+// ---- the palette ----
+
+ac::Catalogue palette_catalogue() {
+    ac::Catalogue c;
+    const auto car = [](std::string name, std::string brand) {
+        ac::CarEntry e;
+        e.name = std::move(name);
+        e.brand = std::move(brand);
+        return e;
+    };
+    c.cars = {car("Mazda MX-5", "Mazda"), car("Abarth 500", "Abarth"), car("Ferrari 458", "Ferrari"),
+              car("Miata Cup", "Mazda"),  car("Mazda RX-7", "Mazda"),  car("Mazda 787B", "Mazda"),
+              car("Mazda Extra", "Mazda")};
+    const auto track = [](std::string name, std::string country) {
+        ac::TrackEntry e;
+        e.name = std::move(name);
+        e.country = std::move(country);
+        return e;
+    };
+    c.tracks = {track("Monza", "Italy"), track("Magione", "Italy"), track("Spa", "Belgium")};
+    return c;
+}
+
+std::vector<std::string> labels(const std::vector<PaletteEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        out.push_back(e.label);
+    return out;
+}
+
+TEST(Palette, ListsWhatTheQueryNames) {
+    const ac::Catalogue catalogue = palette_catalogue();
+    struct Case {
+        std::string query;
+        bool with_catalogue;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"   ",
+         true,
+         {"Home", "Drive", "Garage", "Online", "Library", "Records", "Companions", "Shaders", "Settings"}},
+        {"mazda", true, {"Mazda MX-5", "Miata Cup", "Mazda RX-7", "Mazda 787B"}},  // by brand too, at most 4
+        {"  ITALY ", true, {"Monza", "Magione"}},
+        {"e", false, {"Home", "Drive", "Garage"}},  // no catalogue yet: pages only, at most 3
+        {"zzz", true, {}},
+    };
+    for (const Case& c : cases) {
+        PaletteIndex index;
+        EXPECT_EQ(labels(palette_entries(c.query, c.with_catalogue ? &catalogue : nullptr, index)),
+                  c.expected)
+            << "'" << c.query << "'";
+    }
+    PaletteIndex index;
+    const auto a = palette_entries("a", &catalogue, index);
+    EXPECT_EQ(a.size(), 3u + 4u + 3u);
+    EXPECT_EQ(a[3].kind, PaletteKind::Car);
+    EXPECT_EQ(a[7].kind, PaletteKind::Circuit);
+    EXPECT_EQ(a[7].icon, kit::IconKind::Road);
+    EXPECT_EQ(palette_rect({800, 600}, 11, 1).GetHeight(), 78 + 484);
+}
+
+class PaletteKeys : public kit::WidgetGui {
+  protected:
+    App app;
+    void SetUp() override {
+        kit::WidgetGui::SetUp();
+        looks({"Terminal", false, Corners::Soft, Motion::Off});
+        app.scan = std::make_shared<const ac::Catalogue>(palette_catalogue());
+        app.command_palette.palette_open = true;
+    }
+    void draw() {
+        frame([&] { draw_command_palette(app, {800, 600}); });
+    }
+    void press(ImGuiKey k) {
+        key(k, true);
+        draw();
+        key(k, false);
+        draw();
+    }
+};
+
+TEST_F(PaletteKeys, ArrowsStopAtTheEndsAndEnterOpensTheHighlightedCar) {
+    app.command_palette.palette_query = "ferrari";
+    draw();
+    press(ImGuiKey_UpArrow);
+    EXPECT_EQ(app.command_palette.palette_row, 0u);
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_DownArrow);
+    EXPECT_EQ(app.command_palette.palette_row, 0u) << "one row: the highlight stays";
+    app.chosen_track = 2;
+    press(ImGuiKey_Enter);
+    EXPECT_FALSE(app.command_palette.palette_open);
+    EXPECT_EQ(app.chosen_car, 2u);
+    EXPECT_EQ(app.chosen_track, 2u);
+    EXPECT_EQ(app.page, Page::Drive);
+}
+
+TEST_F(PaletteKeys, EnterOnAnEmptyListDoesNothingAndEscapeCloses) {
+    app.command_palette.palette_query = "zzz";
+    draw();
+    press(ImGuiKey_Enter);
+    EXPECT_TRUE(app.command_palette.palette_open);
+    press(ImGuiKey_Escape);
+    EXPECT_FALSE(app.command_palette.palette_open);
+    EXPECT_EQ(app.command_palette.palette_query, "zzz") << "kept until Ctrl K empties it";
+}
+
+TEST_F(PaletteKeys, AClickOnARowChoosesItAndAClickBesideThePanelCloses) {
+    draw();
+    const ImRect panel = palette_rect({800, 600}, 9, 1);
+    // Row 4 of the nine pages is LIBRARY.
+    pointer(panel.Min.x + 100, panel.Min.y + 68 + 44 * 4 + 20);
+    draw();
+    button(true);
+    draw();
+    button(false);
+    draw();
+    EXPECT_EQ(app.page, Page::Library);
+    EXPECT_FALSE(app.command_palette.palette_open);
+
+    app.command_palette.palette_open = true;
+    pointer(10, 590);
+    draw();
+    button(true);
+    draw();
+    button(false);
+    draw();
+    EXPECT_FALSE(app.command_palette.palette_open);
+    EXPECT_EQ(app.page, Page::Library);
+}
+
+TEST(TitleBar, TheTitleSlidesFrom16To6Points) {
+    EXPECT_FLOAT_EQ(title_indent(0), 16);
+    EXPECT_FLOAT_EQ(title_indent(1), 6);
+    EXPECT_FLOAT_EQ(title_indent(0.333f), 12.65625f);  // 12.67 snapped to 1/32
+}
+
+class TitleReplay : public kit::WidgetGui {};
+
+TEST_F(TitleReplay, APageSwitchReplaysTheTitleAndStayingDoesNot) {
+    chrome::Gui gui{nullptr};
+    bool pressed = false;
+    const auto title_alpha = [&](std::string_view title) {
+        float e = 0;
+        frame([&] {
+            draw_page_header(gui, {240, 4, 780, 62}, title, pressed);
+            e = motion::appear_for_text(ImGui::GetID("page-title"), title);
+        });
+        return e;
+    };
+    looks({"Terminal", false, Corners::Soft, Motion::Full});
+    for (int i = 0; i < 60; ++i)
+        title_alpha("Home");
+    EXPECT_FLOAT_EQ(title_alpha("Home"), 1.0f);
+    EXPECT_LT(title_alpha("Garage"), 0.2f);
+}
+
+}  // namespace
+}  // namespace vd::app

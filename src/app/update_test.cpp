@@ -1,0 +1,456 @@
+#include "app/update.h"
+
+#include <gtest/gtest.h>
+
+#include "app/engineer_card.h"
+#include "app/game_watch.h"
+#include "app/intake.h"
+#include "app/status/toast.h"
+#include "kit/widget_test_gui.h"
+#include "motion/motion.h"
+#include "platform/fake/fake_os.h"
+
+namespace vd::app {
+namespace {
+
+ac::Catalogue two_cars_two_layouts() {
+    ac::Catalogue c;
+    c.cars.resize(2);
+    c.cars[0].id = "abarth500";
+    c.cars[1].id = "ks_mazda_mx5";
+    c.tracks.resize(2);
+    c.tracks[0].id = "magione";
+    c.tracks[1].id = "spa";
+    c.tracks[1].layout = "gp";
+    c.game_folder = "/games/ac";
+    return c;
+}
+
+App app_waiting_for(Receiver<ac::Catalogue> receiver, kept::Last plan) {
+    App app;
+    app.scan = std::move(receiver);
+    app.pending_plan = std::move(plan);
+    return app;
+}
+
+TEST(Catalogue, ThePlanIsMatchedByteForByteAndWhatIsMissingFallsToTheFirst) {
+    struct Case {
+        std::string car, track, layout;
+        std::optional<std::size_t> car_index, track_index;
+    };
+    const Case cases[] = {
+        {"ks_mazda_mx5", "spa", "gp", 1, 1},
+        {"KS_MAZDA_MX5", "spa", "", 0, 0},  // case and a missing layout do not match
+        {"gone_car", "spa", "gp", 0, 1},    // the circuit is matched on its own
+        {"abarth500", "magione", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto [tx, rx] = channel<ac::Catalogue>();
+        kept::Last plan;
+        plan.car = c.car;
+        plan.track = c.track;
+        plan.track_config = c.layout;
+        plan.skin = "red";
+        App app = app_waiting_for(std::move(rx), plan);
+        take_catalogue(app);
+        EXPECT_FALSE(app.chosen_car) << "nothing is chosen before the catalogue";
+        ASSERT_TRUE(app.pending_plan);
+        tx.send(two_cars_two_layouts());
+        take_catalogue(app);
+        EXPECT_EQ(app.chosen_car, c.car_index) << c.car;
+        EXPECT_EQ(app.chosen_track, c.track_index) << c.track << "/" << c.layout;
+        EXPECT_EQ(app.session.skin, "red");
+        EXPECT_FALSE(app.pending_plan);
+    }
+}
+
+TEST(Catalogue, AScanThatDiesGivesEmptyListsAtOnceAndALaterScanChoosesItsFirstCar) {
+    auto [tx, rx] = channel<ac::Catalogue>();
+    App app = app_waiting_for(std::move(rx), {});
+    { auto gone = std::move(tx); }
+    take_catalogue(app);
+    const auto* got = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE((*got)->cars.empty());
+    EXPECT_FALSE((*got)->game_folder);
+    EXPECT_FALSE(app.chosen_car);
+
+    auto [tx2, rx2] = channel<ac::Catalogue>();
+    app.scan = std::move(rx2);
+    tx2.send(two_cars_two_layouts());
+    take_catalogue(app);
+    EXPECT_EQ(app.chosen_car, 0u);
+    EXPECT_EQ(app.chosen_track, 0u);
+}
+
+class Keys : public kit::WidgetGui {};
+
+TEST_F(Keys, CtrlKTogglesThePaletteOncePerPressAndKAloneDoesNothing) {
+    App app;
+    app.command_palette.palette_query = "spa";
+    app.command_palette.palette_row = 3;
+    const auto step = [&] { frame([&] { toggle_palette_on_key(app); }); };
+    key(ImGuiKey_K, true);
+    step();
+    key(ImGuiKey_K, false);
+    step();
+    EXPECT_FALSE(app.command_palette.palette_open);
+
+    key(ImGuiMod_Ctrl, true);
+    key(ImGuiKey_K, true);
+    step();
+    EXPECT_TRUE(app.command_palette.palette_open);
+    EXPECT_EQ(app.command_palette.palette_query, "");
+    EXPECT_EQ(app.command_palette.palette_row, 0u);
+    step();  // held, not pressed again
+    EXPECT_TRUE(app.command_palette.palette_open);
+    key(ImGuiKey_K, false);
+    step();
+    key(ImGuiKey_K, true);
+    step();
+    EXPECT_FALSE(app.command_palette.palette_open);
+    key(ImGuiKey_K, false);
+    key(ImGuiMod_Ctrl, false);
+    step();
+}
+
+TEST_F(Keys, EscapeGoesHomeOnlyWhenNothingAboveThePageTakesIt) {
+    struct Case {
+        const char* what;
+        Page page;
+        bool palette, shot, card;
+        Page after;
+    };
+    const Case cases[] = {
+        {"nothing open", Page::Garage, false, false, false, Page::Home},
+        {"the palette", Page::Garage, true, false, false, Page::Garage},
+        {"the after-drive card", Page::Drive, false, false, true, Page::Drive},
+        {"a shot shown full size", Page::Library, false, true, false, Page::Library},
+        {"a stale shot on another page", Page::Records, false, true, false, Page::Home},
+    };
+    for (const Case& c : cases) {
+        App app;
+        app.page = c.page;
+        app.command_palette.palette_open = c.palette;
+        if (c.shot) app.open_shot = 0;
+        if (c.card) app.debrief = Debrief{};
+        key(ImGuiKey_Escape, true);
+        frame([&] { escape_goes_home(app); });
+        key(ImGuiKey_Escape, false);
+        frame([] {});
+        EXPECT_EQ(app.page, c.after) << c.what;
+    }
+}
+
+TEST(PageEntrance, RunsFor028SecondsAndRestartsAtASecondChange) {
+    App app;
+    bool moving = false;
+    app.page = Page::Drive;
+    EXPECT_FLOAT_EQ(page_entrance(app, 10.0, moving), 0.0f);
+    EXPECT_TRUE(moving);
+    EXPECT_NEAR(page_entrance(app, 10.14, moving), 1 - 0.125f, 1e-4);
+    app.page = Page::Garage;
+    EXPECT_FLOAT_EQ(page_entrance(app, 10.2, moving), 0.0f);
+    EXPECT_EQ(app.previous_page, Page::Garage);
+    EXPECT_FLOAT_EQ(page_entrance(app, 10.48, moving), 1.0f);
+    EXPECT_FALSE(moving);
+}
+
+class Toast : public kit::WidgetGui {};
+
+TEST_F(Toast, ShowsSixSecondsFadingOutAtTheEndThenGoes) {
+    EXPECT_FLOAT_EQ(toast_look(0).alpha, 0.0f);
+    EXPECT_FLOAT_EQ(toast_look(0.3).alpha, 1.0f);
+    EXPECT_NEAR(toast_look(5.7).alpha, 0.5f, 1e-4);
+    std::optional<Notice> notice = Notice{"The launcher stopped unexpectedly last time", 0};
+    bool shown = false;
+    frame([&] { shown = draw_notice_toast(notice, 5.9, {800, 600}); });
+    EXPECT_TRUE(shown);
+    frame([&] { shown = draw_notice_toast(notice, 6.01, {800, 600}); });
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(notice);
+}
+
+// ---- the game's watch ----
+
+instance::RunningPrograms report(bool game, std::optional<std::uint32_t> engineer = std::nullopt) {
+    return {true, game, engineer};
+}
+
+struct Watch {
+    platform::FakeOs os;
+    Sender<instance::RunningPrograms> reports;
+    App app;
+
+    Watch() {
+        auto [tx, rx] = channel<instance::RunningPrograms>();
+        reports = std::move(tx);
+        app.process_watch.reports = std::move(rx);
+        app.os = &os;
+    }
+    void see(instance::RunningPrograms r, double now) {
+        reports.send(r);
+        watch_game_and_engineer(app, now);
+    }
+    std::vector<std::uint32_t> closed() const {
+        std::vector<std::uint32_t> pids;
+        for (const auto& c : os.close_requests())
+            pids.push_back(c.pid);
+        return pids;
+    }
+};
+
+kept::Companion companion(std::string name, std::string path) {
+    kept::Companion c;
+    c.name = std::move(name);
+    c.path = std::move(path);
+    return c;
+}
+
+TEST(GameWatch, TheFirstReportIsNeverAClose) {
+    Watch w;
+    w.app.current_drive = DriveRecord{};
+    w.see(report(false), 1);
+    EXPECT_FALSE(w.app.debrief);
+    EXPECT_FALSE(w.app.notice);
+}
+
+TEST(GameWatch, UpThenClosedGreetsThenClosesWhatTheSettingsSayAndOpensTheCard) {
+    Watch w;
+    w.app.engineer.path = "C:/Tools/Lapwise/Lapwise.exe";
+    w.app.kept.close_engineer_on_exit = true;
+    const kept::Companion hud = companion("HUD", "C:/hud/hud.exe");
+    kept::Companion keep = companion("Radio", "C:/radio/radio.exe");
+    keep.close_with_game = false;
+    const kept::Companion engineer_too = companion("Lapwise", "D:/other/LAPWISE.EXE");
+    w.app.kept.companions = {hud, keep, engineer_too};
+    w.app.started_companions = {{"HUD", 41, hud.path},
+                                {"Radio", 42, keep.path},
+                                {"Lapwise", 43, engineer_too.path},
+                                {"Removed", 44, "C:/old/old.exe"},
+                                {"HUD", 45, hud.path}};  // its id now belongs to another program
+    w.os.set_processes({{40, "Lapwise.exe", ""},
+                        {41, "hud.exe", ""},
+                        {42, "radio.exe", ""},
+                        {43, "Lapwise.exe", ""},
+                        {44, "old.exe", ""},
+                        {45, "notepad.exe", ""}});
+    w.app.engineer_started_with_drive = true;
+    w.app.start_pending_since = 100;
+    DriveRecord drive;
+    drive.car_id = "abarth500";
+    drive.car_name = "Abarth 500";
+    drive.circuit_name = "Magione";
+    w.app.current_drive = drive;
+    w.app.page = Page::Drive;
+
+    w.see(report(false, 40), 101);
+    w.see(report(true, 40), 110);
+    EXPECT_FALSE(w.app.start_pending_since);
+    EXPECT_EQ(w.app.notice, (Notice{std::string(k_game_up), 110}));
+
+    w.see(report(false, 40), 900);
+    EXPECT_EQ(w.closed(), (std::vector<std::uint32_t>{40, 41, 43, 44}));
+    EXPECT_EQ(w.app.notice, (Notice{"Assetto Corsa closed, and the engineer with it", 900}));
+    EXPECT_FALSE(w.app.engineer_started_with_drive);
+    ASSERT_EQ(w.app.started_companions.size(), 1u);
+    EXPECT_EQ(w.app.started_companions[0].name, "Radio");
+    ASSERT_TRUE(w.app.debrief);
+    EXPECT_EQ(w.app.debrief->engineer_state, EngineerState::Ran);
+    EXPECT_EQ(w.app.debrief->car_name, "Abarth 500");
+    EXPECT_TRUE(w.app.debrief->waiting) << "no notes yet: the card waits for them";
+    EXPECT_EQ(w.app.page, Page::Home);
+    EXPECT_FALSE(w.app.current_drive);
+}
+
+TEST(GameWatch, TheEngineerIsKeptWithoutTheSettingAndItsCompanionTwinToo) {
+    Watch w;
+    w.app.engineer.path = "C:/Tools/Lapwise/Lapwise.exe";
+    const kept::Companion twin = companion("Lapwise", "D:/other/lapwise.exe");
+    w.app.kept.companions = {twin};
+    w.app.started_companions = {{"Lapwise", 43, twin.path}};
+    w.os.set_processes({{40, "Lapwise.exe", ""}, {43, "lapwise.exe", ""}});
+    w.app.engineer_started_with_drive = true;
+    w.see(report(true, 40), 1);
+    w.see(report(false, 40), 2);
+    EXPECT_TRUE(w.closed().empty());
+    EXPECT_EQ(w.app.notice->text, "Assetto Corsa closed");
+    EXPECT_EQ(w.app.started_companions.size(), 1u);
+    EXPECT_FALSE(w.app.debrief) << "a joined server leaves no drive record";
+}
+
+TEST(GameWatch, AnEngineerThatWillNotCloseIsNamedInTheNotice) {
+    Watch w;
+    w.app.engineer.path = "/opt/lapwise/lapwise.exe";
+    w.app.kept.close_engineer_on_exit = true;
+    w.app.engineer_started_with_drive = true;
+    w.os.set_processes({{40, "lapwise.exe", ""}});
+    w.os.fail_closes("it is busy");
+    w.see(report(true, 40), 1);
+    w.see(report(false, 40), 2);
+    EXPECT_EQ(w.app.notice->text.rfind("Assetto Corsa closed; the engineer did not: ", 0), 0u);
+}
+
+TEST(GameWatch, TheStartLimitEndsAnUnchangingWaitAfter90Seconds) {
+    Watch w;
+    w.app.start_pending_since = 10;
+    for (double t = 10; t <= 100; t += 2) {
+        w.see(report(false), t);
+        ASSERT_FALSE(w.app.launch_message) << "at " << t;
+    }
+    w.see(report(false), 100.5);
+    EXPECT_EQ(w.app.launch_message, std::string(k_game_not_up));
+    EXPECT_FALSE(w.app.start_pending_since);
+}
+
+TEST(GameWatch, TheCardOfAnEngineerThatDidNotRunDoesNotWait) {
+    Watch w;
+    w.app.engineer.path = "/opt/lapwise/lapwise.exe";
+    w.app.current_drive = DriveRecord{};
+    w.see(report(true), 1);
+    w.see(report(false), 2);
+    ASSERT_TRUE(w.app.debrief);
+    EXPECT_EQ(w.app.debrief->engineer_state, EngineerState::NotRunning);
+    EXPECT_FALSE(w.app.debrief->waiting);
+
+    Watch none;
+    none.app.current_drive = DriveRecord{};
+    none.see(report(true), 1);
+    none.see(report(false), 2);
+    EXPECT_EQ(none.app.debrief->engineer_state, EngineerState::NotFound);
+}
+
+TEST(GameWatch, TheCardStopsWaiting30SecondsAfterTheCloseThoughItPolledEvery2) {
+    Watch w;
+    w.app.engineer.path = "/opt/lapwise/lapwise.exe";
+    w.app.current_drive = DriveRecord{};
+    w.see(report(true, 7), 1);
+    w.see(report(false, 7), 100);
+    for (double t = 100; t < 130; t += 0.5) {
+        poll_engineer_notes(w.app, t);
+        ASSERT_TRUE(w.app.debrief->waiting) << "at " << t;
+    }
+    EXPECT_DOUBLE_EQ(w.app.debrief->give_up_at, 130);
+    poll_engineer_notes(w.app, 130);
+    EXPECT_FALSE(w.app.debrief->waiting);
+}
+
+// ---- the engineer card ----
+
+TEST(EngineerCard, ShowsOnlyForALeftOverEngineer) {
+    App app;
+    EXPECT_FALSE(engineer_card_shown(app)) << "no report yet";
+    app.process_watch.latest = report(false, 9);
+    EXPECT_TRUE(engineer_card_shown(app));
+    app.start_pending_since = 3;
+    EXPECT_FALSE(engineer_card_shown(app)) << "a start is pending";
+    app.start_pending_since.reset();
+    app.engineer_started_with_drive = true;
+    EXPECT_FALSE(engineer_card_shown(app)) << "started for the drive under way";
+    app.engineer_started_with_drive = false;
+    app.process_watch.latest = report(true, 9);
+    EXPECT_FALSE(engineer_card_shown(app)) << "the game is running";
+    app.process_watch.latest = report(false, 9);
+    app.left_over_card_dismissed = true;
+    EXPECT_FALSE(engineer_card_shown(app)) << "dismissed for the run";
+
+    EXPECT_FLOAT_EQ(engineer_card_entrance(5.0, 5.0, 0.0f), 1.0f) << "motion off: at once";
+    EXPECT_FLOAT_EQ(engineer_card_entrance(5.4, 5.0, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(engineer_card_entrance(5.72, 5.0, 1.0f), 1.0f);
+}
+
+class EngineerCardButtons : public kit::WidgetGui {};
+
+TEST_F(EngineerCardButtons, CloseItAsksTheEngineerToCloseAndDismissesTheCard) {
+    platform::FakeOs os;
+    os.set_processes({{9, "lapwise.exe", ""}});
+    App app;
+    app.os = &os;
+    app.engineer.path = "/opt/lapwise/lapwise.exe";
+    app.process_watch.latest = report(false, 9);
+    looks({"Terminal", false, Corners::Soft, Motion::Off});
+    const ImVec2 screen{800, 600};
+    // "Close it" sits at (screen right - 396 + 16, screen bottom - 128 + 64), 150 x 34.
+    pointer(800 - 396 + 16 + 75, 600 - 128 + 64 + 17);
+    frame([&] { draw_engineer_card(app, 1, screen); });
+    button(true);
+    frame([&] { draw_engineer_card(app, 1.1, screen); });
+    button(false);
+    frame([&] { draw_engineer_card(app, 1.2, screen); });
+    ASSERT_EQ(os.close_requests().size(), 1u);
+    EXPECT_EQ(os.close_requests()[0].pid, 9u);
+    EXPECT_EQ(app.notice, (Notice{"Closed the engineer", 1.2}));
+    EXPECT_TRUE(app.left_over_card_dismissed);
+}
+
+// ---- the workers' answers ----
+
+TEST(Intake, ChannelsThatEndWithoutAWordBecomeTheirFixedTexts) {
+    std::vector<DroppedEntry> entries(2);
+    {
+        auto [tx, rx] = channel<InstallAnswer>();
+        entries[0].install = InstallInstalling{std::move(rx)};
+    }
+    auto [tx, rx] = channel<InstallAnswer>();
+    entries[1].install = InstallInstalling{std::move(rx)};
+    poll_dropped_installs(entries);
+    EXPECT_EQ(std::get<InstallFailed>(entries[0].install).text, k_copy_stopped);
+    EXPECT_TRUE(std::holds_alternative<InstallInstalling>(entries[1].install));
+    tx.send(std::string("/games/ac/content/cars/x"));
+    poll_dropped_installs(entries);
+    EXPECT_EQ(std::get<InstallInstalled>(entries[1].install).text, "/games/ac/content/cars/x");
+
+    std::optional<std::string> chosen;
+    std::string last_press;
+    PatchBuilds builds;
+    {
+        auto [ftx, frx] = channel<PatchFetchAnswer>();
+        builds = BuildsFetching{std::move(frx)};
+    }
+    take_patch_builds(builds, chosen, last_press);
+    EXPECT_EQ(last_press, k_download_stopped);
+    EXPECT_TRUE(std::holds_alternative<BuildsIdle>(builds));
+    {
+        auto [ltx, lrx] = channel<PatchListAnswer>();
+        builds = BuildsListing{std::move(lrx)};
+    }
+    take_patch_builds(builds, chosen, last_press);
+    EXPECT_EQ(std::get<BuildsListFailed>(builds).text, k_list_stopped);
+}
+
+TEST(Intake, TheSuggestedBuildIsTheRecommendedElseTheLast) {
+    EXPECT_EQ(suggested_build({{"0.1.0", "0.2.0"}, std::nullopt}), "0.2.0");
+    EXPECT_EQ(suggested_build({{"0.1.0", "0.2.0"}, "0.1.0"}), "0.1.0");
+    EXPECT_EQ(suggested_build({}), std::nullopt);
+}
+
+TEST(Intake, CompanionAnswersOfOneFrameAreAllTakenAndTheLastIsShown) {
+    App app;
+    auto [tx, rx] = channel<CompanionStarted>();
+    app.companion_starts = std::move(rx);
+    tx.send({"HUD", "/hud", std::uint32_t{12}});
+    tx.send({"Radio", "/radio", std::string("no such file")});
+    take_companion_starts(app, 4);
+    EXPECT_EQ(app.notice, (Notice{"Radio did not start \u2014 no such file", 4}));
+    ASSERT_EQ(app.started_companions.size(), 1u);
+    EXPECT_EQ(app.started_companions[0], (StartedCompanion{"HUD", 12, "/hud"}));
+}
+
+TEST(Intake, TheEngineerNameGoesIntoTheWatchersSlotEveryFrame) {
+    instance::EngineerNameSlot slot;
+    FoundEngineer engineer;
+    auto [tx, rx] = channel<FoundEngineer>();
+    std::optional<Receiver<FoundEngineer>> search = std::move(rx);
+    take_engineer_search(search, engineer, slot);
+    EXPECT_EQ(slot.get(), std::nullopt);
+    tx.send({"/opt/lapwise/Lapwise.exe", "1.2"});
+    take_engineer_search(search, engineer, slot);
+    EXPECT_EQ(slot.get(), "Lapwise.exe");
+    EXPECT_FALSE(search);
+    engineer.path = "/opt/lapwise/..";
+    take_engineer_search(search, engineer, slot);
+    EXPECT_EQ(slot.get(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vd::app
