@@ -23,6 +23,7 @@
 #include "base/channel.h"
 #include "chrome/window_runner.h"
 #include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/liveries.h"
 #include "games/assetto_corsa/machine_check.h"
 #include "instance/process_watch.h"
 #include "instance/single_instance.h"
@@ -77,6 +78,14 @@ struct CommandPalette {
     std::size_t palette_row = 0;
     bool palette_open = false;
     PaletteIndex index;
+};
+
+// The chosen car's liveries, listed once per car and kept while it stays chosen.
+struct ChosenCarLiveries {
+    std::string car_id;                // the car the list was made for; empty before the first list
+    std::vector<ac::Livery> liveries;  // by folder name, bytewise
+    std::vector<std::optional<std::string>> previews;  // one per livery
+    std::size_t index = 0;                             // the livery the DRIVE page shows
 };
 
 // Every time stamp in seconds is the GUI clock; `started_at` alone is the monotonic clock.
@@ -138,6 +147,7 @@ struct App {
 
     // The last question and answer of the livery preview lookup, so a frame that asks again reads no disk.
     std::optional<art::PreviewMemo> preview_memo;
+    ChosenCarLiveries chosen_car_liveries;
 
     // The drop overlay shown from a drop on, where the window cannot tell that files hover.
     int drop_overlay_files = 0;

@@ -6,6 +6,7 @@
 #include "ambient/ambient.h"
 #include "app/pages.h"
 #include "app/title_bar.h"
+#include "art/art_paths.h"
 #include "base/text.h"
 #include "games/assetto_corsa/documents.h"
 #include "kit/key_hash.h"
@@ -197,6 +198,7 @@ void draw_page(App& app, const ImRect& panel) {
             const auto catalogue = catalogue_gate(app);
             if (!catalogue) break;
             const std::string& game = *catalogue->game_folder;
+            refresh_chosen_car_liveries(app, game, catalogue->cars);
             if (app.page == Page::Drive) {
                 draw_drive_page(app, game, catalogue->cars, catalogue->tracks, catalogue->car_previews);
             } else if (app.page == Page::Garage) {
@@ -292,6 +294,22 @@ std::string driver_initial(std::string_view name) {
     if (name.empty()) return "?";
     const std::size_t length = std::max<std::size_t>(1, utf8_sequence_length(name, 0));
     return to_upper(name.substr(0, length));
+}
+
+void refresh_chosen_car_liveries(App& app, const std::string& game_folder,
+                                 const std::vector<ac::CarEntry>& cars) {
+    if (!app.chosen_car || *app.chosen_car >= cars.size()) return;
+    const std::string& car = cars[*app.chosen_car].id;
+    ChosenCarLiveries& list = app.chosen_car_liveries;
+    if (car == list.car_id) return;
+    list.liveries = ac::car_liveries(game_folder, car);
+    const auto kept = std::ranges::find(list.liveries, app.session.skin, &ac::Livery::id);
+    list.index = kept == list.liveries.end() ? 0 : static_cast<std::size_t>(kept - list.liveries.begin());
+    app.session.skin = list.liveries.empty() ? std::string() : list.liveries[list.index].id;
+    list.previews.clear();
+    for (const ac::Livery& livery : list.liveries)
+        list.previews.push_back(art::skin_preview_path(game_folder, car, livery.id));
+    list.car_id = car;
 }
 
 void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entrance) {

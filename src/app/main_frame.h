@@ -52,6 +52,11 @@ MachineStates machine_states(const std::optional<instance::RunningPrograms>& lat
 // The driver's initial for the sidebar's circle: the first character upper-cased, "?" for no name.
 std::string driver_initial(std::string_view name);
 
+// Lists the chosen car's liveries when the chosen car is not the one listed last, and points the
+// session's livery at one of them (the same one when the car has it, else the first, else none).
+void refresh_chosen_car_liveries(App& app, const std::string& game_folder,
+                                 const std::vector<ac::CarEntry>& cars);
+
 // One frame of the central panel over `panel`, the page sliding in with entrance progress `entrance`.
 void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entrance);
 

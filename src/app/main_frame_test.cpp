@@ -8,6 +8,7 @@
 #include "chrome/window_runner.h"
 #include "kit/widget_test_gui.h"
 #include "motion/motion.h"
+#include "platform/fake/temp_folder.h"
 
 namespace vd::app {
 namespace {
@@ -50,6 +51,53 @@ TEST(Sidebar, MachineStatesAndTheDriversInitial) {
     EXPECT_EQ(driver_initial("lena"), "L");
     EXPECT_EQ(driver_initial("\u00dfimon"), "SS");
     EXPECT_EQ(page_title(Page::Records), "Your best laps");
+}
+
+// ---- the chosen car's liveries ----
+
+TEST(Liveries, ListedOncePerCarKeepingTheSessionsLiveryWhenTheCarHasIt) {
+    platform::TempFolder game;
+    for (const char* skin : {"b_blue", "a_red", "c_green"})
+        game.make_folder(std::string("content/cars/vd_gt/skins/") + skin);
+    game.write("content/cars/vd_gt/skins/b_blue/preview.jpg", "jpg");
+    game.make_folder("content/cars/vd_bare");
+    std::vector<ac::CarEntry> cars(2);
+    cars[0].id = "vd_gt";
+    cars[1].id = "vd_bare";
+
+    App app;
+    refresh_chosen_car_liveries(app, game.path(), cars);  // no car chosen: nothing listed
+    EXPECT_EQ(app.chosen_car_liveries.car_id, "");
+
+    app.chosen_car = 0;
+    app.session.skin = "b_blue";
+    refresh_chosen_car_liveries(app, game.path(), cars);
+    const ChosenCarLiveries& list = app.chosen_car_liveries;
+    ASSERT_EQ(list.liveries.size(), 3u);
+    EXPECT_EQ(list.liveries[0].id, "a_red");
+    EXPECT_EQ(list.liveries[2].id, "c_green");
+    EXPECT_EQ(list.index, 1u);
+    EXPECT_EQ(app.session.skin, "b_blue");
+    EXPECT_EQ(list.previews,
+              (std::vector<std::optional<std::string>>{
+                  std::nullopt, game / "content/cars/vd_gt/skins/b_blue/preview.jpg", std::nullopt}));
+
+    // The same car again reads no disk: a livery added since is not listed yet.
+    game.write("content/cars/vd_gt/skins/0_new/x", "");
+    refresh_chosen_car_liveries(app, game.path(), cars);
+    EXPECT_EQ(list.liveries.size(), 3u);
+
+    // A car without a skins folder: no liveries and no livery chosen; back to the first car, its first.
+    app.chosen_car = 1;
+    refresh_chosen_car_liveries(app, game.path(), cars);
+    EXPECT_TRUE(list.liveries.empty());
+    EXPECT_EQ(app.session.skin, "");
+    EXPECT_EQ(list.car_id, "vd_bare");
+    app.chosen_car = 0;
+    refresh_chosen_car_liveries(app, game.path(), cars);
+    EXPECT_EQ(list.liveries.size(), 4u);
+    EXPECT_EQ(list.index, 0u);
+    EXPECT_EQ(app.session.skin, "0_new");
 }
 
 // ---- the palette ----
