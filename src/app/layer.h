@@ -8,7 +8,8 @@
 
 namespace vd::app {
 
-// Opens a borderless, unmoving window over `rect`. Without `takes_input` the pointer passes through it.
+// Opens a borderless, unmoving window over `rect`. Without `takes_input` the pointer and
+// the keyboard pass through it.
 void begin_layer(const char* name, const ImRect& rect, bool takes_input);
 void end_layer();
 

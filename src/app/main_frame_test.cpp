@@ -197,6 +197,18 @@ TEST_F(PaletteKeys, ArrowsStopAtTheEndsAndEnterOpensTheHighlightedCar) {
     EXPECT_EQ(app.page, Page::Drive);
 }
 
+TEST_F(PaletteKeys, TypingGoesIntoTheFieldAndPutsTheHighlightBackOnTop) {
+    draw();
+    press(ImGuiKey_DownArrow);
+    ASSERT_EQ(app.command_palette.palette_row, 1u);
+    for (char c : std::string_view("gar"))
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    draw();
+    draw();
+    EXPECT_EQ(app.command_palette.palette_query, "gar");
+    EXPECT_EQ(app.command_palette.palette_row, 0u);
+}
+
 TEST_F(PaletteKeys, EnterOnAnEmptyListDoesNothingAndEscapeCloses) {
     app.command_palette.palette_query = "zzz";
     draw();

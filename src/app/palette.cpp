@@ -120,16 +120,20 @@ void draw_command_palette(App& app, ImVec2 screen) {
     ImGui::SetCursorScreenPos({x + 50, y + 20});
     ImGui::PushFont(kit::font(kit::Family::Proportional, 17).font);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(0, std::max(0.0f, (26 - ImGui::GetFontSize()) / 2)));
     ImGui::SetNextItemWidth(w - 70);
     // The field keeps the keyboard, except while a row is being clicked.
-    if (!ImGui::IsAnyItemActive() && !ImGui::IsMouseDown(ImGuiMouseButton_Left))
+    // The layer opens without taking the focus, so it takes it here for the field.
+    if (!ImGui::IsAnyItemActive() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        ImGui::FocusWindow(ImGui::GetCurrentWindow());
         ImGui::SetKeyboardFocusHere();
+    }
     if (ImGui::InputTextWithHint("##palette-field", "A page, a car or a circuit", &palette.palette_query)) {
         palette.palette_row = 0;
     }
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     ImGui::PopFont();
     painter.AddLine({x + 14, y + 60}, {x + w - 14, y + 60},
