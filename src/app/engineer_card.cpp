@@ -62,7 +62,7 @@ void draw_engineer_card(App& app, double now, ImVec2 screen) {
 
     ImGui::SetCursorScreenPos({x + 16, y + 64});
     if (kit::warm_button("Close it", 150, 34).clicked) {
-        auto closed = app.os ? instance::close_started_program(*app.os, pid, app.engineer.path.value_or(""))
+        auto closed = app.os ? instance::close_started_program(*app.os, pid, app.engineer_path.value_or(""))
                              : Result<void>{};
         app.notice = closed ? Notice{"Closed the engineer", now}
                             : Notice{fmt::format("The engineer did not close: {}", closed.error().text), now};

@@ -27,15 +27,15 @@ bool closes_with_game(const App& app, const StartedCompanion& started) {
         std::ranges::find_if(companions, [&](const kept::Companion& c) { return c.name == started.name; });
     if (found == companions.end()) return true;  // removed from the settings during the drive
     if (!found->close_with_game) return false;
-    if (!app.engineer.path) return true;
-    return !same_program(found->path, *app.engineer.path) || app.kept.close_engineer_on_exit;
+    if (!app.engineer_path) return true;
+    return !same_program(found->path, *app.engineer_path) || app.kept.close_engineer_on_exit;
 }
 
 void game_closed(App& app, const instance::RunningPrograms& report, double now) {
     std::string notice = "Assetto Corsa closed";
     const bool engineer_was_ours = app.engineer_started_with_drive;
     if (engineer_was_ours && app.kept.close_engineer_on_exit && report.engineer_pid) {
-        auto closed = close_started(app, *report.engineer_pid, app.engineer.path.value_or(""));
+        auto closed = close_started(app, *report.engineer_pid, app.engineer_path.value_or(""));
         notice = closed ? "Assetto Corsa closed, and the engineer with it"
                         : fmt::format("Assetto Corsa closed; the engineer did not: {}", closed.error().text);
     }
@@ -55,7 +55,7 @@ void game_closed(App& app, const instance::RunningPrograms& report, double now) 
     if (app.current_drive) {
         const DriveRecord record = *std::exchange(app.current_drive, std::nullopt);
         Debrief card = take_session_summary(app, record, now);
-        if (!app.engineer.path)
+        if (!app.engineer_path)
             card.engineer_state = EngineerState::NotFound;
         else if (report.engineer_pid || engineer_was_ours)
             card.engineer_state = EngineerState::Ran;

@@ -59,18 +59,15 @@ void take_patch_builds(PatchBuilds& builds, std::optional<std::string>& chosen_b
     }
 }
 
-void take_engineer_search(std::optional<Receiver<FoundEngineer>>& search, FoundEngineer& engineer,
-                          instance::EngineerNameSlot& name_slot) {
-    if (search) {
-        auto got = search->try_receive();
-        if (got) {
-            engineer = std::move(*got);
-            search.reset();
-        } else if (got.error() == NoMessage::Closed) {
-            search.reset();
-        }
+void take_engineer_search(Receiver<updater::FoundEngineer>& search, std::optional<std::string>& path,
+                          std::optional<std::string>& version, instance::EngineerNameSlot& name_slot) {
+    // A search that ended without a word found nothing: the two stay empty.
+    if (auto got = search.try_receive()) {
+        path = std::move(got->path);
+        version = std::move(got->version);
+        search = {};
     }
-    name_slot.set(instance::engineer_name_of(engineer.path));
+    name_slot.set(instance::engineer_name_of(path));
 }
 
 void take_companion_starts(App& app, double now) {

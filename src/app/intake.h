@@ -13,7 +13,9 @@
 #include "app/stand_ins.h"
 #include "base/channel.h"
 #include "base/result.h"
+#include "games/assetto_corsa/adding/found_item.h"
 #include "games/assetto_corsa/machine_check.h"
+#include "updater/engineer.h"
 
 namespace vd::instance {
 class EngineerNameSlot;
@@ -46,7 +48,7 @@ using InstallState = std::variant<InstallNotStarted, InstallInstalling, InstallI
 // One installable item from a dropped path, and how its install goes.
 struct DroppedEntry {
     InstallState install;
-    FoundItem item;
+    ac::FoundItem item;
     std::optional<std::string> already_at;
 };
 
@@ -75,8 +77,8 @@ void take_machine_check(ac::MachineCheck& check);
 void take_patch_builds(PatchBuilds& builds, std::optional<std::string>& chosen_build,
                        std::string& last_press);
 // The engineer's answer, then (every frame) its program's file name into the watcher's slot.
-void take_engineer_search(std::optional<Receiver<FoundEngineer>>& search, FoundEngineer& engineer,
-                          instance::EngineerNameSlot& name_slot);
+void take_engineer_search(Receiver<updater::FoundEngineer>& search, std::optional<std::string>& path,
+                          std::optional<std::string>& version, instance::EngineerNameSlot& name_slot);
 // Every waiting answer becomes a notice; the started ones are remembered for the game's close.
 void take_companion_starts(App& app, double now);
 

@@ -138,7 +138,7 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
     kit::fill_rect(painter, block, kit::corner_radius(9, 14), colour(Slot::background, 0.7f));
     kit::stroke_inside(painter, block, kit::corner_radius(9, 14), 1.0f, colour(Slot::line, 0.7f));
     kit::paint_small_heading(painter, {x0 + 26, bottom - 164}, "This machine");
-    const MachineStates states = machine_states(app.process_watch.latest, app.engineer.path.has_value());
+    const MachineStates states = machine_states(app.process_watch.latest, app.engineer_path.has_value());
     bool moves = paint_machine_row(painter, x0, bottom - 134, "Steam", states.steam);
     moves |= paint_machine_row(painter, x0, bottom - 112, "Assetto Corsa", states.game);
     moves |= paint_machine_row(painter, x0, bottom - 90, "Engineer", states.engineer);

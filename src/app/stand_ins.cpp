@@ -8,15 +8,6 @@
 
 namespace vd::app {
 
-std::vector<FoundItem> scan_dropped_path(std::string_view) {
-    return {};
-}
-
-std::optional<std::string> installed_item_path(const FoundItem&, const std::string&,
-                                               const std::optional<std::string>&) {
-    return std::nullopt;
-}
-
 bool same_program(std::string_view a, std::string_view b) {
     const auto file_name = [](std::string_view path) {
         const auto cut = path.find_last_of("/\\");

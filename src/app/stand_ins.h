@@ -18,19 +18,6 @@ namespace vd::app {
 
 struct App;
 
-// ---- dropped content ----
-
-// One installable thing found in a dropped folder, archive or file.
-struct FoundItem {
-    std::string display_name;
-    bool operator==(const FoundItem&) const = default;
-};
-// The installable items in a dropped path (finds none yet).
-std::vector<FoundItem> scan_dropped_path(std::string_view path);
-// Where the item already lies in the game folder, if it is installed.
-std::optional<std::string> installed_item_path(const FoundItem& item, const std::string& game_folder,
-                                               const std::optional<std::string>& chosen_car_id);
-
 // ---- patch builds ----
 
 struct PatchVersions {
@@ -40,12 +27,6 @@ struct PatchVersions {
 };
 
 // ---- the engineer and the companions ----
-
-struct FoundEngineer {
-    std::optional<std::string> path;
-    std::optional<std::string> version;
-    bool operator==(const FoundEngineer&) const = default;
-};
 
 // One answer of the companion starter: the process id, or why it did not start. `program` is the path it
 // started, so the program can be told apart from a later one given the same process id.

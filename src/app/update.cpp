@@ -15,6 +15,8 @@
 #include "app/stand_ins.h"
 #include "app/status/toast.h"
 #include "base/text.h"
+#include "games/assetto_corsa/adding/install.h"
+#include "games/assetto_corsa/adding/scan.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
 #include "splash/splash.h"
@@ -65,11 +67,11 @@ void take_dropped_files(App& app, const std::vector<std::string>& paths) {
     }
     for (const std::string& path : paths) {
         if (path.empty()) continue;
-        std::vector<FoundItem> items = scan_dropped_path(path);
+        std::vector<ac::FoundItem> items = ac::scan_dropped_path(path);
         if (items.empty()) app.dropped_nothing.push_back(utf8_lossy(path));
-        for (FoundItem& item : items) {
+        for (ac::FoundItem& item : items) {
             DroppedEntry entry{InstallNotStarted{}, std::move(item), std::nullopt};
-            if (game_folder) entry.already_at = installed_item_path(entry.item, *game_folder, car_id);
+            if (game_folder) entry.already_at = ac::installed_item_path(entry.item, *game_folder, car_id);
             app.dropped_items.push_back(std::move(entry));
         }
     }
@@ -116,10 +118,11 @@ void app_update(App& app, chrome::Gui& gui) {
     poll_dropped_installs(app.dropped_items);                                                            // 3
     take_machine_check(app.machine_check);                                                               // 4
     take_patch_builds(app.patch_builds, app.chosen_build, app.patch_last_press);                         // 5
-    take_engineer_search(app.engineer_search, app.engineer, *app.process_watch.engineer_name);           // 6
-    watch_game_and_engineer(app, now);                                                                   // 7
-    take_companion_starts(app, now);                                                                     // 8
-    take_dropped_files(app, gui.take_dropped_files());                                                   // 9
+    take_engineer_search(app.engineer_search, app.engineer_path, app.engineer_version,
+                         *app.process_watch.engineer_name);  // 6
+    watch_game_and_engineer(app, now);                       // 7
+    take_companion_starts(app, now);                         // 8
+    take_dropped_files(app, gui.take_dropped_files());       // 9
 
     // The two global keys and the card's wait.
     toggle_palette_on_key(app);     // 10

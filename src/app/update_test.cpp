@@ -9,6 +9,7 @@
 #include "kit/widget_test_gui.h"
 #include "motion/motion.h"
 #include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
 
 namespace vd::app {
 namespace {
@@ -81,6 +82,29 @@ TEST(Catalogue, AScanThatDiesGivesEmptyListsAtOnceAndALaterScanChoosesItsFirstCa
     take_catalogue(app);
     EXPECT_EQ(app.chosen_car, 0u);
     EXPECT_EQ(app.chosen_track, 0u);
+}
+
+TEST(DroppedFiles, TwoFoldersOneInstallableOpenAddContentWithTheItemAndTheMiss) {
+    platform::TempFolder drop, game;
+    drop.write("abc/ui/ui_car.json", R"({"name": "Abc GT"})");
+    drop.write("abc/data.acd", "x");
+    drop.write("notes/readme.txt", "nothing");
+    game.write("content/cars/abc/data.acd", "old");
+    ac::Catalogue catalogue;
+    catalogue.game_folder = game.path();
+    App app;
+    app.scan = std::make_shared<const ac::Catalogue>(std::move(catalogue));
+
+    take_dropped_files(app, {});
+    EXPECT_EQ(app.page, Page::Home) << "no drop, no page change";
+    take_dropped_files(app, {drop / "abc", drop / "notes"});
+    EXPECT_EQ(app.page, Page::Library);
+    EXPECT_EQ(app.library.view, LibraryView::AddContent);
+    ASSERT_EQ(app.dropped_items.size(), 1u);
+    EXPECT_EQ(app.dropped_items[0].item.id, "abc");
+    EXPECT_EQ(app.dropped_items[0].item.name, "Abc GT");
+    EXPECT_TRUE(app.dropped_items[0].already_at) << "the game has a car of that name";
+    EXPECT_EQ(app.dropped_nothing, std::vector<std::string>{drop / "notes"});
 }
 
 class Keys : public kit::WidgetGui {};
@@ -217,7 +241,7 @@ TEST(GameWatch, TheFirstReportIsNeverAClose) {
 
 TEST(GameWatch, UpThenClosedGreetsThenClosesWhatTheSettingsSayAndOpensTheCard) {
     Watch w;
-    w.app.engineer.path = "C:/Tools/Lapwise/Lapwise.exe";
+    w.app.engineer_path = "C:/Tools/Lapwise/Lapwise.exe";
     w.app.kept.close_engineer_on_exit = true;
     const kept::Companion hud = companion("HUD", "C:/hud/hud.exe");
     kept::Companion keep = companion("Radio", "C:/radio/radio.exe");
@@ -265,7 +289,7 @@ TEST(GameWatch, UpThenClosedGreetsThenClosesWhatTheSettingsSayAndOpensTheCard) {
 
 TEST(GameWatch, TheEngineerIsKeptWithoutTheSettingAndItsCompanionTwinToo) {
     Watch w;
-    w.app.engineer.path = "C:/Tools/Lapwise/Lapwise.exe";
+    w.app.engineer_path = "C:/Tools/Lapwise/Lapwise.exe";
     const kept::Companion twin = companion("Lapwise", "D:/other/lapwise.exe");
     w.app.kept.companions = {twin};
     w.app.started_companions = {{"Lapwise", 43, twin.path}};
@@ -281,7 +305,7 @@ TEST(GameWatch, TheEngineerIsKeptWithoutTheSettingAndItsCompanionTwinToo) {
 
 TEST(GameWatch, AnEngineerThatWillNotCloseIsNamedInTheNotice) {
     Watch w;
-    w.app.engineer.path = "/opt/lapwise/lapwise.exe";
+    w.app.engineer_path = "/opt/lapwise/lapwise.exe";
     w.app.kept.close_engineer_on_exit = true;
     w.app.engineer_started_with_drive = true;
     w.os.set_processes({{40, "lapwise.exe", ""}});
@@ -305,7 +329,7 @@ TEST(GameWatch, TheStartLimitEndsAnUnchangingWaitAfter90Seconds) {
 
 TEST(GameWatch, TheCardOfAnEngineerThatDidNotRunDoesNotWait) {
     Watch w;
-    w.app.engineer.path = "/opt/lapwise/lapwise.exe";
+    w.app.engineer_path = "/opt/lapwise/lapwise.exe";
     w.app.current_drive = DriveRecord{};
     w.see(report(true), 1);
     w.see(report(false), 2);
@@ -322,7 +346,7 @@ TEST(GameWatch, TheCardOfAnEngineerThatDidNotRunDoesNotWait) {
 
 TEST(GameWatch, TheCardStopsWaiting30SecondsAfterTheCloseThoughItPolledEvery2) {
     Watch w;
-    w.app.engineer.path = "/opt/lapwise/lapwise.exe";
+    w.app.engineer_path = "/opt/lapwise/lapwise.exe";
     w.app.current_drive = DriveRecord{};
     w.see(report(true, 7), 1);
     w.see(report(false, 7), 100);
@@ -366,7 +390,7 @@ TEST_F(EngineerCardButtons, CloseItAsksTheEngineerToCloseAndDismissesTheCard) {
     os.set_processes({{9, "lapwise.exe", ""}});
     App app;
     app.os = &os;
-    app.engineer.path = "/opt/lapwise/lapwise.exe";
+    app.engineer_path = "/opt/lapwise/lapwise.exe";
     app.process_watch.latest = report(false, 9);
     looks({"Terminal", false, Corners::Soft, Motion::Off});
     const ImVec2 screen{800, 600};
@@ -438,17 +462,18 @@ TEST(Intake, CompanionAnswersOfOneFrameAreAllTakenAndTheLastIsShown) {
 
 TEST(Intake, TheEngineerNameGoesIntoTheWatchersSlotEveryFrame) {
     instance::EngineerNameSlot slot;
-    FoundEngineer engineer;
-    auto [tx, rx] = channel<FoundEngineer>();
-    std::optional<Receiver<FoundEngineer>> search = std::move(rx);
-    take_engineer_search(search, engineer, slot);
+    std::optional<std::string> path, version;
+    auto [tx, rx] = channel<updater::FoundEngineer>();
+    take_engineer_search(rx, path, version, slot);
     EXPECT_EQ(slot.get(), std::nullopt);
     tx.send({"/opt/lapwise/Lapwise.exe", "1.2"});
-    take_engineer_search(search, engineer, slot);
+    take_engineer_search(rx, path, version, slot);
     EXPECT_EQ(slot.get(), "Lapwise.exe");
-    EXPECT_FALSE(search);
-    engineer.path = "/opt/lapwise/..";
-    take_engineer_search(search, engineer, slot);
+    EXPECT_EQ(version, "1.2");
+    take_engineer_search(rx, path, version, slot);  // the answer stays once the search has ended
+    EXPECT_EQ(path, "/opt/lapwise/Lapwise.exe");
+    path = "/opt/lapwise/..";
+    take_engineer_search(rx, path, version, slot);
     EXPECT_EQ(slot.get(), std::nullopt);
 }
 
