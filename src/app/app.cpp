@@ -57,6 +57,7 @@ App new_app(platform::Os& os, const std::string& data_folder, std::shared_ptr<ch
     App app;
     app.os = &os;
     app.window = window;
+    app.data_folder = data_folder;
     app.plan = kept::load_session_plan(data_folder);
     app.pending_plan = app.plan;
     app.kept = kept::load_settings(data_folder);

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/companions_page/companions_page.h"
 #include "app/game_watch.h"
 #include "app/intake.h"
 #include "app/library/library_state.h"
@@ -124,6 +125,8 @@ struct App {
     // asked from inside the frame. Both outlive the record; none in tests that need neither.
     platform::Os* os = nullptr;
     std::shared_ptr<chrome::WindowHandle> window;
+    // Where the launcher's own files are.
+    std::string data_folder;
 
     // Dropped content and the workers' one-answer channels.
     std::vector<DroppedEntry> dropped_items;
@@ -160,6 +163,7 @@ struct App {
     std::string records_search;
     std::optional<std::string> media_folder_message;
     SettingsPageState settings_page;
+    AddProgramForm add_program_form;
     CommandPalette command_palette;
     bool engineer_started_with_drive = false;
     std::uint8_t picker_tab = 0;

@@ -207,7 +207,12 @@ void draw_page(App& app, const ImRect& panel) {
                 draw_online_page(app, game, catalogue->cars, catalogue->tracks);
             } else {
                 ImGui::BeginChild("companions-scroll");
-                draw_companions_page(app, ImGui::GetTime());
+                if (app.os) {
+                    const CompanionsPageParts parts{app.kept,          app.notice,           ImGui::GetTime(),
+                                                    app.engineer_path, app.add_program_form, *app.os,
+                                                    app.data_folder,   app.window.get()};
+                    draw_companions_page(parts);
+                }
                 ImGui::EndChild();
             }
             break;

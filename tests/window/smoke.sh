@@ -42,7 +42,9 @@ pid=""
 fail() { echo "window smoke: $*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 start() {  # start NAME: the launcher, its frames logged to $out/NAME-frames.txt; sets x y width height
-  VELODECK_KNOCK_PORT=$knock_port VELODECK_FRAME_LOG=$out/$1-frames.txt "$binary" > "$out/$1.log" 2>&1 &
+  VELODECK_KNOCK_PORT=$knock_port VELODECK_FRAME_LOG=$out/$1-frames.txt \
+    LD_PRELOAD=${VELODECK_PRELOAD:-} ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+    "$binary" > "$out/$1.log" 2>&1 &
   pid=$!
   pids+=("$pid")
   read -r x y width height < <("$py" "$here/x11_window.py" wait Velodeck 20) || fail "$1: the window did not appear"
