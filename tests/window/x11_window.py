@@ -4,14 +4,33 @@
     x11_window.py close TITLE          asks it to close (WM_DELETE_WINDOW), like a click on a close box
     x11_window.py maximised TITLE      exit status 0 when the window manager shows it maximised both ways
     x11_window.py managed              exit status 0 when a window manager runs on the screen
+    x11_window.py click TITLE X Y      a left click at X, Y inside the window (points from its top-left)
+    x11_window.py keys TITLE KEY...    presses keys as a player would: a letter or word types it, "ctrl+k",
+                                       "Return", "Escape", "Down" and other keysym names press that key
     x11_window.py dpi DOTS             sets the desktop's text resolution (Xft.dpi; 96 is 100 %), read by
                                        programs as they connect
 """
 import sys
 import time
 
-from Xlib import X, display
+from Xlib import X, XK, display
+from Xlib.ext import xtest
 from Xlib.protocol import event
+
+
+def press(d, keysym_name, ctrl=False):
+    code = d.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+    if not code:
+        raise SystemExit(f"no key for {keysym_name!r}")
+    control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    if ctrl:
+        xtest.fake_input(d, X.KeyPress, control)
+    xtest.fake_input(d, X.KeyPress, code)
+    xtest.fake_input(d, X.KeyRelease, code)
+    if ctrl:
+        xtest.fake_input(d, X.KeyRelease, control)
+    d.sync()
+    time.sleep(0.08)
 
 
 def find(d, title):
@@ -57,6 +76,34 @@ def main():
             time.sleep(0.05)
         print(f"no window called {title!r} appeared", file=sys.stderr)
         return 1
+    if command in ("click", "keys"):
+        window = find(d, title)
+        if window is None:
+            print(f"no window called {title!r}", file=sys.stderr)
+            return 1
+        origin = window.translate_coords(d.screen().root, 0, 0)
+        if command == "click":
+            xtest.fake_input(d, X.MotionNotify, x=-origin.x + int(sys.argv[3]), y=-origin.y + int(sys.argv[4]))
+            d.sync()
+            time.sleep(0.15)
+            xtest.fake_input(d, X.ButtonPress, 1)
+            d.sync()
+            time.sleep(0.05)
+            xtest.fake_input(d, X.ButtonRelease, 1)
+            d.sync()
+            return 0
+        # Keys go to the window under the pointer's focus: put the pointer on the window first.
+        xtest.fake_input(d, X.MotionNotify, x=-origin.x + 400, y=-origin.y + 300)
+        d.sync()
+        for key in sys.argv[3:]:
+            if key.startswith("ctrl+"):
+                press(d, key[5:], ctrl=True)
+            elif len(key) > 1 and XK.string_to_keysym(key):
+                press(d, key)
+            else:
+                for c in key:
+                    press(d, "space" if c == " " else c)
+        return 0
     if command == "close":
         window = find(d, title)
         if window is None:
