@@ -15,6 +15,7 @@
 
 #include "app/companions_page/companions_page.h"
 #include "app/game_watch.h"
+#include "app/garage/garage_data.h"
 #include "app/intake.h"
 #include "app/library/library_state.h"
 #include "app/palette.h"
@@ -164,6 +165,7 @@ struct App {
     std::optional<std::string> media_folder_message;
     SettingsPageState settings_page;
     AddProgramForm add_program_form;
+    GarageState garage;
     CommandPalette command_palette;
     bool engineer_started_with_drive = false;
     std::uint8_t picker_tab = 0;
