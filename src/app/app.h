@@ -33,6 +33,7 @@
 #include "kept/settings.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "update/driver.h"
 #include "updater/engineer.h"
 
 namespace vd::app {
@@ -139,7 +140,7 @@ struct App {
     Receiver<updater::FoundEngineer> engineer_search;
     std::optional<std::string> engineer_path;
     std::optional<std::string> engineer_version;
-    std::optional<Receiver<CompanionStarted>> companion_starts;
+    std::optional<Receiver<instance::CompanionStarted>> companion_starts;
 
     // The game's watch: the drive under way and the card after it.
     std::vector<StartedCompanion> started_companions;
@@ -166,6 +167,7 @@ struct App {
     SettingsPageState settings_page;
     AddProgramForm add_program_form;
     GarageState garage;
+    update::SelfUpdate self_update;
     CommandPalette command_palette;
     bool engineer_started_with_drive = false;
     std::uint8_t picker_tab = 0;

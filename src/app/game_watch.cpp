@@ -8,48 +8,28 @@
 
 #include "app/app.h"
 #include "app/stand_ins.h"
-#include "instance/outside_programs.h"
+#include "base/clock.h"
 
 namespace vd::app {
 
 namespace {
 
-// Asks a program the launcher started to close, unless its process id now belongs to another program.
-Result<void> close_started(App& app, std::uint32_t pid, std::string_view program) {
-    if (!app.os) return {};
-    return instance::close_started_program(*app.os, pid, program);
-}
-
-// Whether a companion started for the drive goes with the game.
-bool closes_with_game(const App& app, const StartedCompanion& started) {
-    const auto& companions = app.kept.companions;
-    const auto found =
-        std::ranges::find_if(companions, [&](const kept::Companion& c) { return c.name == started.name; });
-    if (found == companions.end()) return true;  // removed from the settings during the drive
-    if (!found->close_with_game) return false;
-    if (!app.engineer_path) return true;
-    return !same_program(found->path, *app.engineer_path) || app.kept.close_engineer_on_exit;
-}
-
 void game_closed(App& app, const instance::RunningPrograms& report, double now) {
-    std::string notice = "Assetto Corsa closed";
     const bool engineer_was_ours = app.engineer_started_with_drive;
-    if (engineer_was_ours && app.kept.close_engineer_on_exit && report.engineer_pid) {
-        auto closed = close_started(app, *report.engineer_pid, app.engineer_path.value_or(""));
-        notice = closed ? "Assetto Corsa closed, and the engineer with it"
-                        : fmt::format("Assetto Corsa closed; the engineer did not: {}", closed.error().text);
+    std::string notice = "Assetto Corsa closed";
+    if (app.os) {
+        instance::GameEndFacts facts;
+        facts.companions = app.kept.companions;
+        facts.close_engineer_on_exit = app.kept.close_engineer_on_exit;
+        facts.engineer_path = app.engineer_path;
+        facts.engineer_started = engineer_was_ours;
+        facts.engineer_pid = report.engineer_pid;
+        instance::GameEndOutcome outcome =
+            instance::close_after_game(*app.os, facts, std::exchange(app.started_companions, {}));
+        notice = std::move(outcome.notice);
+        app.started_companions = std::move(outcome.still_running);
     }
     app.engineer_started_with_drive = false;
-
-    std::vector<StartedCompanion> kept_running;
-    for (StartedCompanion& started : std::exchange(app.started_companions, {})) {
-        if (closes_with_game(app, started)) {
-            (void)close_started(app, started.pid, started.program);
-        } else {
-            kept_running.push_back(std::move(started));
-        }
-    }
-    app.started_companions = std::move(kept_running);
     app.notice = Notice{std::move(notice), now};
 
     if (app.current_drive) {
@@ -67,7 +47,34 @@ void game_closed(App& app, const instance::RunningPrograms& report, double now) 
     }
 }
 
+// A dropped item being copied, or a patch build asked for or on its way.
+bool copy_under_way(const App& app) {
+    const bool installing = std::ranges::any_of(app.dropped_items, [](const DroppedEntry& entry) {
+        return std::holds_alternative<InstallInstalling>(entry.install);
+    });
+    return installing || std::holds_alternative<BuildsListing>(app.patch_builds) ||
+           std::holds_alternative<BuildsFetching>(app.patch_builds);
+}
+
 }  // namespace
+
+void start_engineer_and_companions(App& app) {
+    if (!app.os) return;
+    instance::GameStartFacts facts;
+    facts.companions = app.kept.companions;
+    facts.close_when_driving = app.kept.close_when_driving;
+    facts.mention_the_engineer = app.kept.mention_the_engineer;
+    facts.start_engineer_with_game = app.kept.start_engineer_with_game;
+    facts.engineer_path = app.engineer_path;
+    facts.engineer_running = app.process_watch.latest && app.process_watch.latest->engineer_pid.has_value();
+    facts.copy_under_way = copy_under_way(app);
+    instance::GameStartOutcome outcome =
+        instance::start_engineer_and_companions(*app.os, real_clock(), instance::companion_workers(), facts);
+    if (outcome.engineer_started) app.engineer_started_with_drive = true;
+    if (outcome.launch_message) app.launch_message = std::move(outcome.launch_message);
+    if (outcome.starts) app.companion_starts = std::move(outcome.starts);
+    if (outcome.close_window && app.window) app.window->send(chrome::ViewportCommand::Close);
+}
 
 ReportIntake take_reports(instance::ProcessWatch& watch) {
     ReportIntake intake;

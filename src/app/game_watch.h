@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "instance/companions.h"
 #include "instance/process_watch.h"
 
 namespace vd::app {
@@ -48,14 +49,6 @@ struct Debrief {
     bool operator==(const Debrief&) const = default;
 };
 
-// A companion started for the current drive.
-struct StartedCompanion {
-    std::string name;
-    std::uint32_t pid = 0;
-    std::string program;
-    bool operator==(const StartedCompanion&) const = default;
-};
-
 inline constexpr std::string_view k_game_up = "Assetto Corsa is up \u2014 enjoy the drive";
 inline constexpr std::string_view k_game_not_up =
     "the game did not come up \u2014 Steam may be asking something in its own window";
@@ -67,6 +60,12 @@ struct ReportIntake {
 };
 // Takes every waiting report; one equal to the latest changes nothing.
 ReportIntake take_reports(instance::ProcessWatch& watch);
+
+using instance::StartedCompanion;
+
+// Once the game itself has started: starts the engineer when it should and hands the companions to their
+// worker; the window closes when the settings say so.
+void start_engineer_and_companions(App& app);
 
 // Steps of the frame: the reports and what follows from them, then the card's wait for the notes.
 void watch_game_and_engineer(App& app, double now);

@@ -73,14 +73,9 @@ void take_engineer_search(Receiver<updater::FoundEngineer>& search, std::optiona
 void take_companion_starts(App& app, double now) {
     if (!app.companion_starts) return;
     while (auto got = app.companion_starts->try_receive()) {
-        if (const auto* pid = std::get_if<std::uint32_t>(&got->outcome)) {
-            app.notice = Notice{fmt::format("{} started", got->name), now};
+        app.notice = Notice{instance::companion_notice(*got), now};
+        if (const auto* pid = std::get_if<std::uint32_t>(&got->outcome))
             app.started_companions.push_back({got->name, *pid, got->program});
-        } else {
-            app.notice = Notice{
-                fmt::format("{} did not start \u2014 {}", got->name, std::get<std::string>(got->outcome)),
-                now};
-        }
     }
 }
 

@@ -26,19 +26,6 @@ struct PatchVersions {
     bool operator==(const PatchVersions&) const = default;
 };
 
-// ---- the engineer and the companions ----
-
-// One answer of the companion starter: the process id, or why it did not start. `program` is the path it
-// started, so the program can be told apart from a later one given the same process id.
-struct CompanionStarted {
-    std::string name;
-    std::string program;
-    std::variant<std::uint32_t, std::string> outcome;
-};
-
-// True when the two paths name programs of the same file name, ASCII case ignored.
-bool same_program(std::string_view a, std::string_view b);
-
 // ---- best laps and the engineer's notes ----
 
 // Drops the cached best laps so the next reader loads the file anew.
@@ -57,11 +44,6 @@ struct Remembered {
 // The newest remembered session for the car and circuit in the notes folder (none when no folder given:
 // the default one).
 std::optional<Remembered> read_followup(const App& app, std::string_view car_id, std::string_view circuit_id);
-
-// ---- self-update ----
-
-// The self-update step and its card, placed from the screen's right and bottom edges and raised by `lift`.
-void update_driver(App& app, chrome::Gui& gui, float right, float bottom, float lift);
 
 // ---- the after-drive card ----
 

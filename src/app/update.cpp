@@ -14,6 +14,7 @@
 #include "app/palette.h"
 #include "app/stand_ins.h"
 #include "app/status/toast.h"
+#include "app/update_card.h"
 #include "base/text.h"
 #include "games/assetto_corsa/adding/install.h"
 #include "games/assetto_corsa/adding/scan.h"

@@ -450,7 +450,7 @@ TEST(Intake, TheSuggestedBuildIsTheRecommendedElseTheLast) {
 
 TEST(Intake, CompanionAnswersOfOneFrameAreAllTakenAndTheLastIsShown) {
     App app;
-    auto [tx, rx] = channel<CompanionStarted>();
+    auto [tx, rx] = channel<instance::CompanionStarted>();
     app.companion_starts = std::move(rx);
     tx.send({"HUD", "/hud", std::uint32_t{12}});
     tx.send({"Radio", "/radio", std::string("no such file")});
