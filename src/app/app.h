@@ -18,6 +18,7 @@
 #include "app/garage/garage_data.h"
 #include "app/intake.h"
 #include "app/library/library_state.h"
+#include "app/media/records.h"
 #include "app/palette.h"
 #include "app/stand_ins.h"
 #include "art/art_paths.h"
@@ -163,6 +164,8 @@ struct App {
     std::optional<std::size_t> open_shot;
 
     std::string records_search;
+    // The best laps, read once per data folder until a drive ends; none until first asked for.
+    std::optional<RecordsCache> records_cache;
     std::optional<std::string> media_folder_message;
     SettingsPageState settings_page;
     AddProgramForm add_program_form;

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/stand_ins.h"
 #include "base/clock.h"
+#include "family/followup.h"
 
 namespace vd::app {
 
@@ -117,14 +118,17 @@ Debrief take_session_summary(App& app, const DriveRecord& record, double now) {
     drop_garage_car_cache(app);
     Debrief card;
     card.best_now = best_time_for(app, record.car_id, record.circuit_id, record.layout);
-    const std::optional<Remembered> notes = read_followup(app, record.car_id, record.circuit_id);
+    const std::optional<family::Remembered> notes =
+        family::read_followup(family::followup_store_in(app.data_folder), record.car_id, record.circuit_id);
     if (!notes || (record.notes_marker && *record.notes_marker == notes->started)) {
         card.waiting = record;
         card.next_poll_at = now + k_notes_poll_seconds;
         card.give_up_at = now + k_notes_wait_seconds;
     } else {
         card.laps = notes->laps;
-        card.findings = notes->findings;
+        card.findings.clear();
+        for (const family::Said& said : notes->findings)
+            card.findings.push_back(said.message);
     }
     card.car_name = record.car_name;
     card.circuit_name = record.circuit_name;

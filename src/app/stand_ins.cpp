@@ -8,16 +8,7 @@
 
 namespace vd::app {
 
-void drop_records_cache(App&) {}
 void drop_garage_car_cache(App&) {}
-
-std::optional<std::uint32_t> best_time_for(App&, std::string_view, std::string_view, std::string_view) {
-    return std::nullopt;
-}
-
-std::optional<Remembered> read_followup(const App&, std::string_view, std::string_view) {
-    return std::nullopt;
-}
 
 void draw_after_drive_card(App& app, chrome::Gui&) {
     // Until the card is drawn, Escape still lets the driver out of it.

@@ -26,24 +26,10 @@ struct PatchVersions {
     bool operator==(const PatchVersions&) const = default;
 };
 
-// ---- best laps and the engineer's notes ----
+// ---- the garage ----
 
-// Drops the cached best laps so the next reader loads the file anew.
-void drop_records_cache(App& app);
 // Drops the GARAGE page's cached car so it reloads setups and notes.
 void drop_garage_car_cache(App& app);
-std::optional<std::uint32_t> best_time_for(App& app, std::string_view car_id, std::string_view circuit_id,
-                                           std::string_view layout);
-
-// One remembered session of the engineer's notes.
-struct Remembered {
-    std::string started;
-    std::uint64_t laps = 0;
-    std::vector<std::string> findings;
-};
-// The newest remembered session for the car and circuit in the notes folder (none when no folder given:
-// the default one).
-std::optional<Remembered> read_followup(const App& app, std::string_view car_id, std::string_view circuit_id);
 
 // ---- the after-drive card ----
 

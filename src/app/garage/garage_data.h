@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/garage/followup_stand_in.h"
+#include "family/followup.h"
 #include "games/assetto_corsa/setup_sheet.h"
 #include "platform/platform.h"
 
