@@ -19,6 +19,7 @@
 #include "app/intake.h"
 #include "app/library/library_state.h"
 #include "app/media/records.h"
+#include "app/online_page/online_state.h"
 #include "app/palette.h"
 #include "app/stand_ins.h"
 #include "art/art_paths.h"
@@ -170,6 +171,8 @@ struct App {
     SettingsPageState settings_page;
     AddProgramForm add_program_form;
     GarageState garage;
+    OnlinePageState online;
+    JoinFields join_fields;
     update::SelfUpdate self_update;
     CommandPalette command_palette;
     bool engineer_started_with_drive = false;

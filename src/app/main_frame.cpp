@@ -204,7 +204,7 @@ void draw_page(App& app, const ImRect& panel) {
             } else if (app.page == Page::Garage) {
                 draw_garage_page(app, game, catalogue->cars, catalogue->tracks);
             } else if (app.page == Page::Online) {
-                draw_online_page(app, game, catalogue->cars, catalogue->tracks);
+                draw_online_page(app, game, catalogue->cars, catalogue->tracks, catalogue->generation);
             } else {
                 ImGui::BeginChild("companions-scroll");
                 if (app.os) {

@@ -1,0 +1,155 @@
+#include "app/online_page/join.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/game_watch.h"
+#include "base/text.h"
+#include "games/assetto_corsa/steam.h"
+#include "session/game_start.h"
+
+namespace vd::app {
+
+namespace {
+
+// An optional "+" and decimal digits up to 65535; anything else, overflow included, is none.
+std::optional<std::uint32_t> read_port(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > 65535) return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::variant<JoinRequest, std::string> parse_server_address(std::string_view text) {
+    const std::string_view typed = trim(text);
+    if (typed.empty()) return std::string("nothing typed yet");
+    const std::size_t colon = typed.rfind(':');
+    if (colon == std::string_view::npos) {
+        return fmt::format("{} has no port \u2014 write it as address:port", typed);
+    }
+    std::string_view address = trim(typed.substr(0, colon));
+    while (address.starts_with('['))
+        address.remove_prefix(1);
+    while (address.ends_with(']'))
+        address.remove_suffix(1);
+    if (address.empty()) return std::string("there is a port but no address");
+    const std::string_view port_text = typed.substr(colon + 1);
+    const std::optional<std::uint32_t> port = read_port(trim(port_text));
+    if (!port) return fmt::format("{} is not a port", port_text);
+    if (*port == 0) return std::string("port 0 is not a port");
+    JoinRequest request;
+    request.ip = std::string(address);
+    request.port = static_cast<std::uint16_t>(*port);
+    request.http_port = static_cast<std::uint16_t>(*port == 65535 ? 65535 : *port + 1);
+    return request;
+}
+
+std::string join_preview(const JoinRequest& request) {
+    return fmt::format("{}:{} \u2014 asking it about itself on {}", request.ip, request.port,
+                       request.http_port);
+}
+
+JoinEffects real_join_effects(App& app) {
+    JoinEffects effects;
+    effects.save_settings = [&app](const kept::Kept& kept) { kept::save_settings(app.data_folder, kept); };
+    effects.steam_id = [&app]() -> std::optional<std::string> {
+        if (!app.os) return std::nullopt;
+        auto user = ac::read_login_users(*app.os);
+        if (!user) return std::nullopt;
+        return user->steam_id;
+    };
+    effects.write_and_start =
+        [&app](const std::string& game_folder,
+               const session::Session& session) -> std::expected<void, session::LaunchError> {
+        if (!app.os) return std::unexpected(session::NotStarted{"no machine to start it on"});
+        return session::write_race_ini_and_start(*app.os, game_folder, session, app.documents_override);
+    };
+    effects.start_companions = [](App& a) { start_engineer_and_companions(a); };
+    return effects;
+}
+
+std::optional<std::string_view> join_refused(const App& app) {
+    const auto& latest = app.process_watch.latest;
+    if (latest && latest->game_running) return k_game_already_running;
+    if (app.start_pending_since) return k_game_still_starting;
+    return std::nullopt;
+}
+
+void start_join(App& app, double now, const std::string& game_folder, JoinRequest request, std::string car,
+                std::string password, std::string_view label, const JoinEffects& effects) {
+    if (game_folder.empty()) {
+        app.launch_message = std::string(k_no_game_to_join);
+        return;
+    }
+    if (const auto refused = join_refused(app)) {
+        app.launch_message = std::string(*refused);
+        return;
+    }
+    app.session.car = std::move(car);
+    effects.save_settings(app.kept);
+    if (request.guid.empty()) {
+        if (auto id = effects.steam_id()) request.guid = std::move(*id);
+    }
+    app.session.remote = std::move(request);
+    app.session.password = std::move(password);
+    auto started = effects.write_and_start(game_folder, app.session);
+    app.session.remote.reset();
+    app.session.password.clear();
+    if (!started) {
+        app.launch_message = session::launch_error_text(started.error());
+        return;
+    }
+    app.launch_message.reset();
+    app.start_pending_since = now;
+    effects.start_companions(app);
+    app.notice = Notice{fmt::format("Joining {}", label), now};
+}
+
+void start_join(App& app, double now, const std::string& game_folder, JoinRequest request, std::string car,
+                std::string password, std::string_view label) {
+    start_join(app, now, game_folder, std::move(request), std::move(car), std::move(password), label,
+               real_join_effects(app));
+}
+
+void join_typed_address(App& app, double now, const std::optional<std::string>& game_folder,
+                        std::span<const ac::CarEntry> cars, const JoinEffects& effects) {
+    if (!game_folder || game_folder->empty()) {
+        app.launch_message = std::string(k_no_game_to_join);
+        return;
+    }
+    if (const auto refused = join_refused(app)) {
+        app.launch_message = std::string(*refused);
+        return;
+    }
+    auto parsed = parse_server_address(app.join_fields.address);
+    if (auto* message = std::get_if<std::string>(&parsed)) {
+        app.launch_message = std::move(*message);
+        return;
+    }
+    if (app.chosen_car && *app.chosen_car < cars.size()) app.session.car = cars[*app.chosen_car].id;
+    if (app.session.car.empty()) {
+        app.launch_message = std::string(k_no_car_to_join);
+        return;
+    }
+    app.kept.last_server = std::string(trim(app.join_fields.address));
+    JoinRequest request = std::get<JoinRequest>(std::move(parsed));
+    const std::string label = join_preview(request);
+    start_join(app, now, *game_folder, std::move(request), app.session.car, app.join_fields.password, label,
+               effects);
+}
+
+void join_typed_address(App& app, double now, const std::optional<std::string>& game_folder,
+                        std::span<const ac::CarEntry> cars) {
+    join_typed_address(app, now, game_folder, cars, real_join_effects(app));
+}
+
+}  // namespace vd::app

@@ -1,0 +1,70 @@
+#pragma once
+
+// The ONLINE page's share of the App: the lobby list with its fetch, the search, the chips, the chosen
+// server and the memo of the list shown; and the two texts of the JOIN A SERVER section. Nothing here is
+// written to disk. GUI thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/channel.h"
+#include "games/assetto_corsa/lobby.h"
+
+namespace vd::app {
+
+// The ONLINE list after the chips and the search, sorted: more drivers first, equal ones by name in byte
+// order, the lobby's order kept for equal keys. Remade only when one of its inputs changes.
+struct ServerMemo {
+    // What the missing counts were made from.
+    std::optional<std::uint64_t> missing_answer;
+    std::optional<std::uint64_t> missing_catalogue;
+    // How many of its circuit and cars each listing of `servers` lacks here, by position.
+    std::vector<std::uint32_t> missing;
+    // The installed circuit ids in catalogue order, one per layout (for splitting a server's track).
+    std::vector<std::string> known_ids;
+
+    // What the sorted list was made from.
+    std::optional<std::uint64_t> order_answer;
+    std::optional<std::uint64_t> order_catalogue;
+    ac::ServerFlags order_flags;
+    std::string order_search;
+    std::vector<std::string> order_starred;
+
+    // Positions in `servers` of the servers shown, in display order, their count of drivers.
+    std::vector<std::uint32_t> order;
+    std::uint64_t drivers = 0;
+
+    // How often each part was remade, for checking that a frame alone remakes nothing.
+    std::uint64_t missing_builds = 0;
+    std::uint64_t order_builds = 0;
+};
+
+struct OnlinePageState {
+    std::optional<double> answered_at;  // GUI clock, seconds: the last answer, good or failed
+    std::optional<Receiver<ac::LobbyResult>> fetch;
+    std::vector<ac::Listing> servers;
+    std::string search;
+    std::string password;
+    std::optional<std::string> error;
+    std::optional<std::string> chosen;      // the chosen server's key
+    std::optional<std::string> chosen_car;  // the car to join it with
+    bool drivers_on_it = false;
+    bool no_password = false;
+    bool everything_installed = false;
+    bool starred = false;
+    bool by_address = false;
+
+    // Counts the good answers, so the memo knows when `servers` was replaced.
+    std::uint64_t answer = 0;
+    ServerMemo memo;
+};
+
+// The JOIN A SERVER section's texts, shared by the SETTINGS and ONLINE pages for the run.
+struct JoinFields {
+    std::string address;
+    std::string password;
+};
+
+}  // namespace vd::app

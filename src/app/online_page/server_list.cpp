@@ -1,0 +1,274 @@
+#include "app/online_page/server_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/text.h"
+#include "games/assetto_corsa/content_files.h"
+#include "games/assetto_corsa/content_lists.h"
+
+namespace vd::app {
+
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool same_flags(const ac::ServerFlags& a, const ac::ServerFlags& b) {
+    return a.drivers_on_it == b.drivers_on_it && a.no_password == b.no_password &&
+           a.everything_installed == b.everything_installed && a.starred == b.starred;
+}
+
+}  // namespace
+
+LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& start) {
+    LobbyPoll out;
+    if (state.fetch) {
+        auto got = state.fetch->try_receive();
+        if (got) {
+            if (*got) {
+                state.servers = std::move(**got);
+                ++state.answer;
+                state.error.reset();
+            } else {
+                state.error = std::move(got->error().text);
+            }
+            state.answered_at = now;
+            state.fetch.reset();
+        } else if (got.error() == NoMessage::Closed) {
+            state.error = std::string(k_list_stopped);
+            state.answered_at = now;
+            state.fetch.reset();
+        }
+    }
+    if (!state.fetch) {
+        const double wait = state.error ? k_refetch_after_failure : k_refetch_after_answer;
+        if (!state.answered_at || now - *state.answered_at > wait) {
+            start(state.fetch);
+            out.started = true;
+        }
+    }
+    if (state.fetch) {
+        out.repaint_after = k_fetch_repaint;
+    } else if (state.error) {
+        // Just past the moment the retry is due, so an idle window still makes it.
+        const double left = k_refetch_after_failure - (now - *state.answered_at);
+        out.repaint_after = std::max(left, 0.0) + 0.05;
+    }
+    return out;
+}
+
+InstalledIds installed_ids(std::span<const ac::CarEntry> cars, std::span<const ac::TrackEntry> tracks) {
+    InstalledIds ids;
+    for (const ac::CarEntry& car : cars)
+        ids.cars.insert(ascii_lower(car.id));
+    for (const ac::TrackEntry& track : tracks)
+        ids.circuits.insert(ascii_lower(track.id));
+    return ids;
+}
+
+std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& installed) {
+    std::uint32_t missing = 0;
+    // The circuit is there when the whole text, or a part of it that the text continues with "-", is an
+    // installed id.
+    const std::string track = ascii_lower(listing.track);
+    bool circuit = installed.circuits.contains(track);
+    for (std::size_t dash = track.find('-'); !circuit && dash != std::string::npos;
+         dash = track.find('-', dash + 1)) {
+        circuit = installed.circuits.contains(track.substr(0, dash));
+    }
+    if (!circuit) ++missing;
+    for (const std::string& car : listing.cars) {
+        if (!installed.cars.contains(ascii_lower(car))) ++missing;
+    }
+    return missing;
+}
+
+const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& inputs) {
+    ServerMemo& memo = state.memo;
+    if (memo.missing_answer != state.answer || memo.missing_catalogue != inputs.catalogue) {
+        const InstalledIds installed = installed_ids(inputs.cars, inputs.tracks);
+        memo.missing.clear();
+        memo.missing.reserve(state.servers.size());
+        for (const ac::Listing& listing : state.servers)
+            memo.missing.push_back(missing_count(listing, installed));
+        memo.known_ids.clear();
+        for (const ac::TrackEntry& track : inputs.tracks)
+            memo.known_ids.push_back(track.id);
+        memo.missing_answer = state.answer;
+        memo.missing_catalogue = inputs.catalogue;
+        ++memo.missing_builds;
+    }
+
+    const ac::ServerFlags flags{state.drivers_on_it, state.no_password, state.everything_installed,
+                                state.starred};
+    const bool same_stars = std::ranges::equal(memo.order_starred, inputs.starred_servers);
+    if (memo.order_answer == state.answer && memo.order_catalogue == inputs.catalogue &&
+        same_flags(memo.order_flags, flags) && memo.order_search == state.search && same_stars) {
+        return memo;
+    }
+
+    // The chips and the search go through the lobby's filter; what is installed was counted above.
+    const std::string search = to_lower(state.search);
+    ac::ServerFlags others = flags;
+    others.everything_installed = false;
+    const ac::ServerFilter filter(state.servers, others, inputs.tracks, inputs.cars, inputs.starred_servers,
+                                  search);
+    memo.order.clear();
+    for (std::uint32_t i = 0; i < state.servers.size(); ++i) {
+        if (flags.everything_installed && memo.missing[i] != 0) continue;
+        if (filter.passes(state.servers[i])) memo.order.push_back(i);
+    }
+    const auto& servers = state.servers;
+    std::ranges::stable_sort(memo.order, [&](std::uint32_t a, std::uint32_t b) {
+        const ac::Listing& x = servers[a];
+        const ac::Listing& y = servers[b];
+        if (x.clients != y.clients) return x.clients > y.clients;
+        return x.name < y.name;
+    });
+    memo.drivers = 0;
+    for (std::uint32_t i : memo.order)
+        memo.drivers += servers[i].clients;
+
+    memo.order_answer = state.answer;
+    memo.order_catalogue = inputs.catalogue;
+    memo.order_flags = flags;
+    memo.order_search = state.search;
+    memo.order_starred.assign(inputs.starred_servers.begin(), inputs.starred_servers.end());
+    ++memo.order_builds;
+    return memo;
+}
+
+std::string display_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out.push_back(' ');
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            out.push_back(' ');  // a C1 control
+            ++i;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The first installed layout of `circuit` (of `layout` when one is named).
+std::optional<std::size_t> installed_layout(std::span<const ac::TrackEntry> tracks, std::string_view circuit,
+                                            std::string_view layout) {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].id == circuit && (layout.empty() || tracks[i].layout == layout)) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string circuit_display_name(std::string_view track, std::span<const ac::TrackEntry> tracks,
+                                 std::span<const std::string> known_ids) {
+    const auto [circuit, layout] = ac::split_track_layout(track, known_ids);
+    if (const auto i = installed_layout(tracks, circuit, layout)) return tracks[*i].name;
+    return std::string(track);
+}
+
+RowModel row_model(const ac::Listing& listing, std::uint32_t missing, std::span<const ac::TrackEntry> tracks,
+                   std::span<const std::string> known_ids, const std::optional<std::string>& chosen,
+                   std::span<const std::string> starred) {
+    RowModel row;
+    row.key = ac::server_key(listing);
+    row.chosen = chosen == row.key;
+    row.starred = std::ranges::find(starred, row.key) != starred.end();
+    if (listing.country.size() >= 2) row.badge = display_text(listing.country[1]);
+    if (listing.maxclients > 0) {
+        row.fill = std::clamp(static_cast<float>(static_cast<double>(listing.clients) / listing.maxclients),
+                              0.0f, 1.0f);
+    }
+    row.fill_good = listing.clients > 0;
+    row.count_text = fmt::format("{} / {}", listing.clients, listing.maxclients);
+    row.lock = listing.pass;
+    row.missing = missing;
+    if (missing > 0) row.pill = fmt::format("{} missing", missing);
+    row.name = display_text(listing.name);
+    const std::string cars =
+        listing.cars.size() == 1 ? std::string("1 car") : fmt::format("{} cars", listing.cars.size());
+    row.second_line = display_text(fmt::format("{}  \u00b7  {}  \u00b7  {}",
+                                               circuit_display_name(listing.track, tracks, known_ids),
+                                               ac::session_name(listing.session), cars));
+    return row;
+}
+
+float row_wrap_width(float card_left, float limit) {
+    return std::max(limit - (card_left + 60) - 14, 60.0f);
+}
+
+PanelModel panel_model(const ac::Listing& listing, const PanelInputs& in) {
+    PanelModel m;
+    std::tie(m.circuit, m.layout) = ac::split_track_layout(listing.track, in.known_ids);
+    m.track = installed_layout(in.tracks, m.circuit, m.layout);
+    m.title = display_text(listing.name);
+    const std::string circuit_name = m.track ? in.tracks[*m.track].name : listing.track;
+    m.circuit_line =
+        display_text(fmt::format("{}  \u00b7  {}", circuit_name, ac::session_name(listing.session)));
+    m.drivers_line =
+        display_text(fmt::format("{} of {} drivers  \u00b7  {}", listing.clients, listing.maxclients,
+                                 listing.country.empty() ? std::string() : listing.country.front()));
+
+    for (const std::string& wanted : listing.cars) {
+        const auto found = std::ranges::find_if(
+            in.cars, [&](const ac::CarEntry& car) { return ac::equal_ignoring_ascii_case(car.id, wanted); });
+        if (found == in.cars.end()) {
+            m.missing_cars.push_back(display_text(wanted));
+        } else {
+            m.installed_cars.push_back(static_cast<std::size_t>(found - in.cars.begin()));
+        }
+    }
+    const auto among_installed = [&](const std::string& id) {
+        return std::ranges::any_of(m.installed_cars, [&](std::size_t i) { return in.cars[i].id == id; });
+    };
+    if (in.chosen_car && among_installed(*in.chosen_car)) {
+        m.car = in.chosen_car;
+    } else if (in.drive_car && among_installed(*in.drive_car)) {
+        m.car = in.drive_car;
+    } else if (!m.installed_cars.empty()) {
+        m.car = in.cars[m.installed_cars.front()].id;
+    }
+
+    // Join needs the circuit as its folder is named and, when the lobby names a layout, that layout as
+    // installed: the layout becomes a folder the game looks into.
+    const bool circuit_here =
+        std::ranges::any_of(in.tracks, [&](const ac::TrackEntry& t) { return t.id == m.circuit; });
+    if (!circuit_here) {
+        m.circuit_missing = display_text(fmt::format("Circuit not installed: {}", m.circuit));
+    } else if (!m.layout.empty() && !installed_layout(in.tracks, m.circuit, m.layout)) {
+        m.circuit_missing = display_text(fmt::format("Circuit not installed: {}", listing.track));
+    }
+
+    if (in.game_running) {
+        m.button = "In the game";
+        m.busy = true;
+    } else if (in.start_pending) {
+        m.button = "Joining\u2026";
+        m.busy = true;
+    } else {
+        m.button = "Join";
+    }
+    m.joinable = !m.busy && m.car && !m.circuit_missing && in.have_game_folder;
+    m.password_field = listing.pass;
+    m.request = JoinRequest{listing.ip, m.circuit, m.layout, listing.name, {}, listing.tport, listing.cport};
+    return m;
+}
+
+}  // namespace vd::app
