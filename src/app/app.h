@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/companions_page/companions_page.h"
+#include "app/drive/drive_state.h"
 #include "app/game_watch.h"
 #include "app/garage/garage_data.h"
 #include "app/intake.h"
@@ -176,7 +177,8 @@ struct App {
     update::SelfUpdate self_update;
     CommandPalette command_palette;
     bool engineer_started_with_drive = false;
-    std::uint8_t picker_tab = 0;
+    std::uint8_t picker_tab = 0;  // the DRIVE view: car, track or session
+    DrivePageState drive_page;
     bool left_over_card_dismissed = false;
     bool shader_compiler_started = false;
 };

@@ -200,7 +200,7 @@ void draw_page(App& app, const ImRect& panel) {
             const std::string& game = *catalogue->game_folder;
             refresh_chosen_car_liveries(app, game, catalogue->cars);
             if (app.page == Page::Drive) {
-                draw_drive_page(app, game, catalogue->cars, catalogue->tracks, catalogue->car_previews);
+                draw_drive_page(app, game, *catalogue);
             } else if (app.page == Page::Garage) {
                 draw_garage_page(app, game, catalogue->cars, catalogue->tracks);
             } else if (app.page == Page::Online) {

@@ -37,4 +37,27 @@ Result<void> open_web_page(platform::Os& os, std::string_view address) {
     return {};
 }
 
+platform::StartRequest steam_start_request(bool windows) {
+    platform::StartRequest request;
+    if (windows) {
+        request.program = "cmd";
+        request.args = {"/C", "start", "", "steam://open/main"};
+    } else {
+        request.program = "steam";
+        request.args = {"steam://open/main"};
+    }
+    return request;
+}
+
+Result<void> start_steam(platform::Os& os) {
+#ifdef _WIN32
+    constexpr bool windows = true;
+#else
+    constexpr bool windows = false;
+#endif
+    auto started = os.start_detached(steam_start_request(windows));
+    if (!started) return fail(started.error().text);
+    return {};
+}
+
 }  // namespace vd::instance

@@ -27,4 +27,10 @@ Result<void> open_folder(platform::Os& os, std::string_view path);
 // Opens an https:// address in the browser; nothing else is opened.
 Result<void> open_web_page(platform::Os& os, std::string_view address);
 
+// How Steam is asked to show itself: through the shell's "start" on Windows, the steam command elsewhere.
+platform::StartRequest steam_start_request(bool windows);
+
+// Starts Steam without waiting for it.
+Result<void> start_steam(platform::Os& os);
+
 }  // namespace vd::instance

@@ -53,5 +53,14 @@ TEST(OutsidePrograms, AStartedProgramIsClosedOnlyWhileItsIdStillNamesIt) {
     EXPECT_EQ(os.close_requests()[0].pid, 500u);
 }
 
+TEST(OutsidePrograms, SteamIsAskedToShowItselfThroughTheShellOnWindows) {
+    const platform::StartRequest windows = steam_start_request(true);
+    EXPECT_EQ(windows.program, "cmd");
+    EXPECT_EQ(windows.args, (std::vector<std::string>{"/C", "start", "", "steam://open/main"}));
+    const platform::StartRequest elsewhere = steam_start_request(false);
+    EXPECT_EQ(elsewhere.program, "steam");
+    EXPECT_EQ(elsewhere.args, (std::vector<std::string>{"steam://open/main"}));
+}
+
 }  // namespace
 }  // namespace vd::instance

@@ -1,5 +1,7 @@
 #include "kit/text.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/text.h"
@@ -51,6 +53,20 @@ std::string capitalize_first(std::string_view text) {
 
 std::string sentence_case(std::string_view text) {
     return capitalize_first(to_lower(text));
+}
+
+std::string lap_time_text(std::int32_t ms) {
+    const std::int32_t t = std::max(ms, 0);
+    return fmt::format("{}:{:02}.{:03}", t / 60000, (t / 1000) % 60, t % 1000);
+}
+
+std::string shown_text(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) c = ' ';
+    }
+    return shown;
 }
 
 }  // namespace vd::kit

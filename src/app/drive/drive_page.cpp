@@ -1,15 +1,320 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
 #include "app/drive/drive_page.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+
 #include "app/app.h"
-#include "app/pages.h"
+#include "app/drive/drive_bar.h"
+#include "app/drive/drive_hero.h"
+#include "app/drive/drive_lists.h"
+#include "app/drive/session_panel.h"
+#include "art/art_paths.h"
+#include "art/thumbs.h"
+#include "games/assetto_corsa/documents.h"
+#include "kept/lists.h"
+#include "kit/card.h"
+#include "kit/controls.h"
+#include "kit/marks.h"
+#include "kit/text.h"
+#include "kit/text_block.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
+#include "session/opponents.h"
 
 namespace vd::app {
 
-void draw_drive_page(App&, const std::string&, std::span<const ac::CarEntry>, std::span<const ac::TrackEntry>,
-                     std::span<const std::optional<std::string>>) {
-    missing_page_note(
-        "Quick drive is on its way: the car, circuit and session pickers and the Drive button will show "
-        "here.");
+using kit::Colour;
+using kit::Family;
+using kit::Slot;
+
+template <class Sort>
+Sort next_sort(Sort sort, std::uint8_t count) {
+    return static_cast<Sort>((static_cast<std::uint8_t>(sort) + 1) % count);
+}
+
+void press_class_chip(DrivePageState& page, const std::string& car_class) {
+    if (page.class_filter == car_class) {
+        page.class_filter.reset();
+    } else {
+        page.class_filter = car_class;
+    }
+}
+
+void press_all_chip(DrivePageState& page) {
+    page.class_filter.reset();
+    page.recent_cars_only = false;
+}
+
+namespace {
+
+ImU32 tint(float opacity) {
+    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
+    return kit::straight_rgba32(Colour{g, g, g, g});
+}
+
+void draw_circuit_card(App& app, const ImRect& card, const std::string& game_folder,
+                       const ac::Catalogue& catalogue) {
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    kit::paint_card_surface(painter, card, 0.0f);
+    if (!app.chosen_track || *app.chosen_track >= catalogue.tracks.size()) return;
+    const std::size_t index = *app.chosen_track;
+    const ac::TrackEntry& track = catalogue.tracks[index];
+    const float f =
+        motion::appear_for_texts(ImGui::GetID("circuit-card"), track.id + "/" + track.layout, 0.0f);
+    const art::TrackArt paths = art::track_art_paths(game_folder, track.id, track.layout);
+
+    painter.PushClipRect(card.Min, card.Max, true);
+    if (app.thumbnails) {
+        if (auto preview = app.thumbnails->texture_for(paths.preview, art::ThumbSize::Full)) {
+            const ImVec4 uv =
+                art::cover_uv(static_cast<float>(preview->width), static_cast<float>(preview->height),
+                              card.GetWidth(), card.GetHeight());
+            painter.AddImageRounded(preview->id, card.Min, card.Max, {uv.x, uv.y}, {uv.z, uv.w},
+                                    tint(0.3f * f), kit::card_look(0).radius);
+        }
+    }
+    Colour bottom = kit::scaled(kit::theme_colour(Slot::background), 0.9f);
+    bottom.a = 230;
+    kit::paint_vertical_gradient(painter, card, kit::k_transparent, bottom);
+
+    const ImRect inner{card.Min + ImVec2(24, 18), card.Max - ImVec2(24, 70)};
+    const auto outline = index < catalogue.outlines.size() ? catalogue.outlines[index] : nullptr;
+    if (outline && !outline->points.empty()) {
+        const float phase = motion::ambient_motion_on(!app.kept.calm)
+                                ? static_cast<float>(std::fmod(ImGui::GetTime() / 14.0, 1.0))
+                                : 0.0f;
+        kit::paint_track_line(painter, inner, *outline, f, phase);
+    } else if (app.thumbnails) {
+        if (auto art = app.thumbnails->texture_for(paths.outline, art::ThumbSize::Full)) {
+            const float tw = static_cast<float>(art->width);
+            const float th = static_cast<float>(art->height);
+            if (tw > 0 && th > 0 && inner.GetWidth() > 0 && inner.GetHeight() > 0) {
+                const float scale =
+                    std::min(inner.GetWidth() / tw, inner.GetHeight() / th) * (0.85f + 0.15f * f);
+                const ImVec2 half{tw * scale * 0.5f, th * scale * 0.5f};
+                const ImVec2 centre = inner.GetCenter();
+                const Colour accent = kit::theme_colour(Slot::accent);
+                for (const auto& [grow, opacity] : {std::pair{3.0f, 0.1f}, std::pair{1.5f, 0.18f}}) {
+                    const Colour glow = kit::scaled(accent, opacity * f);
+                    painter.AddImage(art->id, centre - half - ImVec2(grow, grow),
+                                     centre + half + ImVec2(grow, grow), {0, 0}, {1, 1},
+                                     kit::straight_rgba32(glow));
+                }
+                painter.AddImage(art->id, centre - half, centre + half, {0, 0}, {1, 1}, tint(f));
+            }
+        }
+    }
+    const kit::TextStyle name_style{Family::Display, 24.64f};
+    const std::string name = kit::shown_text(track.name);
+    kit::paint_text(painter, {card.Min.x + 20, card.Max.y - 44 - kit::text_size(name, name_style).y}, name,
+                    name_style, kit::scaled(kit::theme_colour(Slot::text), f));
+    const kit::TextStyle facts_style{Family::Proportional, 12.0f};
+    const std::string facts = kit::shown_text(track_subtitle(track));
+    kit::paint_text(painter, {card.Min.x + 20, card.Max.y - 20 - kit::text_size(facts, facts_style).y}, facts,
+                    facts_style, kit::scaled(kit::theme_colour(Slot::accent), f));
+    painter.PopClipRect();
+}
+
+// Places the next item of the strip so that its middle is on the strip's middle line.
+void strip_item(float& x, float mid, float height) {
+    ImGui::SetCursorScreenPos({x, mid - height * 0.5f});
+}
+
+void after_strip_item(float& x, float space) {
+    x = ImGui::GetItemRectMax().x + space;
+}
+
+void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue) {
+    DrivePageState& page = app.drive_page;
+    const float mid = strip.GetCenter().y;
+    float x = strip.Min.x;
+    static constexpr std::array<std::string_view, 3> k_views = {"Car", "Track", "Session"};
+    strip_item(x, mid, 36);
+    if (auto chosen = kit::segmented_choice(0xd71e, k_views, app.picker_tab, 36)) {
+        app.picker_tab = static_cast<std::uint8_t>(*chosen);
+    }
+    after_strip_item(x, 18);
+    const auto view = static_cast<DriveView>(app.picker_tab);
+    if (view == DriveView::Session) return;
+
+    if (view == DriveView::Car) {
+        strip_item(x, mid, 30);
+        kit::search_field("cars", page.car_search, "Find a car", 210);
+        after_strip_item(x, 10);
+        strip_item(x, mid, 24);
+        if (kit::choice_chip("All", !page.class_filter && !page.recent_cars_only).clicked)
+            press_all_chip(page);
+        after_strip_item(x, 6);
+        if (!app.kept.recent_cars.empty()) {
+            strip_item(x, mid, 24);
+            if (kit::choice_chip("Recent", page.recent_cars_only).clicked)
+                page.recent_cars_only = !page.recent_cars_only;
+            after_strip_item(x, 6);
+        }
+        const std::size_t classes = std::min<std::size_t>(catalogue.classes.size(), 5);
+        for (std::size_t i = 0; i < classes; ++i) {
+            const std::string& car_class = catalogue.classes[i];
+            strip_item(x, mid, 24);
+            ImGui::PushID(static_cast<int>(i));
+            if (kit::choice_chip(kit::capitalize_first(car_class), page.class_filter == car_class).clicked) {
+                press_class_chip(page, car_class);
+            }
+            ImGui::PopID();
+            after_strip_item(x, 6);
+        }
+        x += 4;
+        strip_item(x, mid, 24);
+        const std::string sort = "Sort: " + kit::capitalize_first(ac::sort_label(page.car_sort));
+        if (kit::choice_chip(sort, false).clicked) page.car_sort = next_sort(page.car_sort, 4);
+    } else {
+        strip_item(x, mid, 30);
+        kit::search_field("tracks", page.track_search, "Find a circuit", 210);
+        after_strip_item(x, 10);
+        if (!app.kept.recent_tracks.empty()) {
+            strip_item(x, mid, 24);
+            if (kit::choice_chip("Recent", page.recent_tracks_only).clicked) {
+                page.recent_tracks_only = !page.recent_tracks_only;
+            }
+            after_strip_item(x, 6);
+        }
+        strip_item(x, mid, 24);
+        const std::string sort = "Sort: " + kit::capitalize_first(ac::sort_label(page.track_sort));
+        if (kit::choice_chip(sort, false).clicked) page.track_sort = next_sort(page.track_sort, 3);
+    }
+}
+
+struct GridClick {
+    std::size_t index = 0;
+    CardClick click = CardClick::Card;
+};
+
+template <class CardOf>
+std::optional<GridClick> draw_grid(App& app, std::span<const std::uint32_t> shown, float pitch,
+                                   CardOf card_of) {
+    if (shown.empty()) {
+        kit::space_then_block();
+        return std::nullopt;
+    }
+    const float width = ImGui::GetContentRegionAvail().x - 10;
+    const GridGeometry grid = grid_geometry(width, shown.size(), pitch);
+    std::optional<GridClick> outcome;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(grid.rows),
+                  grid.card_height + k_card_gap + ImGui::GetStyle().ItemSpacing.y);
+    while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+            const ImVec2 top = ImGui::GetCursorScreenPos();
+            for (std::size_t column = 0; column < grid.columns; ++column) {
+                const std::size_t position = static_cast<std::size_t>(row) * grid.columns + column;
+                if (position >= shown.size()) break;
+                const ImVec2 min =
+                    top + ImVec2((grid.card_width + k_card_gap) * static_cast<float>(column), 0);
+                const auto [id, card] = card_of(shown[position], position);
+                if (auto click =
+                        draw_content_card(app.thumbnails.get(),
+                                          {min, min + ImVec2(grid.card_width, grid.card_height)}, id, card)) {
+                    outcome = GridClick{shown[position], *click};
+                }
+            }
+            ImGui::Dummy({width, grid.card_height + k_card_gap});
+        }
+    }
+    return outcome;
+}
+
+void draw_lower_area(App& app, const ImRect& area, const std::string& game_folder,
+                     const ac::Catalogue& catalogue) {
+    DrivePageState& page = app.drive_page;
+    const auto view = static_cast<DriveView>(app.picker_tab);
+    const float a = motion::appear_for_key(ImGui::GetID("drive-view"), app.picker_tab, 0.0f);
+    const kit::OpacityScope fade(a);
+    ImGui::SetCursorScreenPos(area.Min);
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * a);
+    ImGui::BeginChild("drive-lower", area.GetSize());
+    if (view == DriveView::Session) {
+        const std::uint32_t limit = session::opponent_limit(&catalogue, app.chosen_track);
+        SessionEdit edit{app.session, app.kept, limit, [folder = app.data_folder](const kept::Kept& kept) {
+                             kept::save_settings(folder, kept);
+                         }};
+        const auto documents = app.os ? ac::game_documents_folder(*app.os, app.documents_override)
+                                      : std::optional<std::string>{};
+        SessionPanelPlace place{std::move(edit),
+                                app.kept.mention_the_engineer && app.engineer_path.has_value(), documents,
+                                page, app.notice};
+        draw_session_panel(place);
+    } else if (view == DriveView::Track) {
+        const auto shown =
+            picked_tracks(page.tracks, catalogue, page.track_search, page.track_sort, app.kept.starred_tracks,
+                          page.recent_tracks_only, app.kept.recent_tracks);
+        const auto click =
+            draw_grid(app, shown, k_track_card_pitch, [&](std::uint32_t index, std::size_t position) {
+                const std::string key = ac::track_star_key(catalogue.tracks[index]);
+                const ImGuiID id = ImGui::GetID(("track-card" + key).c_str());
+                return std::pair{
+                    id, track_card_model(game_folder, catalogue, index, app.chosen_track == index,
+                                         list_holds_track(app.kept.starred_tracks, catalogue.tracks, index),
+                                         position)};
+            });
+        if (click && click->click == CardClick::Card) app.chosen_track = click->index;
+        if (click && click->click == CardClick::Star) {
+            kept::toggle_starred(app.kept.starred_tracks, ac::track_star_key(catalogue.tracks[click->index]));
+            kept::save_settings(app.data_folder, app.kept);
+        }
+    } else {
+        const auto shown =
+            picked_cars(page.cars, catalogue, page.car_search, page.car_sort, app.kept.starred_cars,
+                        page.class_filter, page.recent_cars_only, app.kept.recent_cars);
+        const auto click =
+            draw_grid(app, shown, k_car_card_pitch, [&](std::uint32_t index, std::size_t position) {
+                const ac::CarEntry& car = catalogue.cars[index];
+                const ImGuiID id = ImGui::GetID(("car-card" + car.id).c_str());
+                const std::optional<std::string> none;
+                const auto& preview =
+                    index < catalogue.car_previews.size() ? catalogue.car_previews[index] : none;
+                const bool starred =
+                    std::ranges::find(app.kept.starred_cars, car.id) != app.kept.starred_cars.end();
+                return std::pair{id, car_card_model(game_folder, car, preview, app.chosen_car == index,
+                                                    starred, position)};
+            });
+        if (click && click->click == CardClick::Card) app.chosen_car = click->index;
+        if (click && click->click == CardClick::Star) {
+            kept::toggle_starred(app.kept.starred_cars, catalogue.cars[click->index].id);
+            kept::save_settings(app.data_folder, app.kept);
+        }
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+void draw_drive_page(App& app, const std::string& game_folder, const ac::Catalogue& catalogue) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const ImRect page{origin, origin + avail};
+    const float w = page.GetWidth();
+    const float band = std::clamp(page.GetHeight() * 0.36f, 200.0f, 300.0f);
+    const float b = page.Min.y + band;
+
+    draw_drive_hero(app, {page.Min, {page.Min.x + 0.64f * w - 7, b}}, catalogue.cars, catalogue.car_previews,
+                    game_folder);
+    draw_circuit_card(app, {{page.Min.x + 0.64f * w + 7, page.Min.y}, {page.Max.x, b}}, game_folder,
+                      catalogue);
+    draw_pickers(app, {{page.Min.x, b + 14}, {page.Max.x, b + 50}}, catalogue);
+    const ImRect lower{{page.Min.x, b + 64}, {page.Max.x, std::max(b + 64, page.Max.y - 118)}};
+    if (lower.GetHeight() > 1) draw_lower_area(app, lower, game_folder, catalogue);
+    draw_drive_bar(app, {{page.Min.x, page.Max.y - 104}, page.Max}, game_folder, catalogue);
+
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(avail);
 }
 
 }  // namespace vd::app

@@ -2,8 +2,12 @@
 
 // The DRIVE page's own state in the App: kept in memory only, never saved.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "games/assetto_corsa/content_lists.h"
 
 namespace vd::app {
 
@@ -15,10 +19,37 @@ struct AidsCache {
     bool operator==(const AidsCache&) const = default;
 };
 
+// What a picker grid shows, worked out again only when one of the inputs changed.
+struct PickerList {
+    ac::FilteredList filtered;
+    bool filled = false;
+    std::uint64_t generation = 0;
+    std::string search;
+    std::uint8_t sort = 0;
+    std::vector<std::string> starred;
+    std::optional<std::string> class_filter;
+    bool recent_only = false;
+    std::vector<std::string> recent;
+    std::vector<std::uint32_t> shown;
+    std::size_t passes = 0;  // how often the list was worked out
+};
+
+enum class DriveView : std::uint8_t { Car, Track, Session };
+
 struct DrivePageState {
     // Every aid row shown under the aids presets; a new App shows only the presets.
     bool every_aid = false;
     std::optional<AidsCache> aids_cache;
+
+    std::string car_search;
+    std::string track_search;
+    PickerList cars;
+    PickerList tracks;
+    bool recent_cars_only = false;
+    bool recent_tracks_only = false;
+    std::optional<std::string> class_filter;
+    ac::CarSort car_sort = ac::CarSort::Name;
+    ac::TrackSort track_sort = ac::TrackSort::Name;
 };
 
 }  // namespace vd::app

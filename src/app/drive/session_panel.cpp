@@ -31,9 +31,6 @@ using kit::Slot;
 // An aids file larger than this is not one the game wrote: it is shown as unreadable.
 constexpr std::size_t k_aids_file_limit = 1u << 20;
 
-constexpr std::array<std::string_view, 7> k_kind_labels = {"Practice", "Race",        "Weekend", "Track day",
-                                                           "Hotlap",   "Time Attack", "Drift"};
-
 }  // namespace
 
 // ---- what the panel shows ----
@@ -271,7 +268,7 @@ void draw_session_panel(SessionPanelPlace& place) {
     ImGui::PushID("session-panel");
 
     const auto kind_index = static_cast<std::size_t>(s.kind);
-    if (auto chosen = kit::segmented_choice(1, k_kind_labels, kind_index, 42.0f))
+    if (auto chosen = kit::segmented_choice(1, k_session_kind_labels, kind_index, 42.0f))
         s.kind = static_cast<SessionKind>(*chosen);
     ImGui::Dummy(ImVec2(0, 14));
 

@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +42,10 @@ struct SessionPanelPlace {
     std::optional<Notice>& notice;
     AidSetter set_aid = ac::ini_file_set;
 };
+
+// The kinds of session as the panel and the drive bar name them, in the order of `kept::SessionKind`.
+inline constexpr std::array<std::string_view, 7> k_session_kind_labels = {
+    "Practice", "Race", "Weekend", "Track day", "Hotlap", "Time Attack", "Drift"};
 
 // ---- what the panel shows ----
 

@@ -1,0 +1,381 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
+#include "app/drive/drive_bar.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/companions_page/companions_page.h"
+#include "app/drive/session_options.h"
+#include "app/drive/session_panel.h"
+#include "app/game_watch.h"
+#include "games/assetto_corsa/content_lists.h"
+#include "instance/outside_programs.h"
+#include "kept/lists.h"
+#include "kit/button.h"
+#include "kit/card.h"
+#include "kit/text.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
+#include "session/game_start.h"
+#include "session/opponents.h"
+
+namespace vd::app {
+
+using kit::Colour;
+using kit::Family;
+using kit::Slot;
+
+std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts) {
+    using enum ReadinessState;
+    if (!facts.running) return {{"Looking at this machine\u2026", Pending, false}};
+    std::vector<ReadinessLine> chips;
+    if (!facts.car_and_circuit_chosen) chips.push_back({"Choose a car and a circuit", Blocking, false});
+    if (facts.running->steam_running) {
+        chips.push_back({"Steam", Fine, false});
+    } else {
+        chips.push_back({"Steam is not running \u2014 start it", Warning, true});
+    }
+    if (facts.running->game_running && !facts.start_pending) {
+        chips.push_back({"Assetto Corsa is already running", Blocking, false});
+    } else {
+        chips.push_back({"Assetto Corsa", Fine, false});
+    }
+    if (facts.mention_the_engineer && facts.engineer_known && facts.start_engineer_with_game) {
+        chips.push_back({facts.running->engineer_pid ? "Engineer already running \u2014 it will be used"
+                                                     : "Engineer starts with the game",
+                         Fine, false});
+    }
+    return chips;
+}
+
+std::string summary_line(const session::Session& session, std::uint32_t opponent_limit) {
+    using kept::SessionKind;
+    const auto kind_index = static_cast<std::size_t>(session.kind);
+    const std::string_view kind = kind_index < k_session_kind_labels.size()
+                                      ? k_session_kind_labels[kind_index]
+                                      : k_session_kind_labels[0];
+    std::string line = fmt::format("{}  \u00b7  {:02}:00  \u00b7  {}  \u00b7  {}\u00b0C", kind, session.hour,
+                                   session::weather_choice(session.weather).label, session.ambient_c);
+    const std::uint32_t others = effective_opponents(session, opponent_limit);
+    switch (session.kind) {
+        case SessionKind::Practice:
+        case SessionKind::TrackDay:
+        case SessionKind::TimeAttack:
+        case SessionKind::Drift:
+            if (session.minutes != 0) line += fmt::format("  \u00b7  {} min", session.minutes);
+            break;
+        case SessionKind::Weekend:
+            line += fmt::format("  \u00b7  {} min practice  \u00b7  {} min qualifying",
+                                session.practice_minutes, session.qualifying_minutes);
+            break;
+        default:
+            break;
+    }
+    if (session.kind == SessionKind::Race || session.kind == SessionKind::Weekend) {
+        line += fmt::format("  \u00b7  {} laps  \u00b7  {} opponents", session.laps, others);
+    } else if (session.kind == SessionKind::TrackDay) {
+        line += fmt::format("  \u00b7  {} others on track", others);
+    }
+    return line;
+}
+
+std::string title_line(std::string_view car_name, std::string_view circuit_name) {
+    return fmt::format("{}  at  {}", car_name, circuit_name);
+}
+
+EngineerBanner engineer_banner(const BannerFacts& facts) {
+    if (facts.findings > 0) {
+        if (facts.suggestions > 0) {
+            return {fmt::format("ENGINEER: {} {} TO MAKE", facts.suggestions,
+                                facts.suggestions == 1 ? "CHANGE" : "CHANGES"),
+                    BannerAction::OpenGarage, false};
+        }
+        return {fmt::format("ENGINEER: {} {}", facts.findings, facts.findings == 1 ? "NOTE" : "NOTES"),
+                BannerAction::OpenGarage, false};
+    }
+    if (!facts.engineer_known) {
+        return {"GET YOUR ENGINEER \u2014 IT SAYS WHAT TO CHANGE", BannerAction::OpenEngineerPage, false};
+    }
+    if (!facts.mention_the_engineer || !facts.start_engineer_with_game) {
+        return {"ENGINEER OFF \u2014 TURN IT ON", BannerAction::TurnEngineerOn, false};
+    }
+    return {"YOUR ENGINEER STARTS WITH THE GAME", BannerAction::None, true};
+}
+
+DriveButton drive_button_state(const std::optional<instance::RunningPrograms>& running, bool start_pending) {
+    if (running && running->game_running) return DriveButton::Running;
+    if (start_pending) return DriveButton::Starting;
+    return DriveButton::Idle;
+}
+
+std::string_view drive_button_label(DriveButton state) {
+    switch (state) {
+        case DriveButton::Running:
+            return "Driving";
+        case DriveButton::Starting:
+            return "Starting\u2026";
+        case DriveButton::Idle:
+            break;
+    }
+    return "\u25b6  Drive";
+}
+
+bool drive_enabled(bool car_and_circuit_chosen, std::span<const ReadinessLine> chips, DriveButton state) {
+    const bool blocked = std::ranges::any_of(
+        chips, [](const ReadinessLine& chip) { return chip.state == ReadinessState::Blocking; });
+    return car_and_circuit_chosen && !blocked && state == DriveButton::Idle;
+}
+
+bool enter_presses_drive(bool enter_pressed, bool text_field_has_keyboard) {
+    return enter_pressed && !text_field_has_keyboard;
+}
+
+void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track, const DriveEffects& effects,
+                 double now) {
+    using kept::SessionKind;
+    app.launch_message.reset();
+    app.session.car = car.id;
+    app.session.track = track.id;
+    app.session.track_config = track.layout;
+    const SessionKind kind = app.session.kind;
+    if (kind == SessionKind::Race || kind == SessionKind::Weekend || kind == SessionKind::TrackDay) {
+        app.session.opponents = effects.opponents(app.session);
+    } else {
+        app.session.opponents.clear();
+    }
+    app.plan = session::plan_from_session(app.session);
+    effects.save_plan(app.plan);
+    app.current_drive = DriveRecord{car.id,
+                                    track.id,
+                                    track.layout,
+                                    car.name,
+                                    track.name,
+                                    effects.notes_started(car.id, track.id),
+                                    effects.best_time(car.id, track.id, track.layout)};
+    kept::push_recent(app.kept.recent_cars, car.id);
+    kept::push_recent(app.kept.recent_tracks, kept::circuit_key(track.id, track.layout));
+    effects.save_settings(app.kept);
+    auto started = effects.write_and_start(app.session);
+    if (!started) {
+        app.launch_message = session::launch_error_text(started.error());
+        return;
+    }
+    effects.start_companions();
+    app.start_pending_since = now;
+}
+
+DriveEffects machine_drive_effects(App& app, const std::string& game_folder, const ac::Catalogue& catalogue) {
+    DriveEffects effects;
+    const std::string data_folder = app.data_folder;
+    effects.save_plan = [data_folder](const kept::Last& plan) { kept::save_session_plan(data_folder, plan); };
+    effects.save_settings = [data_folder](const kept::Kept& kept) { kept::save_settings(data_folder, kept); };
+    effects.notes_started = [&app](std::string_view car,
+                                   std::string_view circuit) -> std::optional<std::string> {
+        auto note = read_followup(app, car, circuit);
+        if (!note) return std::nullopt;
+        return note->started;
+    };
+    effects.best_time = [&app](std::string_view car, std::string_view circuit, std::string_view layout) {
+        return best_time_for(app, car, circuit, layout);
+    };
+    effects.opponents = [&app, &catalogue, game_folder](const session::Session& session) {
+        const ac::CarEntry& chosen = catalogue.cars[*app.chosen_car];
+        const ac::TrackEntry* circuit = &catalogue.tracks[*app.chosen_track];
+        return session::build_opponents(session, chosen, catalogue.cars, circuit, game_folder);
+    };
+    effects.write_and_start =
+        [&app, game_folder](const session::Session& session) -> std::expected<void, session::LaunchError> {
+        if (!app.os) return std::unexpected(session::NotStarted{"the launcher cannot start programs here"});
+        return session::write_race_ini_and_start(*app.os, game_folder, session, app.documents_override);
+    };
+    effects.start_companions = [&app] { start_engineer_and_companions(app); };
+    return effects;
+}
+
+void start_steam(App& app, double now) {
+    if (!app.os) return;
+    auto started = instance::start_steam(*app.os);
+    app.notice = Notice{started ? std::string("Starting Steam\u2026")
+                                : fmt::format("could not start Steam: {}", started.error().text),
+                        now};
+}
+
+// ---- drawing ----
+
+namespace {
+
+constexpr float k_chip_height = 22;
+
+Colour state_colour(ReadinessState state) {
+    switch (state) {
+        case ReadinessState::Fine:
+            return kit::theme_colour(Slot::good);
+        case ReadinessState::Pending:
+            return kit::scaled(kit::theme_colour(Slot::text), 0.5f);
+        case ReadinessState::Warning:
+            return kit::theme_colour(Slot::accent_warm);
+        case ReadinessState::Blocking:
+            break;
+    }
+    return kit::theme_colour(Slot::bad);
+}
+
+// The chip's pill; true when it was clicked.
+bool draw_chip(const ReadinessLine& chip, std::size_t position, ImVec2 at, float& width_used) {
+    ImGui::PushID(static_cast<int>(position));
+    const ImGuiID id = ImGui::GetID("chip");
+    const float a = motion::appear_for_texts(id, chip.text, static_cast<float>(position) * 0.06f);
+    const kit::OpacityScope fade(a);
+    const kit::TextStyle style{Family::Proportional, 12.0f};
+    const ImVec2 text = kit::text_size(chip.text, style);
+    const float width = text.x + 32;
+    const ImRect pill{{at.x, at.y + 6 * (1 - a)}, {at.x + width, at.y + 6 * (1 - a) + k_chip_height}};
+    const kit::Response r =
+        kit::interact(id, pill, chip.starts_steam ? kit::Sense::Click : kit::Sense::Hover);
+    const float hover = chip.starts_steam
+                            ? kit::animate_amount(kit::purpose_id(id, kit::Purpose::Hover), r.hovered, 0.14f)
+                            : 0.0f;
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const Colour c = state_colour(chip.state);
+    kit::fill_rect(painter, pill, kit::corner_radius(7, 11), kit::scaled(c, 0.10f + 0.10f * hover));
+    Colour dot = c;
+    if (chip.state == ReadinessState::Pending) dot = kit::scaled(c, 0.4f + 0.6f * motion::pulse(1.2f));
+    painter.AddCircleFilled({pill.Min.x + 12, pill.GetCenter().y}, 3.5f, kit::paint_colour(dot));
+    kit::paint_text(painter, {pill.Min.x + 22, pill.GetCenter().y - text.y * 0.5f}, chip.text, style,
+                    kit::theme_colour(Slot::text));
+    if (chip.starts_steam && r.hovered) kit::show_pointing_hand();
+    width_used = width;
+    ImGui::PopID();
+    return r.clicked && chip.starts_steam;
+}
+
+}  // namespace
+
+void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder,
+                    const ac::Catalogue& catalogue) {
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    kit::paint_card_surface(painter, rect, 0.0f);
+    const double now = ImGui::GetTime();
+
+    const ac::CarEntry* car = app.chosen_car && *app.chosen_car < catalogue.cars.size()
+                                  ? &catalogue.cars[*app.chosen_car]
+                                  : nullptr;
+    const ac::TrackEntry* track = app.chosen_track && *app.chosen_track < catalogue.tracks.size()
+                                      ? &catalogue.tracks[*app.chosen_track]
+                                      : nullptr;
+    const bool both = car && track;
+    const auto& running = app.process_watch.latest;
+
+    ReadinessFacts facts;
+    facts.running = running;
+    facts.car_and_circuit_chosen = both;
+    facts.start_pending = app.start_pending_since.has_value();
+    facts.mention_the_engineer = app.kept.mention_the_engineer;
+    facts.engineer_known = app.engineer_path.has_value();
+    facts.start_engineer_with_game = app.kept.start_engineer_with_game;
+    const std::vector<ReadinessLine> chips = readiness_chips(facts);
+
+    ImGui::PushID("drive-bar");
+    float x = rect.Min.x + 24;
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        float width = 0;
+        if (draw_chip(chips[i], i, {x, rect.Min.y + 12}, width)) start_steam(app, now);
+        x += width + 8;
+    }
+
+    const float text_width = std::max(rect.GetWidth() - 300, 100.0f);
+    if (both) {
+        const std::string title = kit::shown_text(title_line(car->name, track->name));
+        kit::paint_text(painter, {rect.Min.x + 24, rect.Min.y + 56 - 17}, title,
+                        {Family::Proportional, 17.0f}, kit::theme_colour(Slot::text));
+    }
+    const std::uint32_t limit = session::opponent_limit(track);
+    if (app.launch_message) {
+        kit::paint_text(painter, {rect.Min.x + 24, rect.Min.y + 72}, kit::shown_text(*app.launch_message),
+                        {Family::Proportional, 12.0f}, kit::theme_colour(Slot::accent_warm), text_width);
+    } else {
+        kit::paint_text(painter, {rect.Min.x + 24, rect.Min.y + 72}, summary_line(app.session, limit),
+                        {Family::Proportional, 12.0f}, kit::scaled(kit::theme_colour(Slot::text), 0.55f),
+                        text_width);
+    }
+
+    if (both) {
+        if (app.os) {
+            const GarageKey key{car->id, track->id, game_folder, app.documents_override};
+            load_garage(app.garage, *app.os, family::followup_store(*app.os), key);
+        }
+        BannerFacts banner_facts;
+        banner_facts.findings = app.garage.notes ? app.garage.notes->findings.size() : 0;
+        banner_facts.suggestions = app.garage.suggestions.size();
+        banner_facts.engineer_known = app.engineer_path.has_value();
+        banner_facts.mention_the_engineer = app.kept.mention_the_engineer;
+        banner_facts.start_engineer_with_game = app.kept.start_engineer_with_game;
+        const EngineerBanner banner = engineer_banner(banner_facts);
+        const kit::TextStyle small{Family::Proportional, 10.5f};
+        const ImVec2 size = kit::text_size(banner.text, small);
+        const float centre_y = rect.Min.y + 22;
+        const ImRect area{{rect.Max.x - 20 - size.x, centre_y - size.y * 0.5f},
+                          {rect.Max.x - 20, centre_y + size.y * 0.5f}};
+        const Colour c = kit::theme_colour(banner.good ? Slot::good : Slot::accent_warm);
+        kit::paint_text(painter, area.Min, banner.text, small, c);
+        if (banner.action != BannerAction::None) {
+            const ImGuiID id = ImGui::GetID("engineer-banner");
+            const kit::Response r = kit::interact(id, area, kit::Sense::Click);
+            const float hover =
+                kit::animate_amount(kit::purpose_id(id, kit::Purpose::Hover), r.hovered, 0.14f);
+            painter.AddLine({area.Min.x, area.Max.y + 1}, {area.Max.x, area.Max.y + 1},
+                            kit::paint_colour(kit::scaled(c, 0.3f + 0.7f * hover)), 1.0f);
+            if (r.hovered) kit::show_pointing_hand();
+            if (r.clicked) {
+                switch (banner.action) {
+                    case BannerAction::OpenGarage:
+                        app.page = Page::Garage;
+                        break;
+                    case BannerAction::OpenEngineerPage:
+                        if (app.os) {
+                            if (auto opened = instance::open_web_page(*app.os, k_engineer_site); !opened) {
+                                app.launch_message = opened.error().text;
+                            }
+                        }
+                        break;
+                    case BannerAction::TurnEngineerOn:
+                        app.kept.mention_the_engineer = true;
+                        app.kept.start_engineer_with_game = true;
+                        kept::save_settings(app.data_folder, app.kept);
+                        break;
+                    case BannerAction::None:
+                        break;
+                }
+            }
+        }
+        if (const auto best = best_time_for(app, car->id, track->id, track->layout)) {
+            const std::string text = "YOUR BEST  " + kit::lap_time_text(static_cast<std::int32_t>(*best));
+            const ImVec2 best_size = kit::text_size(text, small);
+            kit::paint_text(painter, {area.Min.x - 18 - best_size.x, centre_y - best_size.y * 0.5f}, text,
+                            small, kit::scaled(kit::theme_colour(Slot::text), 0.7f));
+        }
+    }
+
+    const DriveButton state = drive_button_state(running, app.start_pending_since.has_value());
+    const bool enabled = drive_enabled(both, chips, state);
+    ImGui::SetCursorScreenPos({rect.Max.x - 252, rect.Max.y - 66});
+    if (!enabled) ImGui::BeginDisabled();
+    const kit::Response button =
+        kit::accent_button(drive_button_label(state), 232, 50, state != DriveButton::Idle);
+    if (!enabled) ImGui::EndDisabled();
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool enter =
+        ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false);
+    if (enabled && (button.clicked || enter_presses_drive(enter, io.WantTextInput))) {
+        press_drive(app, *car, *track, machine_drive_effects(app, game_folder, catalogue), now);
+    }
+    ImGui::PopID();
+}
+
+}  // namespace vd::app

@@ -1,0 +1,198 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
+#include "app/drive/drive_hero.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "art/art_paths.h"
+#include "art/thumbs.h"
+#include "base/text.h"
+#include "kit/card.h"
+#include "kit/marks.h"
+#include "kit/text.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
+
+namespace vd::app {
+
+using kit::Colour;
+using kit::Family;
+using kit::Slot;
+
+std::vector<std::string> hero_pills(const ac::CarEntry& car) {
+    std::vector<std::string> candidates;
+    if (car.power > 0) candidates.push_back(fmt::format("{:.0f} HP", car.power));
+    candidates.push_back(fmt::format("{:.0f} KG", car.weight));
+    candidates.push_back(to_upper(car.car_class));
+    if (car.year) candidates.push_back(std::to_string(*car.year));
+    std::erase_if(candidates, [](const std::string& text) { return trim(text).empty(); });
+    return candidates;
+}
+
+std::size_t livery_strip_fit(std::size_t count, float width) {
+    std::size_t fit = 0;
+    while (fit < count &&
+           26 + static_cast<float>(fit) * k_livery_cell_step + k_livery_cell_width <= 0.62f * width) {
+        ++fit;
+    }
+    return fit;
+}
+
+std::string drive_hero_label(std::string_view livery_name) {
+    return kit::shown_text(livery_name);
+}
+
+void choose_livery(App& app, std::size_t index) {
+    ChosenCarLiveries& liveries = app.chosen_car_liveries;
+    if (index >= liveries.liveries.size()) return;
+    liveries.index = index;
+    app.session.skin = liveries.liveries[index].id;
+}
+
+namespace {
+
+ImU32 tint(float opacity) {
+    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
+    return kit::straight_rgba32(Colour{g, g, g, g});
+}
+
+void paint_cover(ImDrawList& painter, const ImRect& area, const art::Texture& texture, float opacity) {
+    const ImVec4 uv = art::cover_uv(static_cast<float>(texture.width), static_cast<float>(texture.height),
+                                    area.GetWidth(), area.GetHeight());
+    painter.AddImage(texture.id, area.Min, area.Max, {uv.x, uv.y}, {uv.z, uv.w}, tint(opacity));
+}
+
+void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const ac::CarEntry& car) {
+    const ChosenCarLiveries& liveries = app.chosen_car_liveries;
+    if (liveries.liveries.size() < 2) return;
+    const std::size_t fit = livery_strip_fit(liveries.liveries.size(), rect.GetWidth());
+    std::optional<std::size_t> clicked;
+    for (std::size_t i = 0; i < fit; ++i) {
+        const float left = rect.Min.x + 26 + static_cast<float>(i) * k_livery_cell_step;
+        const ImRect cell{{left, rect.Max.y - 62}, {left + k_livery_cell_width, rect.Max.y - 18}};
+        ImGui::PushID(car.id.c_str());
+        ImGui::PushID(static_cast<int>(i));
+        const ImGuiID id = ImGui::GetID("livery");
+        ImGui::PopID();
+        ImGui::PopID();
+        const kit::Response r = kit::interact(id, cell, kit::Sense::Click);
+        const bool chosen = i == liveries.index;
+        const float hv =
+            kit::animate_amount(kit::purpose_id(id, kit::Purpose::Hover), r.hovered || chosen, 0.14f);
+        kit::fill_rect(painter, cell, 4, kit::theme_colour(Slot::background));
+        if (app.thumbnails && i < liveries.previews.size() && liveries.previews[i]) {
+            if (auto texture = app.thumbnails->texture_for(*liveries.previews[i], art::ThumbSize::Thumb)) {
+                const ImRect inner{cell.Min + ImVec2(2, 2), cell.Max - ImVec2(2, 2)};
+                paint_cover(painter, inner, *texture, 0.6f + 0.4f * hv);
+            }
+        }
+        if (chosen) {
+            kit::stroke_inside(painter, cell, 4, 2, kit::theme_colour(Slot::accent_warm));
+        } else {
+            Colour line = kit::scaled(kit::theme_colour(Slot::line), 0.8f);
+            line.a = 204;
+            kit::stroke_inside(painter, cell, 4, 1, line);
+        }
+        if (const auto& number = liveries.liveries[i].number) {
+            const kit::TextStyle style{Family::Proportional, 10.0f};
+            const std::string text = kit::shown_text(*number);
+            const ImVec2 size = kit::text_size(text, style);
+            kit::paint_text(painter, {cell.Max.x - 5 - size.x, cell.Max.y - 3 - size.y}, text, style,
+                            kit::k_white);
+        }
+        if (r.hovered) {
+            kit::show_pointing_hand();
+            ImGui::SetTooltip("%s", drive_hero_label(liveries.liveries[i].name).c_str());
+        }
+        if (r.clicked) clicked = i;
+    }
+    if (clicked) choose_livery(app, *clicked);
+}
+
+}  // namespace
+
+void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry> cars,
+                     std::span<const std::optional<std::string>> car_previews,
+                     const std::optional<std::string>& game_folder) {
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    kit::paint_card_surface(painter, rect, 0.0f);
+    if (!app.chosen_car || *app.chosen_car >= cars.size()) return;
+    const ac::CarEntry& car = cars[*app.chosen_car];
+    const ChosenCarLiveries& liveries = app.chosen_car_liveries;
+    const float w = rect.GetWidth();
+    const float h = rect.GetHeight();
+    const float x0 = rect.Min.x;
+    const float y0 = rect.Min.y;
+
+    const float a = motion::appear_for_texts(ImGui::GetID("drive-hero"),
+                                             car.id + "\x1f" + std::to_string(liveries.index), 0.0f);
+    const float o = 10 * (1 - a);
+
+    painter.PushClipRect(rect.Min, rect.Max, true);
+    std::optional<std::string> picture;
+    if (liveries.car_id == car.id && liveries.index < liveries.previews.size() &&
+        liveries.previews[liveries.index]) {
+        picture = liveries.previews[liveries.index];
+    } else if (*app.chosen_car < car_previews.size()) {
+        picture = car_previews[*app.chosen_car];
+    }
+    if (picture && app.thumbnails) {
+        if (auto texture = app.thumbnails->texture_for(*picture, art::ThumbSize::Full)) {
+            ImRect art_area = motion::drift_rect({{x0 + 0.28f * w, y0}, rect.Max}, !app.kept.calm);
+            art_area.Translate({30 * (1 - a), 0});
+            paint_cover(painter, art_area, *texture, a);
+        }
+    }
+    Colour side = kit::scaled(kit::surface_colour(), 0.86f);
+    side.a = 219;
+    painter.AddRectFilled(rect.Min, {x0 + 0.28f * w + 1, rect.Max.y}, kit::paint_colour(side));
+    const ImU32 solid = kit::paint_colour(side);
+    const ImU32 clear = kit::paint_colour(kit::k_transparent);
+    painter.AddRectFilledMultiColor({x0 + 0.28f * w, y0}, {x0 + 0.62f * w, rect.Max.y}, solid, clear, clear,
+                                    solid);
+    Colour shade = kit::scaled(kit::theme_colour(Slot::background), 0.6f);
+    shade.a = 153;
+    kit::paint_vertical_gradient(painter, {{x0, rect.Max.y - 0.3f * h}, rect.Max}, kit::k_transparent, shade);
+
+    float brand_x = x0 + 26;
+    if (game_folder && app.thumbnails) {
+        if (auto badge = app.thumbnails->texture_for(art::car_badge_path(*game_folder, car.id),
+                                                     art::ThumbSize::Thumb)) {
+            const ImVec2 min{x0 + 26, y0 + 30 + o - 11};
+            painter.AddImage(badge->id, min, min + ImVec2(22, 22), {0, 0}, {1, 1}, tint(a));
+            brand_x = x0 + 56;
+        }
+    }
+    const kit::TextStyle brand_style{Family::Proportional, 12.0f};
+    const std::string brand = kit::shown_text(to_upper(car.brand));
+    kit::paint_text(painter, {brand_x, y0 + 30 + o - kit::text_size(brand, brand_style).y * 0.5f}, brand,
+                    brand_style, kit::scaled(kit::theme_colour(Slot::accent), a));
+    const kit::TextStyle name_style{Family::Display, 35.84f};
+    const std::string name = kit::shown_text(car.name);
+    const float name_height = kit::text_size(name, name_style, 0.5f * w).y;
+    kit::paint_text(painter, {x0 + 26, y0 + 44 + o}, name, name_style,
+                    kit::scaled(kit::theme_colour(Slot::text), a), 0.5f * w);
+
+    const kit::TextStyle pill_style{Family::Proportional, 12.0f};
+    float x = x0 + 26;
+    const float top = y0 + 56 + name_height + o;
+    for (const std::string& pill : hero_pills(car)) {
+        const ImVec2 size = kit::text_size(pill, pill_style);
+        const ImRect box{{x, top}, {x + size.x + 18, top + 24}};
+        kit::fill_rect(painter, box, 6, kit::scaled(kit::k_white, 14.0f / 255 * a));
+        kit::stroke_inside(painter, box, 6, 1, kit::scaled(kit::k_white, 40.0f / 255 * a));
+        kit::paint_text(painter, box.GetCenter() - size * 0.5f, pill, pill_style,
+                        kit::scaled(kit::theme_colour(Slot::text), a));
+        x = box.Max.x + 8;
+    }
+    if (liveries.car_id == car.id) draw_livery_strip(app, painter, rect, car);
+    painter.PopClipRect();
+}
+
+}  // namespace vd::app
