@@ -55,11 +55,6 @@ std::string sentence_case(std::string_view text) {
     return capitalize_first(to_lower(text));
 }
 
-std::string lap_time_text(std::int32_t ms) {
-    const std::int32_t t = std::max(ms, 0);
-    return fmt::format("{}:{:02}.{:03}", t / 60000, (t / 1000) % 60, t % 1000);
-}
-
 std::string shown_text(std::string_view text) {
     std::string shown(text);
     for (char& c : shown) {

@@ -51,9 +51,6 @@ std::size_t position_of_pair(std::span<const std::string> keys, const Layouts& l
 // A path as text: bytes that are not valid UTF-8 become U+FFFD.
 std::string path_text(std::string_view path);
 
-// A lap time in milliseconds as "m:ss.mmm" (83456 gives "1:23.456"); below 0 counts as 0.
-std::string lap_time_text(std::int32_t ms);
-
 // Text from content, a server or Steam as it is drawn: never a format, each control character a space.
 std::string shown_text(std::string_view text);
 

@@ -112,9 +112,6 @@ TEST(Text, PositionOfPairSortsListedLayoutsFirst) {
 }  // namespace
 }  // namespace vd::kit
 
-TEST(Text, LapTimesAndShownTexts) {
-    const std::pair<std::int32_t, std::string_view> laps[] = {
-        {83456, "1:23.456"}, {59999, "0:59.999"}, {600000, "10:00.000"}, {-5, "0:00.000"}, {0, "0:00.000"}};
-    for (const auto& [ms, text] : laps) EXPECT_EQ(vd::kit::lap_time_text(ms), text) << ms;
+TEST(Text, ShownTextsTurnControlCharactersIntoSpaces) {
     EXPECT_EQ(vd::kit::shown_text("100%s\tcar\n\x7f"), "100%s car  ");
 }

@@ -13,6 +13,7 @@
 #include "app/drive/session_options.h"
 #include "app/drive/session_panel.h"
 #include "app/game_watch.h"
+#include "app/media/records.h"
 #include "games/assetto_corsa/content_lists.h"
 #include "instance/outside_programs.h"
 #include "kept/lists.h"
@@ -177,7 +178,7 @@ DriveEffects machine_drive_effects(App& app, const std::string& game_folder, con
     effects.save_settings = [data_folder](const kept::Kept& kept) { kept::save_settings(data_folder, kept); };
     effects.notes_started = [&app](std::string_view car,
                                    std::string_view circuit) -> std::optional<std::string> {
-        auto note = read_followup(app, car, circuit);
+        auto note = family::read_followup(family::followup_store_in(app.data_folder), car, circuit);
         if (!note) return std::nullopt;
         return note->started;
     };
@@ -355,7 +356,7 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
             }
         }
         if (const auto best = best_time_for(app, car->id, track->id, track->layout)) {
-            const std::string text = "YOUR BEST  " + kit::lap_time_text(static_cast<std::int32_t>(*best));
+            const std::string text = "YOUR BEST  " + lap_time_text(*best);
             const ImVec2 best_size = kit::text_size(text, small);
             kit::paint_text(painter, {area.Min.x - 18 - best_size.x, centre_y - best_size.y * 0.5f}, text,
                             small, kit::scaled(kit::theme_colour(Slot::text), 0.7f));
