@@ -1,16 +1,49 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
 #include "app/online_page/online_page.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app.h"
 #include "app/online_page/server_list.h"
-#include "app/pages.h"
+#include "app/online_page/server_panel.h"
 #include "games/assetto_corsa/steam.h"
+#include "kept/lists.h"
+#include "kit/button.h"
+#include "kit/card.h"
+#include "kit/context_memory.h"
+#include "kit/controls.h"
+#include "kit/icons.h"
+#include "kit/key_hash.h"
+#include "kit/marks.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
 
 namespace vd::app {
 
 namespace {
+
+using kit::Colour;
+using kit::Family;
+using kit::Slot;
+
+constexpr float k_panel_width = 340;
+constexpr float k_gap = 16;
+constexpr float k_card_height = 66;
+constexpr float k_row_pitch = 74;
+
+Colour colour(Slot slot, float alpha = 255) {
+    return kit::scaled(kit::theme_colour(slot), alpha / 255.0f);
+}
 
 ac::LobbyFetch lobby_fetch(platform::Os* os, std::vector<std::string> hosts) {
     ac::LobbyFetch fetch;
@@ -19,6 +52,160 @@ ac::LobbyFetch lobby_fetch(platform::Os* os, std::vector<std::string> hosts) {
         fetch.steam_account = [os]() { return ac::read_login_users(*os); };
     }
     return fetch;
+}
+
+void server_search_row(OnlinePageState& state, bool& refresh) {
+    const float field = std::max(ImGui::GetContentRegionAvail().x - 110, 160.0f);
+    kit::search_field("servers", state.search, "Find a server, circuit or car", field);
+    ImGui::SameLine(0, 8);
+    if (kit::secondary_button("Refresh", 96, 30).clicked) refresh = true;
+}
+
+void server_filter_chips(OnlinePageState& state) {
+    const std::pair<std::string_view, bool*> chips[] = {{"Drivers on it", &state.drivers_on_it},
+                                                        {"No password", &state.no_password},
+                                                        {"Everything installed", &state.everything_installed},
+                                                        {"Starred", &state.starred}};
+    bool first = true;
+    for (const auto& [label, flag] : chips) {
+        if (!first) ImGui::SameLine(0, 8);
+        first = false;
+        if (kit::choice_chip(label, *flag).clicked) *flag = !*flag;
+    }
+}
+
+void server_list_empty(const OnlinePageState& state) {
+    ImGui::Dummy({0, 40});
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const ImVec2 centre{at.x + width / 2, at.y + 18};
+    kit::draw_icon(painter, kit::IconKind::Globe, {centre - ImVec2(18, 18), centre + ImVec2(18, 18)},
+                   colour(Slot::accent, 153));
+    ImGui::Dummy({0, 50});
+    const std::string_view text = state.servers.empty() ? "No servers yet \u2014 the lobby has not answered."
+                                                        : "No server matches that.";
+    const kit::TextStyle style{Family::Proportional, 14.0f};
+    const ImVec2 size = kit::text_size(text, style);
+    const ImVec2 line = ImGui::GetCursorScreenPos();
+    kit::paint_text(painter, {line.x + std::max(0.0f, (width - size.x) / 2), line.y}, text, style,
+                    colour(Slot::text, 153));
+    ImGui::Dummy({0, size.y});
+}
+
+// The status line's text and colour.
+std::pair<std::string, Colour> status_line(const OnlinePageState& state, const ServerMemo& list) {
+    if (state.fetch) return {"Fetching the list\u2026", colour(Slot::text, 140)};
+    if (state.error) {
+        return {display_text(fmt::format("The lobby did not answer \u2014 {}", *state.error)),
+                colour(Slot::accent_warm)};
+    }
+    return {fmt::format("{} servers  \u00b7  {} drivers on them", list.order.size(), list.drivers),
+            colour(Slot::text, 140)};
+}
+
+void paint_progress_strip(ImDrawList& painter, float left, float top, float width) {
+    painter.AddRectFilled({left, top}, {left + width, top + 2}, kit::paint_colour(colour(Slot::accent, 31)));
+    const double t = ImGui::GetTime() * 0.9;
+    const float p = std::clamp(static_cast<float>(t - std::floor(t)), 0.0f, 1.0f);
+    const float e = motion::ease_out_cubic(p);
+    const float x = left + 0.75f * width * e;
+    painter.AddRectFilled({x, top}, {x + 0.25f * width, top + 2}, kit::paint_colour(colour(Slot::accent)));
+}
+
+struct RowClicks {
+    std::optional<std::string> choose;
+    std::optional<std::string> star;
+};
+
+// One server's card: badge, name and circuit on the left; missing pill, lock, fill bar and star on the
+// right.
+void server_row(const RowModel& row, std::size_t index, RowClicks& clicks) {
+    const std::uint64_t key = kit::key_hash_text(row.key);
+    const ImGuiID id = kit::widget_id(key);
+    const float width = std::max(ImGui::GetContentRegionAvail().x - 8, 120.0f);
+    const kit::Response r = kit::reserve(id, {width, k_card_height}, kit::Sense::Click);
+    ImGui::Dummy({0, k_row_pitch - k_card_height - ImGui::GetStyle().ItemSpacing.y});
+
+    const float m =
+        motion::appear(kit::purpose_id(id, kit::Purpose::Value, 1), std::min(0.02f * index, 0.3f));
+    const ImRect card{r.rect.Min + ImVec2((1 - m) * 16, 0), r.rect.Max + ImVec2((1 - m) * 16, 0)};
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const float h = kit::animated_card_surface(painter, card, r.hovered, key).hover;
+    painter.PushClipRect(card.Min, card.Max, true);
+
+    const float c = kit::animate_amount(kit::purpose_id(id, kit::Purpose::Selection), row.chosen, 0.14f);
+    if (c > 0) {
+        kit::fill_rect(painter, {{card.Min.x, card.Min.y + 14}, {card.Min.x + 3, card.Max.y - 14}},
+                       kit::corner_radius(2, 3), kit::scaled(kit::theme_colour(Slot::accent_warm), c));
+    }
+
+    const float mid = card.GetCenter().y;
+    const ImVec2 star{card.Max.x - 24, mid};
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const bool star_hovered = r.hovered && ImLengthSqr(mouse - star) <= 13 * 13;
+    if (h > 0.01f || row.starred) kit::paint_star(painter, star, star_hovered ? 8.0f : 7.0f, row.starred);
+
+    {
+        const kit::OpacityScope fade(m);
+        const ImRect badge{card.Min + ImVec2(16, 21), card.Min + ImVec2(46, 43)};
+        kit::fill_rect(painter, badge, kit::corner_radius(3, 5), colour(Slot::text, 18));
+        painter.PushClipRect(badge.Min, badge.Max, true);
+        kit::paint_text_centred(painter, badge.GetCenter(), row.badge, {Family::Monospace, 11.0f},
+                                colour(Slot::text, 179));
+        painter.PopClipRect();
+
+        const float bar_right = card.Max.x - 48;
+        const ImRect track{{bar_right - 90, mid + 8}, {bar_right, mid + 12}};
+        const float radius = kit::corner_radius(1, 2);
+        kit::fill_rect(painter, track, radius, colour(Slot::text, 26));
+        const float f = kit::animate_value(kit::purpose_id(id, kit::Purpose::Value), row.fill, 0.6f);
+        if (f > 0) {
+            kit::fill_rect(painter, {track.Min, {track.Min.x + 90 * f, track.Max.y}}, radius,
+                           row.fill_good ? kit::theme_colour(Slot::good) : colour(Slot::text, 77));
+        }
+        const kit::TextStyle mono{Family::Monospace, 12.0f};
+        const ImVec2 count = kit::text_size(row.count_text, mono);
+        kit::paint_text(painter, {bar_right - count.x, mid - 6 - count.y / 2}, row.count_text, mono,
+                        colour(Slot::text));
+
+        float edge = card.Max.x - 154;
+        if (row.lock) {
+            const Colour lock = colour(Slot::text, 179);
+            const ImVec2 body{edge - 8, mid + 3};
+            kit::fill_rect(painter, {body - ImVec2(6, 4.5f), body + ImVec2(6, 4.5f)}, 2, lock);
+            painter.AddCircle({edge - 8, mid - 2}, 4, kit::paint_colour(lock), 0, 1.6f);
+            edge -= 26;
+        }
+        float limit = edge;
+        if (!row.pill.empty()) {
+            const kit::TextStyle small{Family::Proportional, 11.0f};
+            const ImVec2 size = kit::text_size(row.pill, small);
+            const ImRect pill{{edge - size.x - 16, mid - 11}, {edge, mid + 11}};
+            kit::fill_rect(painter, pill, kit::corner_radius(7, 11), colour(Slot::accent_warm, 38));
+            kit::paint_text_centred(painter, pill.GetCenter(), row.pill, small,
+                                    kit::theme_colour(Slot::accent_warm));
+            limit = pill.Min.x;
+        }
+        const float wrap = row_wrap_width(card.Min.x, limit);
+        const ImVec2 name_at{card.Min.x + 60, card.Min.y + 22};
+        painter.PushClipRect({name_at.x, card.Min.y}, {name_at.x + wrap, card.Max.y}, true);
+        kit::paint_text(painter, {name_at.x, name_at.y - 8}, row.name, {Family::Proportional, 15.0f},
+                        colour(Slot::text), wrap);
+        kit::paint_text(painter, {name_at.x, card.Min.y + 45 - 8}, row.second_line,
+                        {Family::Proportional, 12.0f}, colour(Slot::accent, 217), wrap);
+        painter.PopClipRect();
+    }
+    painter.PopClipRect();
+
+    if (r.hovered) kit::show_pointing_hand();
+    if (r.clicked) {
+        if (ImLengthSqr(mouse - star) <= 13 * 13) {
+            clicks.star = row.key;
+        } else {
+            clicks.choose = row.key;
+        }
+    }
 }
 
 }  // namespace
@@ -37,14 +224,77 @@ void poll_lobby_list(App& app, double now) {
     poll_lobby_list(app.online, app.window.get(), app.os, now, ac::lobby_hosts(app.kept.lobby));
 }
 
-void draw_online_page(App&, const std::string&, std::span<const ac::CarEntry>,
-                      std::span<const ac::TrackEntry>, std::uint64_t) {
-    missing_page_note(
-        "Online is on its way: the public servers, their filters and joining one will show here.");
-}
+void draw_online_page(App& app, const std::string& game_folder, std::span<const ac::CarEntry> cars,
+                      std::span<const ac::TrackEntry> tracks, std::uint64_t catalogue_generation) {
+    const double now = ImGui::GetTime();
+    poll_lobby_list(app, now);
+    OnlinePageState& state = app.online;
 
-bool draw_join_section(JoinFields&, const kept::Kept&, const std::optional<std::string>&) {
-    return false;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 area = ImGui::GetContentRegionAvail();
+    const float list_width = std::max(area.x - k_panel_width - k_gap, 240.0f);
+
+    bool refresh = false;
+    RowClicks clicks;
+    ImGui::BeginChild(
+        "online-list", {list_width, area.y}, false,
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    {
+        const ImVec2 top = ImGui::GetCursorScreenPos();
+        const float width = ImGui::GetContentRegionAvail().x;
+        server_search_row(state, refresh);
+        ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y * 2});
+        server_filter_chips(state);
+        if (refresh) {
+            state.error.reset();
+            ac::start_lobby_fetch(state.fetch, lobby_fetch(app.os, ac::lobby_hosts(app.kept.lobby)));
+        }
+
+        const ServerMemo& list =
+            server_list(state, {cars, tracks, catalogue_generation, app.kept.starred_servers});
+
+        ImDrawList& painter = *ImGui::GetWindowDrawList();
+        const auto [status, status_colour] = status_line(state, list);
+        const kit::TextStyle small{Family::Proportional, 12.0f};
+        painter.PushClipRect(top, top + ImVec2(width, 100), true);
+        kit::paint_text(painter, {top.x + 2, top.y + 86 - kit::text_size(status, small).y / 2}, status, small,
+                        status_colour);
+        painter.PopClipRect();
+        if (state.fetch) {
+            paint_progress_strip(painter, top.x, top.y + 98, width);
+            kit::request_repaint();
+        }
+
+        ImGui::SetCursorScreenPos({top.x, top.y + 106});
+        if (!state.fetch && list.order.empty()) server_list_empty(state);
+        ImGui::BeginChild("online-rows", {width, 0}, false, ImGuiWindowFlags_NoBackground);
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(list.order.size()), k_row_pitch + ImGui::GetStyle().ItemSpacing.y);
+        while (clipper.Step()) {
+            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                const ac::Listing& listing = state.servers[list.order[static_cast<std::size_t>(i)]];
+                const RowModel row =
+                    row_model(listing, list.missing[list.order[static_cast<std::size_t>(i)]], tracks,
+                              list.known_ids, state.chosen, app.kept.starred_servers);
+                server_row(row, static_cast<std::size_t>(i), clicks);
+            }
+        }
+        ImGui::EndChild();
+    }
+    ImGui::EndChild();
+
+    if (clicks.choose) {
+        state.chosen = std::move(clicks.choose);
+        state.by_address = false;
+        state.chosen_car.reset();
+    }
+    if (clicks.star) {
+        kept::toggle_starred(app.kept.starred_servers, *clicks.star);
+        if (!app.data_folder.empty()) kept::save_settings(app.data_folder, app.kept);
+    }
+
+    const ImRect panel{{origin.x + area.x - k_panel_width, origin.y}, {origin.x + area.x, origin.y + area.y}};
+    draw_server_panel(app, panel, game_folder, cars, tracks, state.memo.known_ids);
 }
 
 }  // namespace vd::app

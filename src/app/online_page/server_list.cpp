@@ -1,6 +1,7 @@
 #include "app/online_page/server_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include <fmt/format.h>
@@ -144,6 +145,20 @@ const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& in
     memo.order_starred.assign(inputs.starred_servers.begin(), inputs.starred_servers.end());
     ++memo.order_builds;
     return memo;
+}
+
+const ac::Listing* find_server(std::span<const ac::Listing> servers, const std::optional<std::string>& key) {
+    if (!key) return nullptr;
+    for (const ac::Listing& listing : servers) {
+        // The key is "<ip>:<cport>"; compared in place, as this runs every frame over the whole list.
+        const std::string_view k = *key;
+        if (k.size() <= listing.ip.size() || !k.starts_with(listing.ip) || k[listing.ip.size()] != ':')
+            continue;
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, listing.cport).ptr;
+        if (k.substr(listing.ip.size() + 1) == std::string_view(digits, end)) return &listing;
+    }
+    return nullptr;
 }
 
 std::string display_text(std::string_view text) {

@@ -65,6 +65,9 @@ std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& inst
 // sorted positions once per answer, catalogue, chips, search and stars.
 const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& inputs);
 
+// The first server whose key is `key`, or none.
+const ac::Listing* find_server(std::span<const ac::Listing> servers, const std::optional<std::string>& key);
+
 // ---- a row ----
 
 // A lobby text as it is drawn: control characters become spaces.

@@ -1,0 +1,237 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
+#include "app/online_page/server_panel.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+
+#include <fmt/format.h>
+#include <misc/cpp/imgui_stdlib.h>
+
+#include "app/app.h"
+#include "app/online_page/join.h"
+#include "app/online_page/online_page.h"
+#include "app/online_page/server_list.h"
+#include "art/art_paths.h"
+#include "art/thumbs.h"
+#include "base/text.h"
+#include "kit/button.h"
+#include "kit/card.h"
+#include "kit/context_memory.h"
+#include "kit/controls.h"
+#include "kit/text_block.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
+#include "settings/rows.h"
+
+namespace vd::app {
+
+namespace {
+
+using kit::Colour;
+using kit::Family;
+using kit::Slot;
+
+Colour colour(Slot slot, float alpha = 255) {
+    return kit::scaled(kit::theme_colour(slot), alpha / 255.0f);
+}
+
+// One line of text at the cursor, wrapped to the column.
+void text_line(std::string_view text, float size, Colour c) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    const kit::TextStyle style{Family::Proportional, size};
+    const ImVec2 extent = kit::text_size(text, style, width);
+    const kit::Response r = kit::reserve(0, {width, extent.y}, kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style, c, width);
+}
+
+void space(float points) {
+    ImGui::Dummy({0, std::max(0.0f, points - ImGui::GetStyle().ItemSpacing.y)});
+}
+
+// The circuit's preview covering the area and its outline fitted inside, both at opacity `e`.
+void draw_art(App& app, const std::string& game_folder, std::string_view circuit, std::string_view layout,
+              float e) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    const kit::Response r = kit::reserve(0, {width, 132}, kit::Sense::Hover);
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const float radius = kit::corner_radius(6, 10);
+    kit::fill_rect(painter, r.rect, radius, kit::theme_colour(Slot::background));
+    if (!app.thumbnails) return;
+    const art::TrackArt paths = art::track_art_paths(game_folder, circuit, layout);
+    const auto tint = static_cast<std::uint8_t>(std::lround(255.0f * e * kit::current_opacity()));
+    const ImU32 white = kit::straight_rgba32(Colour{tint, tint, tint, tint});
+    painter.PushClipRect(r.rect.Min, r.rect.Max, true);
+    if (auto preview = app.thumbnails->texture_for(paths.preview, art::ThumbSize::Full)) {
+        const ImVec4 uv =
+            art::cover_uv(static_cast<float>(preview->width), static_cast<float>(preview->height),
+                          r.rect.GetWidth(), r.rect.GetHeight());
+        painter.AddImageRounded(preview->id, r.rect.Min, r.rect.Max, {uv.x, uv.y}, {uv.z, uv.w}, white,
+                                radius);
+    }
+    if (auto outline = app.thumbnails->texture_for(paths.outline, art::ThumbSize::Full)) {
+        const ImRect inner{r.rect.Min + ImVec2(16, 16), r.rect.Max - ImVec2(16, 16)};
+        if (outline->width > 0 && outline->height > 0) {
+            const float scale = std::min(inner.GetWidth() / static_cast<float>(outline->width),
+                                         inner.GetHeight() / static_cast<float>(outline->height));
+            const ImVec2 size{outline->width * scale, outline->height * scale};
+            const ImVec2 at = inner.GetCenter() - size * 0.5f;
+            painter.AddImage(outline->id, at, at + size, {0, 0}, {1, 1}, white);
+        }
+    }
+    painter.PopClipRect();
+}
+
+// The installed cars as chips that wrap; a click chooses the car.
+void server_car_chips(OnlinePageState& state, const PanelModel& model, std::span<const ac::CarEntry> cars) {
+    if (model.installed_cars.empty()) return;
+    ImGui::SetNextWindowSizeConstraints({0, 0}, {FLT_MAX, 150});
+    ImGui::BeginChild("server-car-chips", {0, 0}, ImGuiChildFlags_AutoResizeY, ImGuiWindowFlags_NoBackground);
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    bool first = true;
+    for (std::size_t i : model.installed_cars) {
+        const std::string label = display_text(cars[i].name);
+        const float width = kit::text_size(label, {Family::Proportional, 12.0f}).x + 20;
+        if (!first) {
+            ImGui::SameLine(0, 6);
+            if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
+        }
+        first = false;
+        ImGui::PushID(static_cast<int>(i));
+        if (kit::choice_chip(label, model.car == cars[i].id).clicked) state.chosen_car = cars[i].id;
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+}
+
+void draw_chosen_server(App& app, const ac::Listing& listing, const std::string& game_folder,
+                        std::span<const ac::CarEntry> cars, std::span<const ac::TrackEntry> tracks,
+                        std::span<const std::string> known_ids) {
+    OnlinePageState& state = app.online;
+    const float e = motion::appear_for_text(ImGui::GetID("server-panel-fade"), *state.chosen);
+    if (e < 1) kit::request_repaint();
+    const kit::OpacityScope fade(e);
+
+    PanelInputs in{cars, tracks, known_ids, std::nullopt, state.chosen_car};
+    if (app.chosen_car && *app.chosen_car < cars.size()) in.drive_car = cars[*app.chosen_car].id;
+    in.game_running = app.process_watch.latest && app.process_watch.latest->game_running;
+    in.start_pending = app.start_pending_since.has_value();
+    in.have_game_folder = !game_folder.empty();
+    const PanelModel model = panel_model(listing, in);
+    state.chosen_car = model.car;
+
+    if (model.track) {
+        draw_art(app, game_folder, model.circuit, tracks[*model.track].layout, e);
+        space(12);
+    }
+    text_line(model.title, 19, kit::theme_colour(Slot::text));
+    text_line(model.circuit_line, 14, kit::theme_colour(Slot::accent));
+    text_line(model.drivers_line, 12, colour(Slot::text, 153));
+    space(14);
+    const kit::Response heading = kit::reserve(0, {ImGui::GetContentRegionAvail().x, 1}, kit::Sense::Hover);
+    kit::paint_small_heading(*ImGui::GetWindowDrawList(), heading.rect.Min, "Join in");
+    space(20);
+
+    server_car_chips(state, model, cars);
+    if (!model.missing_cars.empty()) {
+        space(8);
+        std::string names;
+        for (const std::string& name : model.missing_cars)
+            names += (names.empty() ? "" : ", ") + name;
+        text_line(fmt::format("Not installed here: {}", names), 12, kit::theme_colour(Slot::accent_warm));
+    }
+    if (model.circuit_missing) text_line(*model.circuit_missing, 12, kit::theme_colour(Slot::bad));
+    space(12);
+
+    const float width = ImGui::GetContentRegionAvail().x;
+    if (model.password_field) {
+        ImGui::SetNextItemWidth(width);
+        ImGui::InputTextWithHint("##server-password", "Password", &state.password,
+                                 ImGuiInputTextFlags_Password);
+        space(10);
+    }
+    const bool disabled = !model.joinable && !model.busy;
+    if (disabled) ImGui::BeginDisabled();
+    const kit::Response join = kit::accent_button(model.button, width, 48, model.busy);
+    if (disabled) ImGui::EndDisabled();
+    if (model.busy) kit::request_repaint();
+    if (join.clicked && model.joinable && model.car) {
+        start_join(app, ImGui::GetTime(), game_folder, model.request, *model.car, state.password,
+                   listing.name);
+    }
+    if (app.launch_message) {
+        space(8);
+        settings::warning_text(display_text(*app.launch_message));
+    }
+}
+
+}  // namespace
+
+bool draw_join_section(JoinFields& fields, const kept::Kept& settings,
+                       const std::optional<std::string>& launch_message) {
+    bool pressed = false;
+    settings::settings_section("JOIN A SERVER", [&] {
+        settings::text_field_row("ADDRESS", "192.168.1.20:9600", fields.address, false);
+        const auto parsed = parse_server_address(fields.address);
+        const auto* message = std::get_if<std::string>(&parsed);
+        if (message && !trim(fields.address).empty()) settings::warning_text(*message);
+        settings::text_field_row("PASSWORD", "only if it has one", fields.password, true);
+        settings::hint_text("A friend's server or one on your network: its address and port.");
+        if (const auto* request = std::get_if<JoinRequest>(&parsed)) {
+            ImGui::Dummy({0, 6});
+            settings::value_row("IT WILL JOIN", join_preview(*request));
+            ImGui::Dummy({0, 6});
+            pressed = settings::action_button("JOIN", true).clicked;
+            if (launch_message) settings::warning_text(display_text(*launch_message));
+        }
+    });
+    settings::settings_section("WHAT WAS JOINED LAST", [&] {
+        if (settings.last_server) {
+            settings::value_row("ADDRESS", *settings.last_server);
+        } else {
+            settings::hint_text("None yet.");
+        }
+        settings::hint_text("The address is remembered; a password never is.");
+    });
+    settings::settings_section("WHAT IS NOT HERE", [] {
+        settings::hint_text("Public servers are on the Online page, with filters and what you are missing.");
+    });
+    return pressed;
+}
+
+void draw_server_panel(App& app, const ImRect& area, const std::string& game_folder,
+                       std::span<const ac::CarEntry> cars, std::span<const ac::TrackEntry> tracks,
+                       std::span<const std::string> known_ids) {
+    OnlinePageState& state = app.online;
+    kit::paint_card_surface(*ImGui::GetWindowDrawList(), area, 0.0f);
+    ImGui::SetCursorScreenPos(area.Min + ImVec2(16, 16));
+    ImGui::BeginChild("online-panel", area.GetSize() - ImVec2(32, 32), false, ImGuiWindowFlags_NoBackground);
+
+    constexpr std::array<std::string_view, 2> views = {"Server", "By address"};
+    if (auto picked = kit::segmented_choice(0x5e77e4, views, state.by_address ? 1 : 0, 30)) {
+        state.by_address = *picked == 1;
+    }
+    space(12);
+
+    if (state.by_address) {
+        if (draw_join_section(app.join_fields, app.kept, app.launch_message)) {
+            join_typed_address(app, ImGui::GetTime(), game_folder, cars);
+        }
+    } else {
+        const ac::Listing* found = find_server(state.servers, state.chosen);
+        if (!found) {
+            space(30);
+            text_line("Choose a server from the list to see what it runs and join it.", 14,
+                      colour(Slot::text, 153));
+        } else {
+            const ac::Listing listing = *found;
+            draw_chosen_server(app, listing, game_folder, cars, tracks, known_ids);
+        }
+    }
+    ImGui::EndChild();
+}
+
+}  // namespace vd::app
