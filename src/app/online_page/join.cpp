@@ -58,6 +58,17 @@ std::string join_preview(const JoinRequest& request) {
                        request.http_port);
 }
 
+JoinSectionView join_section_view(std::string_view address) {
+    JoinSectionView view;
+    auto parsed = parse_server_address(address);
+    if (const auto* request = std::get_if<JoinRequest>(&parsed)) {
+        view.preview = join_preview(*request);
+    } else if (!trim(address).empty()) {
+        view.warning = std::get<std::string>(std::move(parsed));
+    }
+    return view;
+}
+
 JoinEffects real_join_effects(App& app) {
     JoinEffects effects;
     effects.save_settings = [&app](const kept::Kept& kept) { kept::save_settings(app.data_folder, kept); };

@@ -34,6 +34,15 @@ std::variant<JoinRequest, std::string> parse_server_address(std::string_view tex
 // "{ip}:{port} — asking it about itself on {http_port}".
 std::string join_preview(const JoinRequest& request);
 
+// What the JOIN A SERVER section shows for the typed address: the parse's message (none for a blank
+// field), or the preview of the join with its JOIN button.
+struct JoinSectionView {
+    std::optional<std::string> warning;
+    std::optional<std::string> preview;
+    bool operator==(const JoinSectionView&) const = default;
+};
+JoinSectionView join_section_view(std::string_view address);
+
 // What a join does to the world, so it can be watched without a game.
 struct JoinEffects {
     std::function<void(const kept::Kept&)> save_settings;

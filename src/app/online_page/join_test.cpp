@@ -51,6 +51,15 @@ TEST(JoinAddress, ReadsAddressAndPort) {
     }
 }
 
+TEST(JoinSection, WarnsOrPreviewsAsTheAddressIsTyped) {
+    EXPECT_EQ(join_section_view(""), JoinSectionView{});
+    EXPECT_EQ(join_section_view("  "), JoinSectionView{});
+    EXPECT_EQ(join_section_view("10.0.0.2"),
+              (JoinSectionView{"10.0.0.2 has no port \u2014 write it as address:port", std::nullopt}));
+    EXPECT_EQ(join_section_view("10.0.0.2:9600"),
+              (JoinSectionView{std::nullopt, "10.0.0.2:9600 \u2014 asking it about itself on 9601"}));
+}
+
 // Records what a join did instead of doing it.
 struct Recorder {
     int saves = 0;

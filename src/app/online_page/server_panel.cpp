@@ -175,14 +175,13 @@ bool draw_join_section(JoinFields& fields, const kept::Kept& settings,
     bool pressed = false;
     settings::settings_section("JOIN A SERVER", [&] {
         settings::text_field_row("ADDRESS", "192.168.1.20:9600", fields.address, false);
-        const auto parsed = parse_server_address(fields.address);
-        const auto* message = std::get_if<std::string>(&parsed);
-        if (message && !trim(fields.address).empty()) settings::warning_text(*message);
+        const JoinSectionView view = join_section_view(fields.address);
+        if (view.warning) settings::warning_text(*view.warning);
         settings::text_field_row("PASSWORD", "only if it has one", fields.password, true);
         settings::hint_text("A friend's server or one on your network: its address and port.");
-        if (const auto* request = std::get_if<JoinRequest>(&parsed)) {
+        if (view.preview) {
             ImGui::Dummy({0, 6});
-            settings::value_row("IT WILL JOIN", join_preview(*request));
+            settings::value_row("IT WILL JOIN", *view.preview);
             ImGui::Dummy({0, 6});
             pressed = settings::action_button("JOIN", true).clicked;
             if (launch_message) settings::warning_text(display_text(*launch_message));
