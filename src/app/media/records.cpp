@@ -12,7 +12,7 @@ void load_records(App& app) {
     if (app.records_cache && platform::paths_equal(app.records_cache->path, path)) return;
     static std::uint64_t loads = 0;
     auto records = family::read_best_laps(path);
-    app.records_cache = RecordsCache{std::move(path), std::move(records), ++loads};
+    app.records_cache = RecordsCache{std::move(path), std::move(records), ++loads, {}};
 }
 
 std::optional<std::int32_t> best_time_for(App& app, std::string_view car_id, std::string_view circuit_id,

@@ -4,6 +4,7 @@
 // App's cache, and read again only after the cache is dropped (after every drive) or the data folder
 // changes. HOME, the DRIVE bar, the after-drive card and the RECORDS page ask only through these.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +17,28 @@ namespace vd::app {
 
 struct App;
 
+// The three numbers over the RECORDS page's list.
+struct RecordCounts {
+    std::size_t best_laps = 0;
+    std::size_t circuits = 0;  // different circuit ids: layouts count once
+    std::size_t cars = 0;
+    bool operator==(const RecordCounts&) const = default;
+};
+
+// What the RECORDS page made of the list, kept with it while the search text and the catalogue stay.
+struct RecordsView {
+    bool made = false;
+    std::string search;
+    std::uint64_t catalogue = 0;  // the catalogue's generation; 0 before it arrives
+    RecordCounts counts;
+    std::vector<std::size_t> shown;  // positions in the list of the records that pass the search
+};
+
 struct RecordsCache {
     std::string path;                          // the file the list was read from
     std::vector<family::TrackRecord> records;  // newest first; empty when the file could not be had
     std::uint64_t load = 0;                    // which read this is: a new number for every read
+    RecordsView view;                          // the page\'s work on the list
 };
 
 // Makes sure the cache belongs to the current data folder, reading the file when it does not.
