@@ -246,8 +246,9 @@ void draw_online_page(App& app, const std::string& game_folder, std::span<const 
         ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y * 2});
         server_filter_chips(state);
         if (refresh) {
-            state.error.reset();
-            ac::start_lobby_fetch(state.fetch, lobby_fetch(app.os, ac::lobby_hosts(app.kept.lobby)));
+            refresh_lobby_list(state, [&](std::optional<Receiver<ac::LobbyResult>>& slot) {
+                ac::start_lobby_fetch(slot, lobby_fetch(app.os, ac::lobby_hosts(app.kept.lobby)));
+            });
         }
 
         const ServerMemo& list =
@@ -284,9 +285,7 @@ void draw_online_page(App& app, const std::string& game_folder, std::span<const 
     ImGui::EndChild();
 
     if (clicks.choose) {
-        state.chosen = std::move(clicks.choose);
-        state.by_address = false;
-        state.chosen_car.reset();
+        choose_server(state, std::move(*clicks.choose));
     }
     if (clicks.star) {
         kept::toggle_starred(app.kept.starred_servers, *clicks.star);

@@ -66,6 +66,17 @@ LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& 
     return out;
 }
 
+void refresh_lobby_list(OnlinePageState& state, const StartFetch& start) {
+    state.error.reset();
+    if (!state.fetch) start(state.fetch);
+}
+
+void choose_server(OnlinePageState& state, std::string key) {
+    state.chosen = std::move(key);
+    state.by_address = false;
+    state.chosen_car.reset();
+}
+
 InstalledIds installed_ids(std::span<const ac::CarEntry> cars, std::span<const ac::TrackEntry> tracks) {
     InstalledIds ids;
     for (const ac::CarEntry& car : cars)

@@ -41,6 +41,12 @@ using StartFetch = std::function<void(std::optional<Receiver<ac::LobbyResult>>& 
 // message counts as a failure.
 LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& start);
 
+// "Refresh": forgets the last failure and starts a fetch unless one runs.
+void refresh_lobby_list(OnlinePageState& state, const StartFetch& start);
+
+// A row was clicked: the panel shows that server, with the car chosen for it anew.
+void choose_server(OnlinePageState& state, std::string key);
+
 // ---- the list shown ----
 
 struct ServerListInputs {

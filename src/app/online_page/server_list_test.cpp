@@ -132,6 +132,36 @@ TEST(LobbyPoll, FetchesWhenDueAndTakesTheAnswer) {
     }
 }
 
+TEST(LobbyPoll, RefreshClearsTheFailureAndStartsNothingWhileFetching) {
+    OnlinePageState state;
+    state.error = "h: refused";
+    state.fetch = channel<ac::LobbyResult>().receiver;
+    int starts = 0;
+    const StartFetch start = [&](auto& slot) {
+        ++starts;
+        slot = channel<ac::LobbyResult>().receiver;
+    };
+    refresh_lobby_list(state, start);
+    EXPECT_EQ(state.error, std::nullopt);
+    EXPECT_EQ(starts, 0);
+    state.fetch.reset();
+    refresh_lobby_list(state, start);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(ChooseServer, ShowsTheServerWithItsOwnCar) {
+    OnlinePageState state;
+    state.by_address = true;
+    state.chosen = "a:1";
+    state.chosen_car = "ks_bmw";
+    state.password = "kept";
+    choose_server(state, "b:2");
+    EXPECT_EQ(state.chosen, "b:2");
+    EXPECT_FALSE(state.by_address);
+    EXPECT_EQ(state.chosen_car, std::nullopt);
+    EXPECT_EQ(state.password, "kept");
+}
+
 // ---- the list shown ----
 
 TEST(ServerList, SortsByDriversThenNameInByteOrderAndCountsWhatPasses) {

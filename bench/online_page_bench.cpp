@@ -1,0 +1,155 @@
+// The ONLINE page's frame with a full lobby list, without a window, in one run:
+//   build/release/bench/online_page_bench
+// "flat": the median frame with 9,000 servers over the median frame with 100, the list's memo warm (the
+// list area lays out only the rows in view, so the ratio should stay near 1 and the frame well under
+// 2 ms). "keystroke": a frame in which the search text changes (the 9,000 servers are filtered and
+// sorted again) over a frame that finds the memo as it was; the keystroke frame should stay well under a
+// 60 Hz frame (16.7 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/online_page/online_page.h"
+#include "kit/fonts.h"
+#include "kit/test_gui.h"
+#include "kit/theme.h"
+
+namespace {
+
+using namespace vd;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t k_installed_cars = 300;
+constexpr std::size_t k_installed_circuits = 60;
+
+std::vector<ac::CarEntry> installed_cars() {
+    std::vector<ac::CarEntry> cars;
+    for (std::size_t i = 0; i < k_installed_cars; ++i) {
+        ac::CarEntry car;
+        car.id = fmt::format("car_{:04}", i);
+        car.name = fmt::format("Model {}", i);
+        cars.push_back(std::move(car));
+    }
+    return cars;
+}
+
+std::vector<ac::TrackEntry> installed_tracks() {
+    std::vector<ac::TrackEntry> tracks;
+    for (std::size_t i = 0; i < k_installed_circuits; ++i) {
+        ac::TrackEntry track;
+        track.id = fmt::format("circuit-{:03}", i);
+        track.layout = i % 4 == 0 ? "gp" : "";
+        track.name = fmt::format("Circuit {}", i);
+        tracks.push_back(std::move(track));
+    }
+    return tracks;
+}
+
+// Servers shaped like the public list: a few cars each, some not installed, names that share words.
+std::vector<ac::Listing> servers(std::size_t count) {
+    std::vector<ac::Listing> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        ac::Listing l;
+        l.ip = fmt::format("10.{}.{}.{}", i / 65536, i / 256 % 256, i % 256);
+        l.cport = static_cast<std::uint16_t>(8081 + i % 7);
+        l.tport = 9600;
+        l.name = fmt::format("{} Racing Club {} | Practice & Race", i % 3 ? "Sunday" : "Friday", i);
+        l.clients = static_cast<std::uint32_t>(i * 7 % 25);
+        l.maxclients = 24;
+        l.track = fmt::format("circuit-{:03}{}", i % 80, i % 4 == 0 ? "-gp" : "");
+        for (std::size_t c = 0; c < 1 + i % 6; ++c)
+            l.cars.push_back(fmt::format("car_{:04}", (i * 13 + c * 31) % 400));
+        l.country = {"Italy", "IT"};
+        l.session = static_cast<std::uint32_t>(i % 4);
+        l.pass = i % 5 == 0;
+        ac::lower_case_copies(l);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+struct Page {
+    kit::TestGui gui;
+    app::App app;
+    std::vector<ac::CarEntry> cars = installed_cars();
+    std::vector<ac::TrackEntry> tracks = installed_tracks();
+    double now = 1.0;
+
+    explicit Page(std::size_t count) {
+        ImGui::GetIO().DisplaySize = {1280, 800};
+        kit::install_theme({"Terminal"});
+        kit::set_up_fonts(1.0f);
+        app.online.servers = servers(count);
+        app.online.answer = 1;
+        app.online.answered_at = now;  // answered just now: no fetch starts while this runs
+    }
+
+    // One frame; milliseconds.
+    double frame() {
+        const auto start = Clock::now();
+        now += 1.0 / 60;
+        gui.frame_at(now, [&] { app::draw_online_page(app, "/nowhere", cars, tracks, 1); });
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double median_frame(Page& page, int frames) {
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i)
+        times.push_back(page.frame());
+    return median(times);
+}
+
+void BM_OnlinePage(benchmark::State& state) {
+    for (auto _ : state) {
+        double big_ms = 0, small_ms = 0, key_ms = 0, hit_ms = 0, vertices = 0;
+        {
+            Page small(100);
+            median_frame(small, 60);  // the memo and the entrances settle
+            small_ms = median_frame(small, 200);
+        }
+        {
+            Page big(9000);
+            median_frame(big, 60);
+            big_ms = median_frame(big, 200);
+            vertices = ImGui::GetDrawData()->TotalVtxCount;  // what a frame draws: a screenful of rows
+
+            // Typing: each frame's search differs from the last one's.
+            std::vector<double> keys, hits;
+            const std::string typed = "sunday racing";
+            for (int round = 0; round < 40; ++round) {
+                const std::size_t length = 1 + round % typed.size();
+                big.app.online.search = typed.substr(0, length);
+                keys.push_back(big.frame());
+                hits.push_back(big.frame());
+            }
+            key_ms = median(keys);
+            hit_ms = median(hits);
+            benchmark::DoNotOptimize(big.app.online.memo.order_builds);
+        }
+        state.counters["vertices"] = vertices;
+        state.counters["frame_100_ms"] = small_ms;
+        state.counters["frame_9000_ms"] = big_ms;
+        state.counters["flat_ratio"] = big_ms / small_ms;
+        state.counters["keystroke_ms"] = key_ms;
+        state.counters["memo_hit_ms"] = hit_ms;
+        state.counters["keystroke_ratio"] = key_ms / hit_ms;
+    }
+}
+BENCHMARK(BM_OnlinePage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
