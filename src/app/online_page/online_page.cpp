@@ -243,7 +243,7 @@ void draw_online_page(App& app, const std::string& game_folder, std::span<const 
         const ImVec2 top = ImGui::GetCursorScreenPos();
         const float width = ImGui::GetContentRegionAvail().x;
         server_search_row(state, refresh);
-        ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y * 2});
+        ImGui::SetCursorScreenPos({top.x, top.y + 38});
         server_filter_chips(state);
         if (refresh) {
             refresh_lobby_list(state, [&](std::optional<Receiver<ac::LobbyResult>>& slot) {

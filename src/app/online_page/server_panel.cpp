@@ -160,7 +160,7 @@ void draw_chosen_server(App& app, const ac::Listing& listing, const std::string&
     if (model.busy) kit::request_repaint();
     if (join.clicked && model.joinable && model.car) {
         start_join(app, ImGui::GetTime(), game_folder, model.request, *model.car, state.password,
-                   listing.name);
+                   model.title);
     }
     if (app.launch_message) {
         space(8);
