@@ -36,6 +36,7 @@
 #include "kept/settings.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "settings/settings_view.h"
 #include "update/driver.h"
 #include "updater/engineer.h"
 
@@ -73,6 +74,7 @@ struct StartupHandoff {
 
 // The SETTINGS page's state that starts filled in.
 struct SettingsPageState {
+    settings::SettingsView view = settings::SettingsView::Game;
     std::string game_folder_text;
     std::string documents_text;
     std::string engineer_path_text;

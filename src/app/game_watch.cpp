@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/garage/garage_page.h"
 #include "app/stand_ins.h"
 #include "base/clock.h"
 #include "family/followup.h"

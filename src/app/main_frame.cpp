@@ -186,6 +186,7 @@ std::shared_ptr<const ac::Catalogue> catalogue_gate(App& app) {
 void draw_page(App& app, const ImRect& panel) {
     switch (app.page) {
         case Page::Home: {
+            poll_lobby_list(app, ImGui::GetTime());
             const HomeView view = make_home_view(app);
             const HomeAction action = draw_home_page(app.thumbnails.get(), view);
             apply_home_action(app, action);

@@ -26,14 +26,4 @@ struct PatchVersions {
     bool operator==(const PatchVersions&) const = default;
 };
 
-// ---- the garage ----
-
-// Drops the GARAGE page's cached car so it reloads setups and notes.
-void drop_garage_car_cache(App& app);
-
-// ---- the after-drive card ----
-
-// Draws the card while `debrief` holds one and applies its buttons.
-void draw_after_drive_card(App& app, chrome::Gui& gui);
-
 }  // namespace vd::app

@@ -8,6 +8,7 @@
 
 #include "app/engineer_card.h"
 #include "app/game_watch.h"
+#include "app/home/after_drive_card.h"
 #include "app/intake.h"
 #include "app/layer.h"
 #include "app/main_frame.h"

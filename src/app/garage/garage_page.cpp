@@ -224,4 +224,8 @@ void draw_garage_page(App& app, const std::string& game_folder, std::span<const 
     ImGui::EndChild();
 }
 
+void drop_garage_car_cache(App& app) {
+    app.garage.loaded_for.reset();
+}
+
 }  // namespace vd::app

@@ -35,4 +35,7 @@ void setup_differences(std::size_t differences, std::string_view name, GarageSta
 // the footer with Save as new.
 void draw_setup_editor(App& app, const ImRect& column);
 
+// Forgets the loaded car, so the next frame that shows it reads its setups and notes again.
+void drop_garage_car_cache(App& app);
+
 }  // namespace vd::app

@@ -1,0 +1,206 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
+#include "app/home/after_drive_card.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/app.h"
+#include "app/companions_page/companions_page.h"
+#include "app/layer.h"
+#include "app/media/records.h"
+#include "instance/outside_programs.h"
+#include "kit/button.h"
+#include "kit/icons.h"
+#include "kit/text.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
+
+namespace vd::app {
+
+using kit::Colour;
+using kit::Family;
+using kit::Slot;
+
+Verdict debrief_verdict(std::optional<std::uint32_t> best_before, std::optional<std::uint32_t> best_now) {
+    if (!best_now) return {"No timed lap this time", false};
+    if (!best_before) return {"Your first best lap here", true};
+    if (*best_now < *best_before) {
+        return {fmt::format("New best \u2014 {:.3f} s quicker", (*best_before - *best_now) / 1000.0), true};
+    }
+    return {"Your best here stands", false};
+}
+
+std::string_view engineer_state_text(EngineerState state) {
+    switch (state) {
+        case EngineerState::Ran:
+            return "No new notes from the engineer this time.";
+        case EngineerState::NotRunning:
+            return "Your engineer wasn't running this time \u2014 with it on, this card says what to change "
+                   "for the "
+                   "next run.";
+        case EngineerState::NotFound:
+            break;
+    }
+    return "With Lapwise beside the game, this card says what to change for the next run \u2014 free, and it "
+           "starts "
+           "with the game.";
+}
+
+std::string findings_heading(std::size_t findings) {
+    return fmt::format("YOUR ENGINEER: {} {}", findings, findings == 1 ? "THING" : "THINGS");
+}
+
+SecondButton debrief_second_button(EngineerState state, bool findings_shown) {
+    if (findings_shown) return {"Apply in the garage", DebriefPress::Garage};
+    switch (state) {
+        case EngineerState::Ran:
+            return {"The garage", DebriefPress::Garage};
+        case EngineerState::NotRunning:
+            return {"Turn the engineer on", DebriefPress::Engineer};
+        case EngineerState::NotFound:
+            break;
+    }
+    return {"Get your engineer", DebriefPress::Engineer};
+}
+
+float debrief_height(std::size_t findings) {
+    const std::size_t rows = findings == 0 ? 1 : std::min<std::size_t>(findings, 3);
+    return 300.0f + 26.0f * static_cast<float>(rows);
+}
+
+void apply_debrief_outcome(App& app, const DebriefOutcome& outcome) {
+    if (outcome.engineer) {
+        if (!app.engineer_path) {
+            if (app.os) {
+                if (auto opened = instance::open_web_page(*app.os, k_engineer_site); !opened) {
+                    app.launch_message = opened.error().text;
+                }
+            }
+        } else if (app.kept.mention_the_engineer && app.kept.start_engineer_with_game) {
+            app.page = Page::Companions;
+        } else {
+            app.kept.mention_the_engineer = true;
+            app.kept.start_engineer_with_game = true;
+            kept::save_settings(app.data_folder, app.kept);
+        }
+    }
+    if (outcome.page) {
+        app.page = *outcome.page;
+        app.debrief.reset();
+    } else if (outcome.escape) {
+        app.debrief.reset();
+    }
+}
+
+namespace {
+
+void left_centred(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style,
+                  Colour colour) {
+    kit::paint_text(painter, {at.x, at.y - kit::text_size(text, style).y * 0.5f}, text, style, colour);
+}
+
+void debrief_actions(const Debrief& card, bool findings_shown, DebriefOutcome& outcome) {
+    if (kit::accent_button("Drive again", 200, 44, false).clicked) outcome.page = Page::Drive;
+    ImGui::SameLine(0, 10);
+    const SecondButton second = debrief_second_button(card.engineer_state, findings_shown);
+    if (kit::secondary_button(second.label, 210, 44).clicked) {
+        if (second.press == DebriefPress::Garage) {
+            outcome.page = Page::Garage;
+        } else {
+            outcome.engineer = true;
+        }
+    }
+    ImGui::SameLine(0, 10);
+    if (kit::secondary_button("Close", 110, 44).clicked) outcome.page = Page::Home;
+}
+
+}  // namespace
+
+void draw_after_drive_card(App& app, chrome::Gui&) {
+    if (!app.debrief) return;
+    const Debrief card = *app.debrief;
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const float k = motion::appear(ImGui::GetID("after-drive-card"), 0.0f);
+
+    begin_layer("after-drive", {0, 0, screen.x, screen.y}, true);
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    painter.AddRectFilled({0, 0}, screen, IM_COL32(0, 0, 0, static_cast<int>(170 * k)));
+    kit::interact(ImGui::GetID("after-drive-backdrop"), {{0, 0}, screen}, kit::Sense::Click);
+
+    const float w = std::min(screen.x - 40, 640.0f);
+    const float h = debrief_height(card.findings.size());
+    const float x = (screen.x - w) * 0.5f;
+    const float y = (screen.y - h) * 0.5f + 20 * (1 - k);
+    const ImRect rect{{x, y}, {x + w, y + h}};
+    painter.AddRectFilled(rect.Min + ImVec2(-8, 2), rect.Max + ImVec2(8, 18), IM_COL32(0, 0, 0, 100),
+                          kit::corner_radius(14, 22));
+    kit::fill_rect(painter, rect, kit::corner_radius(13, 20), kit::surface_colour());
+    Colour outline = kit::theme_colour(Slot::accent);
+    outline = kit::scaled(outline, 0.6f);
+    painter.AddRect(rect.Min, rect.Max, kit::paint_colour(outline), kit::corner_radius(13, 20), 0, 1.5f);
+
+    left_centred(painter, {x + 32, y + 34}, "SESSION DONE", {Family::Monospace, 11},
+                 kit::theme_colour(Slot::accent));
+    left_centred(painter, {x + 32, y + 66},
+                 kit::shown_text(fmt::format("{}  at  {}", card.car_name, card.circuit_name)),
+                 {Family::Display, 25.76f}, kit::theme_colour(Slot::text));
+    const Verdict verdict = debrief_verdict(card.best_before, card.best_now);
+    const std::string time =
+        card.best_now
+            ? lap_time_text(static_cast<std::int32_t>(std::min<std::uint32_t>(*card.best_now, INT32_MAX)))
+            : "\u2014";
+    left_centred(painter, {x + 32, y + 122}, time, {Family::Monospace, 44},
+                 kit::theme_colour(verdict.warm ? Slot::accent_warm : Slot::text));
+    if (card.laps) {
+        const std::string laps = fmt::format("{} laps", *card.laps);
+        const kit::TextStyle style{Family::Monospace, 20};
+        const ImVec2 size = kit::text_size(laps, style);
+        kit::paint_text(painter, {x + w - 32 - size.x, y + 122 - size.y * 0.5f}, laps, style,
+                        kit::scaled(kit::theme_colour(Slot::text), 0.7f));
+    }
+    left_centred(painter, {x + 32, y + 162}, verdict.text, {Family::Proportional, 15},
+                 kit::theme_colour(verdict.warm ? Slot::accent_warm : Slot::accent));
+
+    const bool findings_shown = !card.findings.empty();
+    if (findings_shown) {
+        kit::draw_icon(painter, kit::IconKind::Pulse, {{x + 32, y + 193}, {x + 46, y + 207}},
+                       kit::theme_colour(Slot::accent_warm));
+        left_centred(painter, {x + 56, y + 200}, findings_heading(card.findings.size()),
+                     {Family::Monospace, 11}, kit::theme_colour(Slot::accent_warm));
+        for (std::size_t n = 1; n <= std::min<std::size_t>(card.findings.size(), 3); ++n) {
+            kit::paint_text(painter, {x + 32, y + 200 + 26 * static_cast<float>(n) - 8},
+                            "\u00b7  " + kit::shown_text(card.findings[n - 1]), {Family::Proportional, 12.5f},
+                            kit::scaled(kit::theme_colour(Slot::text), 0.8f), w - 64);
+        }
+    } else if (card.waiting) {
+        const float radius = 4 + 1.5f * std::sin(2 * static_cast<float>(ImGui::GetTime()));
+        painter.AddCircleFilled({x + 38, y + 200}, radius,
+                                kit::paint_colour(kit::scaled(kit::theme_colour(Slot::accent_warm), 0.7f)));
+        left_centred(painter, {x + 52, y + 200}, "Waiting for your engineer's notes on this session\u2026",
+                     {Family::Proportional, 12.5f}, kit::scaled(kit::theme_colour(Slot::text), 0.6f));
+        if (app.window) app.window->request_repaint_after(std::chrono::milliseconds(33));
+    } else {
+        const bool warm = card.engineer_state != EngineerState::Ran;
+        kit::paint_text(
+            painter, {x + 32, y + 192}, engineer_state_text(card.engineer_state),
+            {Family::Proportional, 12.5f},
+            warm ? kit::theme_colour(Slot::accent_warm) : kit::scaled(kit::theme_colour(Slot::text), 0.5f),
+            w - 64);
+    }
+
+    DebriefOutcome outcome;
+    ImGui::SetCursorScreenPos({x + 32, y + h - 70});
+    debrief_actions(card, findings_shown, outcome);
+    end_layer();
+    outcome.escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+    apply_debrief_outcome(app, outcome);
+}
+
+}  // namespace vd::app
