@@ -68,7 +68,7 @@ close_and_wait() {  # close_and_wait NAME
 # ---- the default settings: full screen, a crash note left by the last run ----
 printf 'Velodeck stopped unexpectedly.\n' > "$data/velodeck-crash.txt"
 # Calm: the picture behind the pages stands still, so nothing but the start moves.
-printf '{"calm": true}\n' > "$data/velodeck-settings.json"
+printf '{"calm": true, "lobby": ["127.0.0.1:9"]}\n' > "$data/velodeck-settings.json"
 start default
 if [ -n "$managed" ]; then
   # The window manager may take a moment to apply the state.
@@ -105,7 +105,7 @@ echo "frames drawn: $all, $frames of them after the first ${settle_seconds} s; t
 [ "$frames" -le "$max_frames" ] || fail "$frames frames drawn while idle; an idle window draws at most $max_frames"
 
 # ---- full screen off: the window's own size ----
-printf '{"full_screen": false, "calm": true}\n' > "$data/velodeck-settings.json"
+printf '{"full_screen": false, "calm": true, "lobby": ["127.0.0.1:9"]}\n' > "$data/velodeck-settings.json"
 start windowed
 [ "$width" -eq 1120 ] && [ "$height" -eq 780 ] || fail "windowed: the window is ${width}x$height, not 1120x780"
 if [ -n "$managed" ] && "$py" "$here/x11_window.py" maximised Velodeck; then fail "windowed: the window is maximised"; fi
