@@ -22,7 +22,6 @@
 #include "app/media/records.h"
 #include "app/online_page/online_state.h"
 #include "app/palette.h"
-#include "app/stand_ins.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/channel.h"

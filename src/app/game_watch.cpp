@@ -8,7 +8,6 @@
 
 #include "app/app.h"
 #include "app/garage/garage_page.h"
-#include "app/stand_ins.h"
 #include "base/clock.h"
 #include "family/followup.h"
 

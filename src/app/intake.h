@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
-#include "app/stand_ins.h"
 #include "base/channel.h"
 #include "base/result.h"
 #include "games/assetto_corsa/adding/found_item.h"
 #include "games/assetto_corsa/machine_check.h"
+#include "games/assetto_corsa/patch_site.h"
 #include "updater/engineer.h"
 
 namespace vd::instance {
@@ -25,6 +25,8 @@ namespace vd::app {
 
 struct App;
 struct Notice;
+
+using ac::PatchVersions;
 
 inline constexpr std::string_view k_copy_stopped = "the copy stopped without saying why";
 inline constexpr std::string_view k_download_stopped = "the download stopped without saying why";

@@ -13,7 +13,6 @@
 #include "app/layer.h"
 #include "app/main_frame.h"
 #include "app/palette.h"
-#include "app/stand_ins.h"
 #include "app/status/toast.h"
 #include "app/update_card.h"
 #include "base/text.h"

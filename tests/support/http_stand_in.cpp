@@ -152,6 +152,18 @@ void HttpStandIn::serve_slowly(std::string path, std::string body, std::size_t p
     });
 }
 
+void HttpStandIn::serve_cut(std::string path, std::string first_bytes, std::uint64_t announced) {
+    state_->server->Get(path, [first_bytes = std::move(first_bytes), announced](const httplib::Request&,
+                                                                                httplib::Response& response) {
+        response.set_content_provider(
+            static_cast<std::size_t>(announced), "application/octet-stream",
+            [first_bytes](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset == 0) return sink.write(first_bytes.data(), first_bytes.size());
+                return false;
+            });
+    });
+}
+
 void HttpStandIn::redirect(std::string path, std::string target, int status) {
     state_->server->Get(
         path, [target = std::move(target), status](const httplib::Request&, httplib::Response& response) {

@@ -42,6 +42,8 @@ class HttpStandIn {
     void serve_stalling(std::string path, std::string first_bytes, std::uint64_t announced);
     // Sends `body` in pieces with a pause between them.
     void serve_slowly(std::string path, std::string body, std::size_t piece, std::chrono::milliseconds pause);
+    // Announces `announced` bytes, sends `first_bytes` and closes the connection.
+    void serve_cut(std::string path, std::string first_bytes, std::uint64_t announced);
     void redirect(std::string path, std::string target, int status = 302);
 
     std::vector<SeenRequest> requests() const;

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "games/assetto_corsa/patch_site.h"
+#include "http_stand_in.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/platform.h"
+#include "zip/zip_forge.h"
+
+namespace vd::ac {
+namespace {
+
+using platform::TempFolder;
+using test::HttpStandIn;
+using namespace std::chrono_literals;
+
+PatchListMessage list_from(const std::string& page) {
+    auto [sender, receiver] = channel<PatchListMessage>();
+    query_patch_versions(sender, page, 5s);
+    auto got = receiver.try_receive();
+    EXPECT_TRUE(got);
+    return std::move(*got);
+}
+
+// A patch build of exactly `size` bytes: the loader, the manifest and a stored entry padding it out.
+std::string patch_zip(std::size_t size, std::string_view loader = "dwrite.dll") {
+    const auto build = [&](std::size_t pad) {
+        return zip::forge::archive({{.name = std::string(loader), .data = "MZ"},
+                                    {.name = "extension/config/data_manifest.ini",
+                                     .data = "[VERSION]\nSHADERS_PATCH_VERSION=0.2.5\n"},
+                                    {.name = "extension/padding.bin", .data = std::string(pad, 'p')}});
+    };
+    const std::size_t overhead = build(0).size();
+    std::string zip = build(size - overhead);
+    EXPECT_EQ(zip.size(), size);
+    return zip;
+}
+
+std::string car_zip(std::size_t pad) {
+    return zip::forge::archive({{.name = "abc/ui/ui_car.json", .data = R"({"name":"Abc"})"},
+                                {.name = "abc/padding.bin", .data = std::string(pad, 'p')}});
+}
+
+struct Fetch {
+    TempFolder temp;
+    std::string game = temp.make_folder("game");
+    std::string data = temp.make_folder("data");
+
+    PatchFetchOutcome run(const std::string& page, const std::string& version) {
+        auto [sender, receiver] = channel<PatchFetchOutcome>();
+        download_and_install_patch(sender, {page, version, game, data, 5s, nullptr});
+        auto got = receiver.try_receive();
+        EXPECT_TRUE(got);
+        return *got;
+    }
+    bool archive_left(const std::string& version) const {
+        return platform::file_kind(patch_archive_path(data, version)) != platform::FileKind::Missing;
+    }
+};
+
+TEST(PatchList, AsksThePageAndSaysWhyNot) {
+    HttpStandIn server;
+    server.serve("/patch/", 200,
+                 R"(<a href="?info=0.2.4">a</a><a href="?info=0.2.5">b</a><a href="?get=0.2.5">)");
+    server.serve("/empty/", 200, "<html>?get=0.2.5 only</html>");
+    const std::string page = server.address("/patch/");
+
+    const PatchListMessage found = list_from(page);
+    ASSERT_TRUE(found) << found.error().text;
+    EXPECT_EQ(*found, (PatchVersions{{"0.2.4", "0.2.5"}, "0.2.5"}));
+    EXPECT_FALSE(server.requests().at(0).header("User-Agent")) << "the site is asked without a User-Agent";
+
+    EXPECT_EQ(list_from(server.address("/gone/")).error().text,
+              server.address("/gone/") + " answered with 404 Not Found");
+    EXPECT_EQ(
+        list_from(server.address("/empty/")).error().text,
+        server.address("/empty/") + " answered, but nothing on it looks like a list of versions any more");
+
+    // A redirect to plain http on another machine is not followed.
+    HttpStandIn elsewhere("127.0.0.2");
+    elsewhere.serve("/patch/", 200, "?info=6.6.6");
+    server.redirect("/moved/", elsewhere.address("/patch/"));
+    const PatchListMessage moved = list_from(server.address("/moved/"));
+    ASSERT_FALSE(moved);
+    EXPECT_TRUE(moved.error().text.starts_with(server.address("/moved/") + " could not be reached: "))
+        << moved.error().text;
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST(PatchFetch, ChecksWhatArrivesBeforeItGoesIntoTheGame) {
+    HttpStandIn server;
+    const std::size_t least = k_smallest_patch_build;
+    // Each build has a page of its own: the stand-in matches the path, not the "?get=" after it.
+    struct Case {
+        std::string version;
+        std::string body;
+        std::string expected;  // the outcome's text, after "what arrived from <address>: " for refusals
+        bool good;
+    };
+    const std::string dll_text =
+        "there is no dwrite.dll and no extension in it, so it is not going anywhere near the game";
+    const Case cases[] = {
+        {"1.0", "<html>a page</html>", "it is 19 bytes, which is a page and not sixty megabytes of patch",
+         false},
+        {"1.1", patch_zip(least - 1), "it is 4194303 bytes, which is a page and not sixty megabytes of patch",
+         false},
+        {"1.2", car_zip(least), dll_text, false},
+        {"1.3", patch_zip(least), "", true},
+    };
+    for (const Case& c : cases)
+        server.serve("/" + c.version + "/", 200, c.body);
+    for (const Case& c : cases) {
+        const std::string page = server.address("/" + c.version + "/");
+        Fetch fetch;
+        const PatchFetchOutcome got = fetch.run(page, c.version);
+        const std::string address = page + "?get=" + c.version;
+        if (c.good) {
+            EXPECT_EQ(got, (PatchFetchOutcome{c.version + " installed into " + fetch.game, true}));
+            EXPECT_EQ(platform::file_kind(fetch.game + "/dwrite.dll"), platform::FileKind::File);
+            EXPECT_EQ(platform::file_kind(fetch.game + "/extension/config/data_manifest.ini"),
+                      platform::FileKind::File);
+        } else {
+            EXPECT_EQ(got, (PatchFetchOutcome{"what arrived from " + address + ": " + c.expected, false}));
+            EXPECT_EQ(platform::file_kind(fetch.game + "/dwrite.dll"), platform::FileKind::Missing);
+        }
+        EXPECT_FALSE(fetch.archive_left(c.version)) << c.version;
+    }
+}
+
+TEST(PatchFetch, FailuresNameWhatFailed) {
+    HttpStandIn server;
+    const std::string page = server.address("/patch/");
+    {
+        Fetch fetch;
+        EXPECT_EQ(fetch.run(page, "2.0"),
+                  (PatchFetchOutcome{page + "?get=2.0 answered with 404 Not Found", false}));
+    }
+    {
+        // Cut off half way: the archive is named, and what came stays until the next download of it.
+        server.serve_cut("/cut/", std::string(100'000, 'x'), 6u << 20);
+        Fetch fetch;
+        const PatchFetchOutcome got = fetch.run(server.address("/cut/"), "2.1");
+        EXPECT_FALSE(got.good);
+        EXPECT_TRUE(got.text.starts_with(patch_archive_path(fetch.data, "2.1") + " could not be written: "))
+            << got.text;
+        EXPECT_TRUE(fetch.archive_left("2.1"));
+    }
+    {
+        // The installer refuses (the game folder is a file); the archive goes all the same.
+        server.serve("/build/", 200, patch_zip(k_smallest_patch_build + 10));
+        Fetch fetch;
+        fetch.game = fetch.temp.write("not-a-folder", "x");
+        const PatchFetchOutcome got = fetch.run(server.address("/build/"), "2.2");
+        EXPECT_FALSE(got.good);
+        EXPECT_TRUE(got.text.find("not-a-folder") != std::string::npos) << got.text;
+        EXPECT_FALSE(fetch.archive_left("2.2"));
+    }
+    {
+        // Nowhere to keep the archive: the data folder is a file.
+        Fetch fetch;
+        fetch.data = fetch.temp.write("data-file", "x");
+        const PatchFetchOutcome got = fetch.run(page, "2.3");
+        EXPECT_FALSE(got.good);
+        EXPECT_TRUE(got.text.starts_with(fetch.data)) << got.text;
+    }
+}
+
+}  // namespace
+}  // namespace vd::ac
