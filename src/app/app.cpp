@@ -11,6 +11,7 @@
 #include "kept/shared_config.h"
 #include "kit/fonts.h"
 #include "kit/looks.h"
+#include "kit/text.h"
 #include "kit/theme.h"
 #include "platform/paths.h"
 
@@ -79,9 +80,11 @@ App new_app(platform::Os& os, const std::string& data_folder, std::shared_ptr<ch
     app.process_watch = instance::start_process_watch(os, [window] {
         if (window) window->request_repaint();
     });
-    app.settings_page.game_folder_text = app.game_folder_override.value_or("");
-    app.settings_page.documents_text = app.documents_override.value_or("");
-    app.settings_page.engineer_path_text = app.kept.engineer_at.value_or("");
+    if (app.game_folder_override)
+        app.settings_page.folder_form.install_text = kit::path_text(*app.game_folder_override);
+    if (app.documents_override)
+        app.settings_page.folder_form.documents_text = kit::path_text(*app.documents_override);
+    if (app.kept.engineer_at) app.settings_page.engineer_at_text = kit::path_text(*app.kept.engineer_at);
     return app;
 }
 

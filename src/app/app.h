@@ -35,6 +35,8 @@
 #include "kept/settings.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "settings/folders.h"
+#include "settings/game/game_view.h"
 #include "settings/settings_view.h"
 #include "update/driver.h"
 #include "updater/engineer.h"
@@ -71,12 +73,21 @@ struct StartupHandoff {
     platform::LoopbackSocket listener;
 };
 
-// The SETTINGS page's state that starts filled in.
+// The SETTINGS page's records: the view shown and what its views keep between frames.
 struct SettingsPageState {
-    settings::SettingsView view = settings::SettingsView::Game;
-    std::string game_folder_text;
-    std::string documents_text;
-    std::string engineer_path_text;
+    settings::SettingsView view = settings::SettingsView::ThisMachine;
+    // FOLDERS: the two fields; the folders in force are `game_folder_override` and `documents_override`.
+    settings::FolderForm folder_form;
+    // The BEHAVIOUR view's engineer field and the PRESETS view's name field, as typed.
+    std::string engineer_at_text;
+    std::string preset_name_text;
+    // GAME: the game's video.ini as last read, and the last write's outcome.
+    settings::VideoIniCache video_ini;
+    // A Size drag whose save and font build wait for the slider to be let go.
+    bool looks_held_back = false;
+    // The GUI frame the page was last drawn in: the page was already shown when a frame began when it
+    // was drawn in the one before.
+    int shown_in_frame = -2;
 };
 
 // The command palette (Ctrl K).

@@ -92,8 +92,8 @@ TEST(App, WithNothingSavedTheRecordStartsOnHomeWithTheDefaults) {
     EXPECT_FALSE(app.notice);
     EXPECT_FALSE(app.command_palette.palette_open);
     EXPECT_TRUE(app.thumbnails);
-    EXPECT_EQ(app.settings_page.game_folder_text, "");
-    EXPECT_EQ(app.settings_page.engineer_path_text, "");
+    EXPECT_EQ(app.settings_page.folder_form.install_text, "");
+    EXPECT_EQ(app.settings_page.engineer_at_text, "");
     EXPECT_FALSE(app.machine_check.checked_game_folder);  // no check yet
     EXPECT_EQ(std::get<ac::MachineFacts>(app.machine_check.slot), ac::MachineFacts{});
 }
@@ -119,9 +119,9 @@ TEST(App, FoldersFromTheSharedConfigurationOnlyWhenSet) {
     const App app = new_app(world.os, world.data, nullptr);
     EXPECT_EQ(app.game_folder_override, std::nullopt);
     EXPECT_EQ(app.documents_override, "/home/driver/Documents/Assetto Corsa");
-    EXPECT_EQ(app.settings_page.game_folder_text, "");
-    EXPECT_EQ(app.settings_page.documents_text, "/home/driver/Documents/Assetto Corsa");
-    EXPECT_EQ(app.settings_page.engineer_path_text, "/opt/engineer/engineer");
+    EXPECT_EQ(app.settings_page.folder_form.install_text, "");
+    EXPECT_EQ(app.settings_page.folder_form.documents_text, "/home/driver/Documents/Assetto Corsa");
+    EXPECT_EQ(app.settings_page.engineer_at_text, "/opt/engineer/engineer");
 }
 
 TEST(App, TheEngineerIsLookedForWithTheConfiguredPath) {

@@ -183,7 +183,7 @@ std::shared_ptr<const ac::Catalogue> catalogue_gate(App& app) {
     return catalogue;
 }
 
-void draw_page(App& app, const ImRect& panel) {
+void draw_page(App& app, chrome::Gui& gui, const ImRect& panel) {
     switch (app.page) {
         case Page::Home: {
             poll_lobby_list(app, ImGui::GetTime());
@@ -243,7 +243,7 @@ void draw_page(App& app, const ImRect& panel) {
             break;
         }
         case Page::Settings:
-            draw_settings_frame(app, panel.Min.x, panel.Min.y, panel.Max.x, panel.Max.y);
+            draw_settings_frame(app, gui, panel);
             break;
     }
 }
@@ -344,7 +344,7 @@ void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entr
     ImGui::PushClipRect({left, panel.Min.y + 66}, panel.Max, true);
     ImGui::BeginChild("content", content.GetSize(), ImGuiChildFlags_None, ImGuiWindowFlags_NoBackground);
     ImGui::PushClipRect({left, panel.Min.y + 66}, panel.Max, true);
-    draw_page(app, panel);
+    draw_page(app, gui, panel);
     ImGui::PopClipRect();
     ImGui::EndChild();
     ImGui::PopClipRect();

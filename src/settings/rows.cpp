@@ -116,9 +116,9 @@ class FontScope {
     float saved_scale_ = 1.0f;
 };
 
-void label_cell(Row& row, std::string_view label) {
+void label_cell(Row& row, std::string_view label, float width) {
     row.place(k_label_height);
-    const kit::Response r = kit::reserve(0, {k_label_width, k_label_height}, kit::Sense::Hover);
+    const kit::Response r = kit::reserve(0, {width, k_label_height}, kit::Sense::Hover);
     kit::paint_text_centred(*ImGui::GetWindowDrawList(), r.rect.GetCenter(), label, k_label_style, accent());
     row.next(0);
 }
@@ -131,8 +131,8 @@ void paragraph(std::string_view text, kit::TextStyle style, kit::Colour colour) 
     kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style, colour, width);
 }
 
-bool text_field(std::string_view label, std::string_view hint, std::string& text, float width,
-                ImGuiInputTextFlags flags) {
+bool field(std::string_view label, std::string_view hint, std::string& text, float width,
+           ImGuiInputTextFlags flags) {
     FontScope face(k_body_style);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {10, 7});
     ImGui::SetNextItemWidth(width);
@@ -173,6 +173,15 @@ std::optional<std::string> check_folder(const std::optional<std::string>& path, 
                            entry);
     }
     return std::nullopt;
+}
+
+float label_column_width(float available) {
+    return std::clamp(available * 0.38f, 90.0f, k_label_width);
+}
+
+float field_width(float remaining, float beside) {
+    const float room = remaining - beside;
+    return std::max(1.0f, room >= 120.0f ? room : std::min(120.0f, remaining - std::min(beside, 6.0f)));
 }
 
 float action_button_width(float label_width) {
@@ -238,12 +247,17 @@ void settings_section(std::string_view title, const std::function<void()>& body)
     ImGui::PopStyleVar();
 }
 
+bool text_field(std::string_view id, std::string_view hint, std::string& text, float width, bool masked) {
+    return field(id, hint, text, width, masked ? ImGuiInputTextFlags_Password : ImGuiInputTextFlags_None);
+}
+
 void value_row(std::string_view label, std::optional<std::string> value) {
-    const float value_width = std::max(1.0f, ImGui::GetContentRegionAvail().x - k_label_width);
+    const float labels = label_column_width(ImGui::GetContentRegionAvail().x);
+    const float value_width = std::max(1.0f, ImGui::GetContentRegionAvail().x - labels);
     const std::string_view shown = value ? std::string_view(*value) : std::string_view("not found");
     const ImVec2 size = kit::text_size(shown, k_body_style, value_width);
     Row row(size.y);
-    label_cell(row, label);
+    label_cell(row, label, labels);
     row.place(size.y);
     const kit::Response r = kit::reserve(0, {value_width, size.y}, kit::Sense::Hover);
     kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, shown, k_body_style,
@@ -252,11 +266,12 @@ void value_row(std::string_view label, std::optional<std::string> value) {
 }
 
 bool text_field_row(std::string_view label, std::string_view hint, std::string& text, bool masked) {
+    const float labels = label_column_width(ImGui::GetContentRegionAvail().x);
     Row row(text_field_height());
-    label_cell(row, label);
+    label_cell(row, label, labels);
     row.place(text_field_height());
-    const bool edited = text_field(label, hint, text, std::max(120.0f, row.remaining() - 6),
-                                   masked ? ImGuiInputTextFlags_Password : ImGuiInputTextFlags_None);
+    const bool edited = field(label, hint, text, field_width(row.remaining(), 6),
+                              masked ? ImGuiInputTextFlags_Password : ImGuiInputTextFlags_None);
     row.end(6);
     return edited;
 }
@@ -271,10 +286,11 @@ void folder_field_row(std::string_view label, std::string_view hint, std::string
     }
 
     ImGui::PushID(label.data(), label.data() + label.size());
+    const float labels = label_column_width(ImGui::GetContentRegionAvail().x);
     Row row(30);
-    label_cell(row, label);
+    label_cell(row, label, labels);
     row.place(text_field_height());
-    text_field(label, hint, text, std::max(120.0f, row.remaining() - 130), ImGuiInputTextFlags_None);
+    field(label, hint, text, field_width(row.remaining(), 130), ImGuiInputTextFlags_None);
     row.next(8);
     row.place(30);
     const bool choosing = browse.slot.choosing();

@@ -29,6 +29,13 @@ std::optional<std::string> path_from_text(std::string_view text, const platform:
 // A warning when `path` is not a folder holding an entry named `entry` (file or folder); none for no path.
 std::optional<std::string> check_folder(const std::optional<std::string>& path, std::string_view entry);
 
+// The label column of a labelled row in a host `available` points wide: 190 points, narrower in a
+// narrow host (38 % of it, never under 90) so that the field beside it keeps its room.
+float label_column_width(float available);
+// A field's width where `remaining` points are left in the row and `beside` of them go to what follows
+// it: all but those, at least 120 points, and never past the row's end less a small gap.
+float field_width(float remaining, float beside);
+
 // An action button's width for a label `label_width` points wide in the display face: label plus 40,
 // at least 120.
 float action_button_width(float label_width);
@@ -50,6 +57,9 @@ void settings_section(std::string_view title, const std::function<void()>& body)
 // ---- rows ----
 
 void value_row(std::string_view label, std::optional<std::string> value);
+// The rows' one-line text field on its own (14 points, 26 tall), `width` wide, where the cursor stands;
+// `id` tells fields apart. True when edited this frame.
+bool text_field(std::string_view id, std::string_view hint, std::string& text, float width, bool masked);
 // True when the text was edited this frame. `masked` shows no characters (a password).
 bool text_field_row(std::string_view label, std::string_view hint, std::string& text, bool masked);
 

@@ -65,6 +65,24 @@ TEST(CheckFolder, WarnsUnlessTheFolderHoldsTheEntry) {
               empty + " has no content in it \u2014 is that the right folder?");
 }
 
+TEST(RowWidths, NarrowHostsShrinkTheLabelColumnAndKeepFieldsInside) {
+    EXPECT_FLOAT_EQ(label_column_width(800), 190);  // a wide host: the usual column
+    EXPECT_FLOAT_EQ(label_column_width(304), 304 * 0.38f);
+    EXPECT_FLOAT_EQ(label_column_width(150), 90);
+    struct Case {
+        float remaining, beside, width;
+    };
+    const Case cases[] = {
+        {500, 6, 494},    // room enough: all but what follows
+        {200, 6, 194},    // under 120 is never reached while the row has room
+        {100, 6, 94},     // a row narrower than 120: the field stops at its end
+        {200, 130, 120},  // a folder row keeps 120 for the text and lets Browse go on
+        {0, 6, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(field_width(c.remaining, c.beside), c.width) << c.remaining;
+}
+
 TEST(ActionButton, WidthIsTheLabelPlusFortyAndAtLeast120) {
     EXPECT_EQ(action_button_width(0), 120);
     EXPECT_EQ(action_button_width(8), 120);
@@ -262,6 +280,22 @@ TEST_F(Rows, RowsInASectionStopAtItsInnerEdge) {
     const float window_right = 800 - ImGui::GetStyle().WindowPadding.x;
     EXPECT_FLOAT_EQ(inner_right, window_right - 18);
     EXPECT_FLOAT_EQ(after_right, window_right);
+}
+
+TEST_F(Rows, ATextRowInANarrowCardEndsInsideIt) {
+    float field_right = 0;
+    frame([&] {
+        ImGui::SetCursorScreenPos({0, 0});
+        ImGui::BeginChild("card", {340, 200});
+        settings_section("JOIN", [&] {
+            std::string t;
+            text_field_row("SERVER ADDRESS", "host:port", t, false);
+            field_right = ImGui::GetCurrentWindow()->DC.CursorMaxPos.x;
+        });
+        ImGui::EndChild();
+    });
+    EXPECT_GT(field_right, 200);
+    EXPECT_LE(field_right, 340 - 18);
 }
 
 }  // namespace

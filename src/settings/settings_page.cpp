@@ -2,41 +2,49 @@
 
 #include <imgui.h>
 
-#include "kit/text_block.h"
+#include "app/app.h"
+#include "games/assetto_corsa/documents.h"
 #include "settings/appearance.h"
+#include "settings/behaviour.h"
+#include "settings/folders.h"
+#include "settings/game/game_view.h"
+#include "settings/presets.h"
+#include "settings/this_machine.h"
 
 namespace vd::settings {
 
-std::string_view unbuilt_view_note(SettingsView view) {
+void draw_settings_page(app::App& app, const SettingsPageInputs& inputs, SettingsOutcome& outcome) {
+    app::SettingsPageState& page = app.settings_page;
+    const SettingsView view = shown_settings_view(page.view);
     switch (view) {
-        case SettingsView::Game:
-            return "The game's own picture settings \u2014 resolution, sizes and picture options from its "
-                   "video.ini \u2014 are not in this build yet.";
-        case SettingsView::ThisMachine:
-            return "What was found on this machine \u2014 the game, where the session is written, the Steam "
-                   "account, the bridge and the shader patch \u2014 is not shown in this build yet.";
-        case SettingsView::Folders:
-            return "Choosing the game's folder and its Documents folder by hand is not in this build yet; "
-                   "both are found on their own.";
-        case SettingsView::Presets:
-            return "Saved session plans \u2014 keeping what is chosen now under a name, using or forgetting "
-                   "one \u2014 are not in this build yet.";
-        case SettingsView::Behaviour:
-            return "The window, update and game-start switches are not in this build yet; the settings file "
-                   "still keeps them.";
         case SettingsView::Appearance:
-            break;
+            draw_appearance(app.kept, outcome);
+            return;
+        case SettingsView::ThisMachine:
+            draw_this_machine_view(app);
+            return;
+        case SettingsView::Folders:
+            if (app.os) {
+                draw_folders(page.folder_form, {app.game_folder_override, app.documents_override}, *app.os,
+                             ImGui::GetTime(), outcome);
+            }
+            return;
+        case SettingsView::Presets:
+            draw_presets(page.preset_name_text, app.kept.presets, !inputs.snapshot_car.empty(), outcome);
+            return;
+        case SettingsView::Behaviour:
+            if (app.os) {
+                draw_behaviour(app.kept, page.engineer_at_text, {app.engineer_path, app.engineer_version},
+                               *app.os, outcome);
+            }
+            return;
+        case SettingsView::Game:
+            if (app.os) {
+                draw_game_view(ac::game_documents_folder(*app.os, app.documents_override), page.video_ini,
+                               inputs.livery_picture);
+            }
+            return;
     }
-    return "";
-}
-
-void draw_settings_page(const SettingsPageParts& parts, SettingsOutcome& outcome) {
-    const SettingsView view = shown_settings_view(parts.view);
-    if (view == SettingsView::Appearance) {
-        draw_appearance(parts.kept, outcome);
-        return;
-    }
-    kit::empty_state_card(unbuilt_view_note(view));
 }
 
 }  // namespace vd::settings

@@ -1,22 +1,30 @@
 #pragma once
 
-// The SETTINGS page's body: the chosen view drawn as a column into the page's scroll area. The main frame
-// draws the header, the strip and the scroll area around it and acts on the outcome afterwards.
+// The SETTINGS page's body: the chosen view drawn as a column into the page's scroll area. The frame
+// around it (src/app/settings_page) draws the subtitle, the strip and the scroll area, and acts on the
+// outcome afterwards.
 
-#include "kept/settings.h"
+#include <optional>
+#include <string>
+
+#include "art/thumbs.h"
+#include "games/assetto_corsa/catalogue.h"
 #include "settings/settings_view.h"
+
+namespace vd::app {
+struct App;
+}
 
 namespace vd::settings {
 
-// What the page borrows from the application for one frame.
-struct SettingsPageParts {
-    SettingsView view = SettingsView::ThisMachine;
-    kept::Kept& kept;
+// What the frame found out for the page before drawing it.
+struct SettingsPageInputs {
+    std::optional<std::string> game_folder;      // of the last finished content scan
+    const ac::Catalogue* catalogue = nullptr;    // none while the game is being looked for
+    std::optional<art::Texture> livery_picture;  // the chosen car and livery's, once loaded
+    std::string snapshot_car;                    // the car of the plan as chosen now
 };
 
-// What a view that is not in this build yet says instead of its controls.
-std::string_view unbuilt_view_note(SettingsView view);
-
-void draw_settings_page(const SettingsPageParts& parts, SettingsOutcome& outcome);
+void draw_settings_page(app::App& app, const SettingsPageInputs& inputs, SettingsOutcome& outcome);
 
 }  // namespace vd::settings

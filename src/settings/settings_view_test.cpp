@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "kit/widget.h"
 #include "kit/widget_test_gui.h"
 #include "settings/settings_page.h"
@@ -22,8 +23,9 @@ TEST(SettingsViews, StripOrderAndLabels) {
 class Strip : public kit::WidgetGui {};
 
 TEST_F(Strip, AClickedLabelIsTheViewDrawnInTheSameFrame) {
-    kept::Kept kept;
-    SettingsView current = SettingsView::ThisMachine;
+    app::App app;
+    SettingsView& current = app.settings_page.view;
+    EXPECT_EQ(current, SettingsView::ThisMachine);
     SettingsOutcome outcome;
     ImVec2 appearance_label{};
     SettingsView drawn = current;
@@ -31,7 +33,7 @@ TEST_F(Strip, AClickedLabelIsTheViewDrawnInTheSameFrame) {
         ImGui::SetCursorScreenPos({10, 10});
         draw_settings_views(k_settings_views, current);
         drawn = current;  // what the body below the strip is handed
-        draw_settings_page({current, kept}, outcome);
+        draw_settings_page(app, {}, outcome);
     };
     frame(draw);
     // APPEARANCE is the second label: right of GAME.

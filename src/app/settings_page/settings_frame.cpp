@@ -4,18 +4,6 @@
 
 namespace vd::app {
 
-CoverCrop cover_crop(float panel_width, float panel_height, float picture_width, float picture_height) {
-    if (panel_width <= 0 || panel_height <= 0 || picture_width <= 0 || picture_height <= 0) return {};
-    const float panel = panel_width / panel_height;
-    const float picture = picture_width / picture_height;
-    if (panel < picture) {
-        const float band = panel / picture;
-        return {(1 - band) / 2, 0, (1 + band) / 2, 1};
-    }
-    const float band = picture / panel;
-    return {0, (1 - band) / 2, 1, (1 + band) / 2};
-}
-
 bool same_game_folder(const std::optional<std::string>& a, const std::optional<std::string>& b) {
     if (!a || !b) return a.has_value() == b.has_value();
     return platform::paths_equal(*a, *b);

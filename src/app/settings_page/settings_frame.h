@@ -1,7 +1,7 @@
 #pragma once
 
-// The rules of the frame around the SETTINGS page: how the picture behind it is cropped, when the machine
-// is looked at again, and what a change of looks sets in motion.
+// The rules of the frame around the SETTINGS page: when the machine is looked at again, and what a change
+// of looks sets in motion.
 
 #include <optional>
 #include <string>
@@ -9,14 +9,6 @@
 #include "settings/settings_view.h"
 
 namespace vd::app {
-
-// The part of a picture that covers a panel without distortion, as texture coordinates (0..1).
-struct CoverCrop {
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    bool operator==(const CoverCrop&) const = default;
-};
-// The centred band of the picture with the panel's aspect; the whole picture when a size is not positive.
-CoverCrop cover_crop(float panel_width, float panel_height, float picture_width, float picture_height);
 
 // Two game folders are one when both are absent or both name the same path component by component.
 bool same_game_folder(const std::optional<std::string>& a, const std::optional<std::string>& b);

@@ -2,25 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "art/thumbs.h"
+
 namespace vd::app {
 namespace {
 
-TEST(CoverCrop, KeepsTheCentredBandWithThePanelsAspect) {
-    // 1000 x 500 over 1280 x 720: the panel is wider, so a band 0.889 of the picture's height.
-    const CoverCrop wide = cover_crop(1000, 500, 1280, 720);
-    EXPECT_FLOAT_EQ(wide.u0, 0);
-    EXPECT_FLOAT_EQ(wide.u1, 1);
-    EXPECT_NEAR(wide.v1 - wide.v0, 0.889f, 0.001f);
-    EXPECT_NEAR(wide.v0, 0.0556f, 0.001f);
-
-    // A tall panel keeps a centred band of the width.
-    const CoverCrop tall = cover_crop(500, 1000, 1280, 720);
-    EXPECT_FLOAT_EQ(tall.v0, 0);
-    EXPECT_FLOAT_EQ(tall.v1, 1);
-    EXPECT_NEAR(tall.u1 - tall.u0, 0.5f / (1280.0f / 720.0f), 1e-5f);
-
-    EXPECT_EQ(cover_crop(0, 500, 1280, 720), CoverCrop{});
-    EXPECT_EQ(cover_crop(1000, 500, 1280, -1), CoverCrop{});
+TEST(PictureBehindSettings, KeepsTheCentredBandWithThePanelsAspect) {
+    // A 1280 x 720 picture behind a 1000 x 500 panel: the panel is wider, so a band 0.889 of its height.
+    const ImVec4 wide = art::cover_uv(1280, 720, 1000, 500);
+    EXPECT_FLOAT_EQ(wide.x, 0);
+    EXPECT_FLOAT_EQ(wide.z, 1);
+    EXPECT_NEAR(wide.w - wide.y, 0.889f, 0.001f);
+    EXPECT_NEAR(wide.y, 0.0556f, 0.001f);
+    // A tall panel keeps a centred band of the width; a size of zero or less keeps the whole picture.
+    const ImVec4 tall = art::cover_uv(1280, 720, 500, 1000);
+    EXPECT_NEAR(tall.z - tall.x, 0.5f / (1280.0f / 720.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(art::cover_uv(1280, 720, 0, 500).z, 1);
+    EXPECT_FLOAT_EQ(art::cover_uv(1280, -1, 1000, 500).w, 1);
 }
 
 TEST(SettingsMachineCheck, StartsOnTheSecondFrameAndAgainOnlyForAnotherFolder) {
