@@ -23,7 +23,7 @@ std::optional<std::string> engineer_path_warning(std::string_view text, const pl
 }
 
 void draw_behaviour(kept::Kept& kept, std::string& engineer_at_text, FoundEngineerView engineer,
-                    const platform::Os& os, SettingsOutcome& outcome) {
+                    const platform::Os& os, SettingsOutcome& outcome, BehaviourLayout* layout) {
     bool changed = false;
     settings_section("THE WINDOW", [&] {
         changed |=
@@ -45,6 +45,7 @@ void draw_behaviour(kept::Kept& kept, std::string& engineer_at_text, FoundEngine
                                    "about you is sent; the question names only this launcher's version.",
                                    update::k_site_host));
         ImGui::BeginDisabled(!kept.check_for_updates);
+        if (layout) *layout = {ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y};
         changed |=
             toggle_row(kept.update_by_itself, "Install it by itself",
                        "Downloaded in the background, checked against the checksum the site publishes, "

@@ -23,7 +23,12 @@ void take_engineer_text(kept::Kept& kept, std::string_view text, const platform:
 // "{} is not a file" when the typed text names something that is not an existing file; none for blank.
 std::optional<std::string> engineer_path_warning(std::string_view text, const platform::Os& os);
 
+// Where the view put the "Install it by itself" switch this frame, for scripted input.
+struct BehaviourLayout {
+    float install_switch_x = 0, install_switch_y = 0;  // the switch's top-left corner
+};
+
 void draw_behaviour(kept::Kept& kept, std::string& engineer_at_text, FoundEngineerView engineer,
-                    const platform::Os& os, SettingsOutcome& outcome);
+                    const platform::Os& os, SettingsOutcome& outcome, BehaviourLayout* layout = nullptr);
 
 }  // namespace vd::settings

@@ -113,13 +113,15 @@ void ask_for_preset(SettingsOutcome& outcome, PresetPress press, const kept::Pre
     }
 }
 
+void press_save(std::string_view name_text, SettingsOutcome& outcome) {
+    const std::string_view trimmed = trim(name_text);
+    if (!trimmed.empty()) ask_for_preset(outcome, PresetPress::Save, nullptr, trimmed);
+}
+
 void draw_presets(std::string& name_text, std::span<const kept::Preset> presets, bool car_chosen,
                   SettingsOutcome& outcome) {
     settings_section("SAVE WHAT IS CHOSEN NOW", [&] {
-        if (call_it_row(name_text)) {
-            const std::string_view trimmed = trim(name_text);
-            if (!trimmed.empty()) ask_for_preset(outcome, PresetPress::Save, nullptr, trimmed);
-        }
+        if (call_it_row(name_text)) press_save(name_text, outcome);
         if (!car_chosen) warning_text("Nothing is chosen yet \u2014 pick a car and a circuit first.");
         hint_text(
             "The car, the livery, the circuit and its layout, the hour, the weather, the temperature and "

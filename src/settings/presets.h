@@ -20,6 +20,9 @@ enum class PresetPress { Save, Forget, Use };
 void ask_for_preset(SettingsOutcome& outcome, PresetPress press, const kept::Preset* preset,
                     std::string_view name);
 
+// SAVE: the trimmed name asked to be saved; a blank name asks nothing (the field keeps its text).
+void press_save(std::string_view name_text, SettingsOutcome& outcome);
+
 // `name_text` is the CALL IT field; `car_chosen` whether the plan as chosen now names a car.
 void draw_presets(std::string& name_text, std::span<const kept::Preset> presets, bool car_chosen,
                   SettingsOutcome& outcome);

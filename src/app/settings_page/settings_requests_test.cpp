@@ -194,5 +194,25 @@ TEST(ApplySettingsChange, ForgetRemovesEveryExactMatchAndWrites) {
     EXPECT_FALSE(quiet.saved().full_screen);
 }
 
+TEST(ApplySettingsChange, ASavedPresetUsedLaterOpensDriveWithThatPlan) {
+    Settings s;
+    s.app.chosen_car = 1;
+    s.app.chosen_track = 1;
+    s.app.session.hour = 19;
+    settings::SettingsOutcome save;
+    save.save_preset_as = "spa evening";
+    apply_settings_change(s.app, save, selection_snapshot(s.app));
+
+    s.app.session.hour = 9;
+    settings::SettingsOutcome use;
+    use.use_plan = s.app.kept.presets.at(0).what;
+    apply_settings_change(s.app, use, selection_snapshot(s.app));
+    EXPECT_EQ(s.app.page, Page::Drive);
+    EXPECT_EQ(s.app.session.hour, 19u);
+    ASSERT_TRUE(s.app.pending_plan);
+    EXPECT_EQ(s.app.pending_plan->car, "ks_mazda_mx5");
+    EXPECT_EQ(s.app.pending_plan->track_config, "gp");
+}
+
 }  // namespace
 }  // namespace vd::app
