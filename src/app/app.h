@@ -19,6 +19,7 @@
 #include "app/garage/garage_data.h"
 #include "app/intake.h"
 #include "app/library/library_state.h"
+#include "app/media/media_lists.h"
 #include "app/media/records.h"
 #include "app/online_page/online_state.h"
 #include "app/palette.h"
@@ -176,6 +177,8 @@ struct App {
     LibraryState library;
     // The screenshot shown full size on the LIBRARY page.
     std::optional<std::size_t> open_shot;
+    // The game's screenshots and replays, read once per Documents folder until "Look again".
+    std::optional<MediaLists> media;
 
     std::string records_search;
     // The best laps, read once per data folder until a drive ends; none until first asked for.

@@ -12,6 +12,7 @@
 #include "app/intake.h"
 #include "app/layer.h"
 #include "app/main_frame.h"
+#include "app/media/screenshot_viewer.h"
 #include "app/palette.h"
 #include "app/status/toast.h"
 #include "app/update_card.h"
@@ -91,8 +92,9 @@ void toggle_palette_on_key(App& app) {
 
 void escape_goes_home(App& app) {
     if (app.command_palette.palette_open || app.debrief) return;
-    // A shot left open on another page is not on screen and does not hold Escape.
-    if (app.page == Page::Library && app.open_shot) return;
+    // Only a viewer on screen holds Escape: not a shot left open on another page, nor one a reread
+    // took from the list.
+    if (screenshot_viewer_shown(app)) return;
     if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) app.page = Page::Home;
 }
 
@@ -168,12 +170,12 @@ void app_update(App& app, chrome::Gui& gui) {
 
     // The layers above it, bottom to top.
     const bool engineer_card = engineer_card_shown(app);
-    draw_engineer_card(app, now, screen);                                        // 15
-    if (draw_notice_toast(app.notice, now, screen)) repaint();                   // 16
-    update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);  // 17
-    // 18: the screenshot viewer belongs to the LIBRARY page (drawn from there once it is built).
-    draw_command_palette(app, screen);  // 19
-    draw_after_drive_card(app, gui);    // 20
+    draw_engineer_card(app, now, screen);                                            // 15
+    if (draw_notice_toast(app.notice, now, screen)) repaint();                       // 16
+    update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);      // 17
+    if (app.page == Page::Library) draw_screenshot_viewer(app, screen.x, screen.y);  // 18
+    draw_command_palette(app, screen);                                               // 19
+    draw_after_drive_card(app, gui);                                                 // 20
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started_at).count();
     if (splash::draw_splash(elapsed, screen)) repaint();  // 21

@@ -144,6 +144,7 @@ TEST_F(Keys, EscapeGoesHomeOnlyWhenNothingAboveThePageTakesIt) {
         Page page;
         bool palette, shot, card;
         Page after;
+        std::size_t shots = 1;  // in the list the open shot points into
     };
     const Case cases[] = {
         {"nothing open", Page::Garage, false, false, false, Page::Home},
@@ -151,12 +152,16 @@ TEST_F(Keys, EscapeGoesHomeOnlyWhenNothingAboveThePageTakesIt) {
         {"the after-drive card", Page::Drive, false, false, true, Page::Drive},
         {"a shot shown full size", Page::Library, false, true, false, Page::Library},
         {"a stale shot on another page", Page::Records, false, true, false, Page::Home},
+        {"a shot a reread took from the list", Page::Library, false, true, false, Page::Home, 0},
     };
     for (const Case& c : cases) {
         App app;
         app.page = c.page;
         app.command_palette.palette_open = c.palette;
-        if (c.shot) app.open_shot = 0;
+        if (c.shot) {
+            app.open_shot = 0;
+            app.media = MediaLists{"docs", std::vector<ac::MediaFile>(c.shots), {}};
+        }
         if (c.card) app.debrief = Debrief{};
         key(ImGuiKey_Escape, true);
         frame([&] { escape_goes_home(app); });
