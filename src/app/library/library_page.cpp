@@ -1,14 +1,220 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
 #include "app/library/library_page.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+
 #include "app/app.h"
-#include "app/pages.h"
+#include "app/drive/drive_lists.h"
+#include "app/library/add_content_panel.h"
+#include "app/library/car_detail.h"
+#include "app/library/content_card.h"
+#include "app/library/library_actions.h"
+#include "app/library/track_detail.h"
+#include "app/media/media_view.h"
+#include "art/thumbs.h"
+#include "kept/lists.h"
+#include "kept/settings.h"
+#include "kit/controls.h"
+#include "kit/text_block.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
 
 namespace vd::app {
 
-void draw_library_page(App&, const std::shared_ptr<const ac::Catalogue>&) {
-    missing_page_note(
-        "The library is on its way: your cars and circuits, screenshots, replays and adding "
-        "content will show here.");
+namespace {
+
+using kit::Slot;
+
+void library_search_row(LibraryState& library, std::size_t cars, std::size_t layouts) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    constexpr float height = 34;
+    const std::string car_label = fmt::format("Cars  {}", cars);
+    const std::string circuit_label = fmt::format("Circuits  {}", layouts);
+    const std::array<std::string_view, 5> labels = {car_label, circuit_label, "Screenshots", "Replays",
+                                                    "Add content"};
+    if (auto chosen = kit::segmented_choice(0x11b7a, labels, static_cast<std::size_t>(library.view), height))
+        library.view = static_cast<LibraryView>(*chosen);
+    const float segments_right = ImGui::GetItemRectMax().x;
+    if (library.view == LibraryView::Cars || library.view == LibraryView::Circuits) {
+        const float left = segments_right - origin.x;
+        const float space = std::round(std::max(width - left - 280, 8.0f) * 32) / 32;
+        ImGui::SetCursorScreenPos({segments_right + space, origin.y + (height - 30) / 2});
+        kit::search_field("library", library.search,
+                          library.view == LibraryView::Cars ? "Car, brand, class" : "Circuit, country", 270);
+    }
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy({width, height});
+}
+
+struct GridClick {
+    std::size_t index = 0;
+    CardClick click = CardClick::Card;
+};
+
+// The visible rows of a card grid; the cards of the rows out of view are not made at all.
+template <class CardOf>
+std::optional<GridClick> library_rows(App& app, std::span<const std::uint32_t> shown, CardOf card_of) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    const GridGeometry grid = library_grid(width, shown.size());
+    std::optional<GridClick> outcome;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(grid.rows),
+                  grid.card_height + k_card_gap + ImGui::GetStyle().ItemSpacing.y);
+    while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+            const ImVec2 top = ImGui::GetCursorScreenPos();
+            for (std::size_t column = 0; column < grid.columns; ++column) {
+                const std::size_t position = static_cast<std::size_t>(row) * grid.columns + column;
+                if (position >= shown.size()) break;
+                const ImVec2 min =
+                    top + ImVec2((grid.card_width + k_card_gap) * static_cast<float>(column), 0);
+                const auto [id, card] = card_of(shown[position], position);
+                if (auto click =
+                        draw_content_card(app.thumbnails.get(),
+                                          {min, min + ImVec2(grid.card_width, grid.card_height)}, id, card)) {
+                    outcome = GridClick{shown[position], *click};
+                }
+            }
+            ImGui::Dummy({std::max(width - 10, 1.0f), grid.card_height + k_card_gap});
+        }
+    }
+    return outcome;
+}
+
+std::optional<GridClick> library_car_rows(App& app, const ac::Catalogue& catalogue, const std::string& game,
+                                          std::span<const std::uint32_t> shown) {
+    return library_rows(app, shown, [&](std::uint32_t index, std::size_t position) {
+        const ac::CarEntry& car = catalogue.cars[index];
+        const std::optional<std::string> none;
+        const auto& preview = index < catalogue.car_previews.size() ? catalogue.car_previews[index] : none;
+        const bool starred = std::ranges::find(app.kept.starred_cars, car.id) != app.kept.starred_cars.end();
+        ContentCard card =
+            car_card_model(game, car, preview, app.library.selected_car == index, starred, position);
+        card.delay = static_cast<float>(position) * 0.012f;
+        return std::pair{ImGui::GetID(car.id.c_str()), std::move(card)};
+    });
+}
+
+std::optional<GridClick> library_track_rows(App& app, const ac::Catalogue& catalogue, const std::string& game,
+                                            std::span<const std::uint32_t> shown) {
+    return library_rows(app, shown, [&](std::uint32_t index, std::size_t position) {
+        const std::string key = ac::track_star_key(catalogue.tracks[index]);
+        ContentCard card =
+            track_card_model(game, catalogue, index, app.library.selected_layout == index,
+                             list_holds_track(app.kept.starred_tracks, catalogue.tracks, index), position);
+        card.delay = static_cast<float>(position) * 0.012f;
+        return std::pair{ImGui::GetID(key.c_str()), std::move(card)};
+    });
+}
+
+void not_found_line() {
+    const kit::TextStyle style{kit::Family::Proportional, 14.0f};
+    const char* text = "The game has not been found yet \u2014 see Folders in the settings.";
+    const kit::Response r = kit::reserve(0, kit::text_size(text, style), kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style,
+                    kit::scaled(kit::theme_colour(Slot::text), 0.6f));
+}
+
+LibraryAction draw_content_view(App& app, const ac::Catalogue& catalogue, bool cars) {
+    if (!catalogue.game_folder) {
+        not_found_line();
+        return {};
+    }
+    const std::string& game = *catalogue.game_folder;
+    LibraryState& library = app.library;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const ImRect area{origin, origin + avail};
+    const ImRect list{area.Min,
+                      {std::max(area.Max.x - k_detail_width - k_detail_gap, area.Min.x + 1), area.Max.y}};
+    const ImRect detail{{area.Max.x - k_detail_width, area.Min.y}, area.Max};
+
+    ImGui::SetCursorScreenPos(list.Min);
+    ImGui::BeginChild(cars ? "library-cars" : "library-tracks", list.GetSize());
+    if (cars) {
+        const auto shown = ac::filter_cars(library.cars_memo, catalogue, library.search, ac::CarSort::Brand,
+                                           app.kept.starred_cars);
+        if (shown.empty()) kit::space_then_block();
+        const auto click = shown.empty() ? std::nullopt : library_car_rows(app, catalogue, game, shown);
+        if (click && click->click == CardClick::Card) library.selected_car = click->index;
+        if (click && click->click == CardClick::Star && click->index < catalogue.cars.size()) {
+            kept::toggle_starred(app.kept.starred_cars, catalogue.cars[click->index].id);
+            kept::save_settings(app.data_folder, app.kept);
+        }
+    } else {
+        const auto shown = ac::filter_tracks(library.tracks_memo, catalogue, library.search,
+                                             ac::TrackSort::Name, app.kept.starred_tracks);
+        if (shown.empty()) kit::space_then_block();
+        const auto click = shown.empty() ? std::nullopt : library_track_rows(app, catalogue, game, shown);
+        if (click && click->click == CardClick::Card) library.selected_layout = click->index;
+        if (click && click->click == CardClick::Star && click->index < catalogue.tracks.size()) {
+            kept::toggle_starred(app.kept.starred_tracks, ac::track_star_key(catalogue.tracks[click->index]));
+            kept::save_settings(app.data_folder, app.kept);
+        }
+    }
+    ImGui::EndChild();
+
+    LibraryAction action;
+    if (cars && library.selected_car && *library.selected_car < catalogue.cars.size()) {
+        const std::size_t i = *library.selected_car;
+        const std::optional<std::string> none;
+        const auto& preview = i < catalogue.car_previews.size() ? catalogue.car_previews[i] : none;
+        const bool brings = i < catalogue.car_patch_config.size() && catalogue.car_patch_config[i];
+        const bool installed = catalogue.patch.has_loader && catalogue.patch.has_folder;
+        action = draw_car_detail(app, detail, game, i, catalogue.cars[i], preview, brings, installed);
+    } else if (!cars && library.selected_layout && *library.selected_layout < catalogue.tracks.size()) {
+        const std::size_t i = *library.selected_layout;
+        const auto outline = i < catalogue.outlines.size() ? catalogue.outlines[i] : nullptr;
+        action = draw_track_detail(app, detail, game, i, catalogue.tracks[i], catalogue.tracks, outline);
+    }
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(avail);
+    return action;
+}
+
+}  // namespace
+
+void draw_library_page(App& app, const std::shared_ptr<const ac::Catalogue>& catalogue) {
+    static const ac::Catalogue k_none;
+    const ac::Catalogue& shown = catalogue ? *catalogue : k_none;
+    LibraryState& library = app.library;
+    library.selected_car = repaired_choice(library.selected_car, app.chosen_car, shown.cars.size());
+    library.selected_layout = repaired_choice(library.selected_layout, app.chosen_track, shown.tracks.size());
+
+    library_search_row(library, shown.cars.size(), shown.tracks.size());
+    ImGui::Dummy({0, 14 - ImGui::GetStyle().ItemSpacing.y});
+
+    LibraryAction action;
+    switch (library.view) {
+        case LibraryView::Cars:
+            action = draw_content_view(app, shown, true);
+            break;
+        case LibraryView::Circuits:
+            action = draw_content_view(app, shown, false);
+            break;
+        case LibraryView::Screenshots:
+        case LibraryView::Replays:
+            draw_media_view(app, library.view == LibraryView::Screenshots);
+            break;
+        case LibraryView::AddContent: {
+            std::optional<std::string> car_id;
+            if (app.chosen_car && *app.chosen_car < shown.cars.size())
+                car_id = shown.cars[*app.chosen_car].id;
+            ImGui::BeginChild("library-add-content");
+            add_content_panel(app, shown.game_folder, car_id);
+            ImGui::EndChild();
+            break;
+        }
+    }
+    apply_library_action(app, action);
 }
 
 }  // namespace vd::app

@@ -2,14 +2,39 @@
 
 // The LIBRARY page's state that the App keeps between frames.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "games/assetto_corsa/content_lists.h"
 
 namespace vd::app {
 
 enum class LibraryView : std::uint8_t { Cars, Circuits, Screenshots, Replays, AddContent };
 
+// The liveries the car detail shows, read once per shown car.
+struct DetailLiveries {
+    std::string car_id;                 // the car the list was read for
+    std::vector<std::string> previews;  // one preview per livery folder that has one, by folder path
+    std::size_t shown = 0;              // the livery in the hero
+};
+
 struct LibraryState {
     LibraryView view = LibraryView::Cars;
+    // One search for both the Cars and the Circuits view.
+    std::string search;
+    // The page's own filter memos, apart from the DRIVE page's.
+    ac::FilteredList cars_memo;
+    ac::FilteredList tracks_memo;
+    // The car and the layout in the detail column (indexes into the catalogue's lists).
+    std::optional<std::size_t> selected_car;
+    std::optional<std::size_t> selected_layout;
+    // Why the last "Show the folder" of a detail column failed; cleared by one that worked.
+    std::optional<std::string> folder_message;
+    // Absent until the first car detail is drawn.
+    std::optional<DetailLiveries> livery_pick;
 };
 
 }  // namespace vd::app
