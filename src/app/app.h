@@ -147,11 +147,8 @@ struct App {
     std::string data_folder;
 
     // Dropped content and the workers' one-answer channels.
-    std::vector<DroppedEntry> dropped_items;
-    std::vector<std::string> dropped_nothing;
+    DroppedContent dropped;
     PatchBuilds patch_builds;
-    std::optional<std::string> chosen_build;
-    std::string patch_last_press;
     // The "ask-the-engineer" worker's one answer, taken by the frame update into the two fields below.
     Receiver<updater::FoundEngineer> engineer_search;
     std::optional<std::string> engineer_path;
@@ -172,6 +169,8 @@ struct App {
 
     // The drop overlay shown from a drop on, where the window cannot tell that files hover.
     int drop_overlay_files = 0;
+    // Files are being dragged over the window this frame, where the system tells.
+    bool files_hovering = false;
     double drop_overlay_until = 0;
 
     LibraryState library;

@@ -50,11 +50,11 @@ void game_closed(App& app, const instance::RunningPrograms& report, double now) 
 
 // A dropped item being copied, or a patch build asked for or on its way.
 bool copy_under_way(const App& app) {
-    const bool installing = std::ranges::any_of(app.dropped_items, [](const DroppedEntry& entry) {
-        return std::holds_alternative<InstallInstalling>(entry.install);
+    const bool installing = std::ranges::any_of(app.dropped.items, [](const DroppedItem& entry) {
+        return std::holds_alternative<InstallCopying>(entry.state);
     });
-    return installing || std::holds_alternative<BuildsListing>(app.patch_builds) ||
-           std::holds_alternative<BuildsFetching>(app.patch_builds);
+    return installing || std::holds_alternative<PatchAsking>(app.patch_builds.state) ||
+           std::holds_alternative<PatchFetching>(app.patch_builds.state);
 }
 
 }  // namespace

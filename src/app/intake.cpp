@@ -3,24 +3,77 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "base/text.h"
+#include "games/assetto_corsa/adding/scan.h"
+#include "games/assetto_corsa/content_scan.h"
 #include "instance/process_watch.h"
 
 namespace vd::app {
 
-void poll_dropped_installs(std::vector<DroppedEntry>& entries) {
-    for (DroppedEntry& entry : entries) {
-        auto* installing = std::get_if<InstallInstalling>(&entry.install);
-        if (!installing) continue;
-        auto got = installing->answer.try_receive();
-        if (got) {
-            if (*got)
-                entry.install = InstallInstalled{std::move(**got)};
-            else
-                entry.install = InstallFailed{got->error().text};
-        } else if (got.error() == NoMessage::Closed) {
-            entry.install = InstallFailed{std::string(k_copy_stopped)};
+void add_dropped_paths(App& app, const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    std::optional<std::string> game_folder;
+    std::optional<std::string> car_id;
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) {
+        game_folder = (*c)->game_folder;
+        if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) car_id = (*c)->cars[*app.chosen_car].id;
+    }
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        std::vector<ac::FoundItem> items = ac::scan_dropped_path(path);
+        if (items.empty()) app.dropped.not_recognised.push_back(utf8_lossy(path));
+        for (ac::FoundItem& item : items) {
+            DroppedItem entry{InstallNotStarted{}, std::move(item), std::nullopt, nullptr};
+            if (game_folder) entry.installed_at = ac::installed_item_path(entry.item, *game_folder, car_id);
+            app.dropped.items.push_back(std::move(entry));
         }
     }
+    app.page = Page::Library;
+    app.library.view = LibraryView::AddContent;
+}
+
+void take_install_answers(DroppedContent& dropped) {
+    for (DroppedItem& entry : dropped.items) {
+        auto* copying = std::get_if<InstallCopying>(&entry.state);
+        if (!copying) continue;
+        auto got = copying->answer.try_receive();
+        if (got) {
+            if (*got)
+                entry.state = InstallInstalled{std::move(**got)};
+            else
+                entry.state = InstallCopyFailed{got->error().text};
+        } else if (got.error() == NoMessage::Closed) {
+            entry.state = InstallCopyFailed{std::string(k_copy_stopped)};
+        }
+    }
+}
+
+bool look_again_after_install_due(const DroppedContent& dropped) {
+    bool installed = false;
+    for (const DroppedItem& entry : dropped.items) {
+        if (std::holds_alternative<InstallCopying>(entry.state)) return false;
+        installed = installed || std::holds_alternative<InstallInstalled>(entry.state);
+    }
+    return installed;
+}
+
+void look_at_content_again(App& app) {
+    // The chosen car and circuit are found again by name in the new lists.
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) {
+        kept::Last keep = app.plan;
+        if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) keep.car = (*c)->cars[*app.chosen_car].id;
+        if (app.chosen_track && *app.chosen_track < (*c)->tracks.size()) {
+            keep.track = (*c)->tracks[*app.chosen_track].id;
+            keep.track_config = (*c)->tracks[*app.chosen_track].layout;
+        }
+        keep.skin = app.session.skin;
+        app.pending_plan = std::move(keep);
+    }
+    if (app.os) app.scan = ac::start_content_scan(*app.os, app.game_folder_override);
+    std::erase_if(app.dropped.items, [](const DroppedItem& entry) {
+        return !std::holds_alternative<InstallCopyFailed>(entry.state);
+    });
+    app.dropped.not_recognised.clear();
 }
 
 void take_machine_check(ac::MachineCheck& check) {
@@ -33,28 +86,28 @@ std::optional<std::string> suggested_build(const PatchVersions& versions) {
     return std::nullopt;
 }
 
-void take_patch_builds(PatchBuilds& builds, std::optional<std::string>& chosen_build,
-                       std::string& last_press) {
-    if (auto* fetching = std::get_if<BuildsFetching>(&builds)) {
+void poll_patch_builds(PatchBuilds& builds) {
+    if (auto* fetching = std::get_if<PatchFetching>(&builds.state)) {
         auto got = fetching->answer.try_receive();
         if (got) {
-            last_press = std::move(*got);
-            builds = BuildsIdle{};
+            builds.last_press = std::move(got->text);
+            builds.patch_touched = true;
+            builds.state = PatchIdle{};
         } else if (got.error() == NoMessage::Closed) {
-            last_press = std::string(k_download_stopped);
-            builds = BuildsIdle{};
+            builds.last_press = std::string(k_download_stopped);
+            builds.state = PatchIdle{};
         }
-    } else if (auto* listing = std::get_if<BuildsListing>(&builds)) {
-        auto got = listing->answer.try_receive();
+    } else if (auto* asking = std::get_if<PatchAsking>(&builds.state)) {
+        auto got = asking->answer.try_receive();
         if (got) {
             if (*got) {
-                chosen_build = suggested_build(**got);
-                builds = BuildsListed{std::move(**got)};
+                builds.chosen = suggested_build(**got);
+                builds.state = PatchOffered{std::move(**got)};
             } else {
-                builds = BuildsListFailed{got->error().text};
+                builds.state = PatchFailed{got->error().text};
             }
         } else if (got.error() == NoMessage::Closed) {
-            builds = BuildsListFailed{std::string(k_list_stopped)};
+            builds.state = PatchFailed{std::string(k_list_stopped)};
         }
     }
 }

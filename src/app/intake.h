@@ -4,6 +4,9 @@
 // patch builds, the engineer search and the companion starter. Each is read without waiting; a channel
 // that ended without its answer becomes a fixed text, so no screen waits for ever.
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "games/assetto_corsa/adding/found_item.h"
+#include "games/assetto_corsa/adding/install.h"
 #include "games/assetto_corsa/machine_check.h"
 #include "games/assetto_corsa/patch_site.h"
 #include "updater/engineer.h"
@@ -33,51 +37,77 @@ inline constexpr std::string_view k_download_stopped = "the download stopped wit
 inline constexpr std::string_view k_list_stopped = "the list stopped arriving without saying why";
 
 // What the install worker sends: the installed path, or why it failed.
-using InstallAnswer = Result<std::string>;
+using InstallAnswer = ac::InstallMessage;
 
 struct InstallNotStarted {};
-struct InstallInstalling {
+struct InstallCopying {
     Receiver<InstallAnswer> answer;
 };
 struct InstallInstalled {
     std::string text;
 };
-struct InstallFailed {
+struct InstallCopyFailed {
     std::string text;
 };
-using InstallState = std::variant<InstallNotStarted, InstallInstalling, InstallInstalled, InstallFailed>;
+using InstallState = std::variant<InstallNotStarted, InstallCopying, InstallInstalled, InstallCopyFailed>;
 
-// One installable item from a dropped path, and how its install goes.
-struct DroppedEntry {
-    InstallState install;
+// One recognised item of a drop, and how its copy goes.
+struct DroppedItem {
+    InstallState state;
     ac::FoundItem item;
-    std::optional<std::string> already_at;
+    // Where the item already is in the game, worked out when it was added.
+    std::optional<std::string> installed_at;
+    // Bytes written of the bytes expected, while it copies.
+    std::shared_ptr<ac::InstallProgress> progress;
 };
 
-// The patch builds list and a build fetch.
-using PatchListAnswer = Result<PatchVersions>;
-using PatchFetchAnswer = std::string;  // the outcome, success or failure, as one line
+// What was dropped in this run: never stored.
+struct DroppedContent {
+    std::vector<DroppedItem> items;
+    std::vector<std::string> not_recognised;  // the dropped paths in which nothing was recognised
+};
 
-struct BuildsIdle {};
-struct BuildsListing {
+// The GET A BUILD card: the site's list of builds and a build's fetch.
+using PatchListAnswer = ac::PatchListMessage;
+
+struct PatchIdle {};
+struct PatchAsking {
     Receiver<PatchListAnswer> answer;
 };
-struct BuildsListed {
+struct PatchOffered {
     PatchVersions versions;
 };
-struct BuildsFetching {
-    Receiver<PatchFetchAnswer> answer;
+struct PatchFetching {
+    std::string version;
+    Receiver<ac::PatchFetchOutcome> answer;
+    std::shared_ptr<std::atomic<std::uint64_t>> received;
 };
-struct BuildsListFailed {
+struct PatchFailed {
     std::string text;
 };
-using PatchBuilds = std::variant<BuildsIdle, BuildsListing, BuildsListed, BuildsFetching, BuildsListFailed>;
+using PatchBuildsState = std::variant<PatchIdle, PatchAsking, PatchOffered, PatchFetching, PatchFailed>;
+
+struct PatchBuilds {
+    std::optional<std::string> chosen;      // what INSTALL IT fetches
+    std::optional<std::string> last_press;  // the last fetch's outcome, kept until the next one reports
+    PatchBuildsState state;
+    // A fetch has reported: the card hands it on once, so its page looks at the game folder again.
+    bool patch_touched = false;
+};
+
+// Step 9: each dropped path scanned, its items (or the miss) added; the LIBRARY's Add content view opens.
+void add_dropped_paths(App& app, const std::vector<std::string>& paths);
+// Step 3: the copies' answers.
+void take_install_answers(DroppedContent& dropped);
+// Step 5: the patch site's list or a fetch's outcome.
+void poll_patch_builds(PatchBuilds& builds);
+// After a copy went in: the content is scanned again and the lists of what was dropped start over, once
+// no copy is still under way, so no copy's answer goes unseen. Copies that failed stay listed.
+bool look_again_after_install_due(const DroppedContent& dropped);
+void look_at_content_again(App& app);
 
 // Each polls its channel once; all answers have been taken when they return.
-void poll_dropped_installs(std::vector<DroppedEntry>& entries);
 void take_machine_check(ac::MachineCheck& check);
-void take_patch_builds(PatchBuilds& builds, std::optional<std::string>& chosen_build,
-                       std::string& last_press);
 // The engineer's answer, then (every frame) its program's file name into the watcher's slot.
 void take_engineer_search(Receiver<updater::FoundEngineer>& search, std::optional<std::string>& path,
                           std::optional<std::string>& version, instance::EngineerNameSlot& name_slot);

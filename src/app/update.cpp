@@ -59,28 +59,6 @@ void take_catalogue(App& app) {
     if (!app.chosen_track && !catalogue.tracks.empty()) app.chosen_track = 0;
 }
 
-void take_dropped_files(App& app, const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
-    std::optional<std::string> game_folder;
-    std::optional<std::string> car_id;
-    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) {
-        game_folder = (*c)->game_folder;
-        if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) car_id = (*c)->cars[*app.chosen_car].id;
-    }
-    for (const std::string& path : paths) {
-        if (path.empty()) continue;
-        std::vector<ac::FoundItem> items = ac::scan_dropped_path(path);
-        if (items.empty()) app.dropped_nothing.push_back(utf8_lossy(path));
-        for (ac::FoundItem& item : items) {
-            DroppedEntry entry{InstallNotStarted{}, std::move(item), std::nullopt};
-            if (game_folder) entry.already_at = ac::installed_item_path(entry.item, *game_folder, car_id);
-            app.dropped_items.push_back(std::move(entry));
-        }
-    }
-    app.page = Page::Library;
-    app.library.view = LibraryView::AddContent;
-}
-
 void toggle_palette_on_key(App& app) {
     const ImGuiIO& io = ImGui::GetIO();
     if (!(io.KeyCtrl || io.KeySuper) || !ImGui::IsKeyPressed(ImGuiKey_K, false)) return;
@@ -118,14 +96,15 @@ void app_update(App& app, chrome::Gui& gui) {
     // Take in what arrived since the last frame.
     take_catalogue(app);                                                                                 // 1
     if (app.thumbnails && app.texture_uploader) app.thumbnails->take_thumbnails(*app.texture_uploader);  // 2
-    poll_dropped_installs(app.dropped_items);                                                            // 3
+    take_install_answers(app.dropped);                                                                   // 3
     take_machine_check(app.machine_check);                                                               // 4
-    take_patch_builds(app.patch_builds, app.chosen_build, app.patch_last_press);                         // 5
+    poll_patch_builds(app.patch_builds);                                                                 // 5
     take_engineer_search(app.engineer_search, app.engineer_path, app.engineer_version,
                          *app.process_watch.engineer_name);  // 6
     watch_game_and_engineer(app, now);                       // 7
     take_companion_starts(app, now);                         // 8
-    take_dropped_files(app, gui.take_dropped_files());       // 9
+    add_dropped_paths(app, gui.take_dropped_files());        // 9
+    app.files_hovering = gui.hovering_files() > 0;
 
     // The two global keys and the card's wait.
     toggle_palette_on_key(app);     // 10

@@ -16,8 +16,6 @@ inline constexpr double k_drop_overlay_seconds = 0.7;
 // Step 1: the catalogue once it came (an empty one for a scan that ended without it), then the plan's car,
 // circuit and livery, then the first car and circuit when none is chosen.
 void take_catalogue(App& app);
-// Step 9: the dropped paths' items into the Add content view.
-void take_dropped_files(App& app, const std::vector<std::string>& paths);
 // Step 10: Ctrl K opens or closes the palette.
 void toggle_palette_on_key(App& app);
 // Step 12: Escape goes HOME when nothing above the page takes it.

@@ -95,16 +95,22 @@ TEST(DroppedFiles, TwoFoldersOneInstallableOpenAddContentWithTheItemAndTheMiss) 
     App app;
     app.scan = std::make_shared<const ac::Catalogue>(std::move(catalogue));
 
-    take_dropped_files(app, {});
+    add_dropped_paths(app, {});
     EXPECT_EQ(app.page, Page::Home) << "no drop, no page change";
-    take_dropped_files(app, {drop / "abc", drop / "notes"});
+    add_dropped_paths(app, {drop / "abc", drop / "notes"});
     EXPECT_EQ(app.page, Page::Library);
     EXPECT_EQ(app.library.view, LibraryView::AddContent);
-    ASSERT_EQ(app.dropped_items.size(), 1u);
-    EXPECT_EQ(app.dropped_items[0].item.id, "abc");
-    EXPECT_EQ(app.dropped_items[0].item.name, "Abc GT");
-    EXPECT_TRUE(app.dropped_items[0].already_at) << "the game has a car of that name";
-    EXPECT_EQ(app.dropped_nothing, std::vector<std::string>{drop / "notes"});
+    ASSERT_EQ(app.dropped.items.size(), 1u);
+    EXPECT_EQ(app.dropped.items[0].item.id, "abc");
+    EXPECT_EQ(app.dropped.items[0].item.name, "Abc GT");
+    EXPECT_TRUE(app.dropped.items[0].installed_at) << "the game has a car of that name";
+    EXPECT_EQ(app.dropped.not_recognised, std::vector<std::string>{drop / "notes"});
+
+    // The same folder again is listed again; without a game folder nothing is "already there".
+    app.scan = std::make_shared<const ac::Catalogue>();
+    add_dropped_paths(app, {drop / "abc"});
+    ASSERT_EQ(app.dropped.items.size(), 2u);
+    EXPECT_FALSE(app.dropped.items[1].installed_at);
 }
 
 class Keys : public kit::WidgetGui {};
@@ -415,36 +421,74 @@ TEST_F(EngineerCardButtons, CloseItAsksTheEngineerToCloseAndDismissesTheCard) {
 // ---- the workers' answers ----
 
 TEST(Intake, ChannelsThatEndWithoutAWordBecomeTheirFixedTexts) {
-    std::vector<DroppedEntry> entries(2);
+    DroppedContent dropped;
+    dropped.items.resize(3);
     {
         auto [tx, rx] = channel<InstallAnswer>();
-        entries[0].install = InstallInstalling{std::move(rx)};
+        dropped.items[0].state = InstallCopying{std::move(rx)};
     }
     auto [tx, rx] = channel<InstallAnswer>();
-    entries[1].install = InstallInstalling{std::move(rx)};
-    poll_dropped_installs(entries);
-    EXPECT_EQ(std::get<InstallFailed>(entries[0].install).text, k_copy_stopped);
-    EXPECT_TRUE(std::holds_alternative<InstallInstalling>(entries[1].install));
+    dropped.items[1].state = InstallCopying{std::move(rx)};
+    auto [tx2, rx2] = channel<InstallAnswer>();
+    dropped.items[2].state = InstallCopying{std::move(rx2)};
+    take_install_answers(dropped);
+    EXPECT_EQ(std::get<InstallCopyFailed>(dropped.items[0].state).text, k_copy_stopped);
+    EXPECT_TRUE(std::holds_alternative<InstallCopying>(dropped.items[1].state));
     tx.send(std::string("/games/ac/content/cars/x"));
-    poll_dropped_installs(entries);
-    EXPECT_EQ(std::get<InstallInstalled>(entries[1].install).text, "/games/ac/content/cars/x");
+    take_install_answers(dropped);
+    EXPECT_EQ(std::get<InstallInstalled>(dropped.items[1].state).text, "/games/ac/content/cars/x");
+    EXPECT_FALSE(look_again_after_install_due(dropped)) << "another copy still runs";
+    tx2.send(fail("/games/ac/content/cars/y: No space left on device"));
+    take_install_answers(dropped);
+    EXPECT_TRUE(look_again_after_install_due(dropped));
 
-    std::optional<std::string> chosen;
-    std::string last_press;
+    // The look-again keeps the failure on show.
+    App app;
+    app.dropped = std::move(dropped);
+    app.dropped.not_recognised.push_back("/tmp/notes");
+    look_at_content_again(app);
+    ASSERT_EQ(app.dropped.items.size(), 2u);
+    EXPECT_EQ(std::get<InstallCopyFailed>(app.dropped.items[1].state).text,
+              "/games/ac/content/cars/y: No space left on device");
+    EXPECT_TRUE(app.dropped.not_recognised.empty());
+    EXPECT_FALSE(look_again_after_install_due(app.dropped));
+}
+
+TEST(Intake, PatchBuildsTakeTheirAnswers) {
     PatchBuilds builds;
     {
-        auto [ftx, frx] = channel<PatchFetchAnswer>();
-        builds = BuildsFetching{std::move(frx)};
+        auto [ftx, frx] = channel<ac::PatchFetchOutcome>();
+        builds.state = PatchFetching{"0.2.5", std::move(frx), nullptr};
     }
-    take_patch_builds(builds, chosen, last_press);
-    EXPECT_EQ(last_press, k_download_stopped);
-    EXPECT_TRUE(std::holds_alternative<BuildsIdle>(builds));
+    poll_patch_builds(builds);
+    EXPECT_EQ(builds.last_press, k_download_stopped);
+    EXPECT_FALSE(builds.patch_touched) << "a fetch that said nothing changed nothing";
+    EXPECT_TRUE(std::holds_alternative<PatchIdle>(builds.state));
+
+    auto [ftx, frx] = channel<ac::PatchFetchOutcome>();
+    builds.state = PatchFetching{"0.2.5", std::move(frx), nullptr};
+    poll_patch_builds(builds);
+    EXPECT_TRUE(std::holds_alternative<PatchFetching>(builds.state)) << "nothing yet";
+    ftx.send(
+        {"what arrived from x: it is 19 bytes, which is a page and not sixty megabytes of patch", false});
+    poll_patch_builds(builds);
+    EXPECT_TRUE(builds.patch_touched) << "a failed fetch still has the game folder looked at";
+    EXPECT_TRUE(builds.last_press->starts_with("what arrived from x"));
+
     {
         auto [ltx, lrx] = channel<PatchListAnswer>();
-        builds = BuildsListing{std::move(lrx)};
+        builds.state = PatchAsking{std::move(lrx)};
     }
-    take_patch_builds(builds, chosen, last_press);
-    EXPECT_EQ(std::get<BuildsListFailed>(builds).text, k_list_stopped);
+    poll_patch_builds(builds);
+    EXPECT_EQ(std::get<PatchFailed>(builds.state).text, k_list_stopped);
+
+    auto [ltx, lrx] = channel<PatchListAnswer>();
+    builds.state = PatchAsking{std::move(lrx)};
+    ltx.send(PatchVersions{{"0.1.0", "0.2.0"}, std::nullopt});
+    poll_patch_builds(builds);
+    EXPECT_EQ(std::get<PatchOffered>(builds.state).versions.versions.size(), 2u);
+    EXPECT_EQ(builds.chosen, "0.2.0");
+    EXPECT_TRUE(builds.last_press) << "the last press outlives a new list";
 }
 
 TEST(Intake, TheSuggestedBuildIsTheRecommendedElseTheLast) {
