@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/settings_page/settings_requests.h"
 #include "base/text.h"
 #include "games/assetto_corsa/adding/scan.h"
 #include "games/assetto_corsa/content_scan.h"
@@ -57,23 +58,17 @@ bool look_again_after_install_due(const DroppedContent& dropped) {
     return installed;
 }
 
-void look_at_content_again(App& app) {
-    // The chosen car and circuit are found again by name in the new lists.
-    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) {
-        kept::Last keep = app.plan;
-        if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) keep.car = (*c)->cars[*app.chosen_car].id;
-        if (app.chosen_track && *app.chosen_track < (*c)->tracks.size()) {
-            keep.track = (*c)->tracks[*app.chosen_track].id;
-            keep.track_config = (*c)->tracks[*app.chosen_track].layout;
-        }
-        keep.skin = app.session.skin;
-        app.pending_plan = std::move(keep);
-    }
-    if (app.os) app.scan = ac::start_content_scan(*app.os, app.game_folder_override);
-    std::erase_if(app.dropped.items, [](const DroppedItem& entry) {
+void forget_dropped_content(DroppedContent& dropped) {
+    std::erase_if(dropped.items, [](const DroppedItem& entry) {
         return !std::holds_alternative<InstallCopyFailed>(entry.state);
     });
-    app.dropped.not_recognised.clear();
+    dropped.not_recognised.clear();
+}
+
+void look_at_content_again(App& app) {
+    settings::SettingsOutcome outcome;
+    outcome.look_again = true;
+    apply_settings_change(app, outcome, selection_snapshot(app));
 }
 
 void take_machine_check(ac::MachineCheck& check) {

@@ -105,6 +105,8 @@ void poll_patch_builds(PatchBuilds& builds);
 // no copy is still under way, so no copy's answer goes unseen. Copies that failed stay listed.
 bool look_again_after_install_due(const DroppedContent& dropped);
 void look_at_content_again(App& app);
+// What a look-again keeps of the drops: the copies that failed, so their texts stay on show.
+void forget_dropped_content(DroppedContent& dropped);
 
 // Each polls its channel once; all answers have been taken when they return.
 void take_machine_check(ac::MachineCheck& check);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/intake.h"
 #include "base/text.h"
 #include "games/assetto_corsa/content_scan.h"
 
@@ -52,8 +53,7 @@ void apply_settings_change(App& app, const settings::SettingsOutcome& outcome, k
         app.chosen_car.reset();
         app.chosen_track.reset();
         app.pending_plan = snapshot;
-        app.dropped_items.clear();
-        app.dropped_nothing.clear();
+        forget_dropped_content(app.dropped);
     }
     if (outcome.use_plan) {
         put_plan_values(app.session, *outcome.use_plan);

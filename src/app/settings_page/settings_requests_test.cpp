@@ -93,8 +93,8 @@ TEST(ApplySettingsChange, LookingAgainScansWithTheSetFolderAndForgetsTheChoices)
     s.app.chosen_track = 0;
     s.app.chosen_car_liveries.car_id = "ks_mazda_mx5";
     s.app.chosen_car_liveries.liveries.resize(2);
-    s.app.dropped_items.push_back({});
-    s.app.dropped_nothing.push_back("/tmp/nothing.zip");
+    s.app.dropped.items.push_back({});
+    s.app.dropped.not_recognised.push_back("/tmp/nothing.zip");
     settings::SettingsOutcome outcome;
     outcome.look_again = true;
     apply_settings_change(s.app, outcome, plan_named("ks_mazda_mx5"));
@@ -104,8 +104,8 @@ TEST(ApplySettingsChange, LookingAgainScansWithTheSetFolderAndForgetsTheChoices)
     EXPECT_EQ(s.app.chosen_car_liveries.car_id, "");
     EXPECT_TRUE(s.app.chosen_car_liveries.liveries.empty());
     EXPECT_EQ(s.app.pending_plan, plan_named("ks_mazda_mx5"));
-    EXPECT_TRUE(s.app.dropped_items.empty());
-    EXPECT_TRUE(s.app.dropped_nothing.empty());
+    EXPECT_TRUE(s.app.dropped.items.empty());
+    EXPECT_TRUE(s.app.dropped.not_recognised.empty());
     EXPECT_FALSE(s.written());
     auto* scan = std::get_if<Receiver<ac::Catalogue>>(&s.app.scan);
     ASSERT_TRUE(scan);
