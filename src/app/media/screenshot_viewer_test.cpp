@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "kit/widget_test_gui.h"
 
 namespace vd::app {
 namespace {
@@ -40,6 +45,74 @@ TEST(Viewer, CaptionNamesTheShotItsAgeSizeAndPlace) {
     EXPECT_EQ(
         viewer_caption({"/d/screens/lap\x01.png", "lap\x01", 2048, two_days}, 0, 1, now),
         "lap   \u00b7  2 days ago  \u00b7  2 KB  \u00b7  1 of 1   \u2014   arrow keys to step, Esc to close");
+}
+
+class ViewerFrames : public kit::WidgetGui {
+  protected:
+    App app;
+
+    void shots(std::size_t n) {
+        std::vector<ac::MediaFile> list;
+        for (std::size_t i = 0; i < n; ++i)
+            list.push_back(
+                {"/nowhere/shot" + std::to_string(i) + ".png", "shot" + std::to_string(i), 10, {}});
+        app.media = MediaLists{"/nowhere", std::move(list), {}};
+    }
+    void show() {
+        frame([&] { draw_screenshot_viewer(app, 800, 600); });
+    }
+    void click_at(float x, float y) {
+        pointer(x, y);
+        show();
+        button(true);
+        show();
+        button(false);
+        show();
+    }
+    std::size_t layer_vertices() const {
+        const ImGuiWindow* layer = ImGui::FindWindowByName("screenshot-viewer");
+        return layer && layer->DrawList ? static_cast<std::size_t>(layer->DrawList->VtxBuffer.Size) : 0;
+    }
+};
+
+TEST_F(ViewerFrames, OneShotHasNoArrowsAndItsCaptionShowsBeforeThePicture) {
+    app.page = Page::Library;
+    shots(1);
+    app.open_shot = 0;
+    frames(40, [&] { draw_screenshot_viewer(app, 800, 600); });  // the entrance ends
+    // No picture is ever ready here (no texture cache): backdrop and caption are drawn all the same.
+    EXPECT_GT(layer_vertices(), 4u + 4u * 40);
+    EXPECT_TRUE(screenshot_viewer_shown(app));
+    key(ImGuiKey_RightArrow, true);
+    show();
+    key(ImGuiKey_RightArrow, false);
+    EXPECT_EQ(app.open_shot, 0u);
+    click_at(766, 300);  // where the next arrow would be: a click on the screen closes it
+    EXPECT_EQ(app.open_shot, std::nullopt);
+}
+
+TEST_F(ViewerFrames, ArrowsAndKeysStepAndAShorterListClosesIt) {
+    app.page = Page::Library;
+    shots(3);
+    app.open_shot = 1;
+    show();
+    click_at(766, 300);  // the next arrow takes its click ahead of the screen under it
+    EXPECT_EQ(app.open_shot, 2u);
+    click_at(34, 300);
+    EXPECT_EQ(app.open_shot, 1u);
+
+    key(ImGuiKey_RightArrow, true);
+    key(ImGuiKey_LeftArrow, true);
+    show();
+    key(ImGuiKey_RightArrow, false);
+    key(ImGuiKey_LeftArrow, false);
+    EXPECT_EQ(app.open_shot, 2u);  // both in one frame: forward
+    show();
+
+    shots(2);  // Look again found fewer
+    EXPECT_FALSE(screenshot_viewer_shown(app));
+    show();
+    EXPECT_EQ(app.open_shot, std::nullopt);
 }
 
 }  // namespace
