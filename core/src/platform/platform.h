@@ -193,6 +193,9 @@ Result<std::string> read_file(std::string_view path, std::size_t limit = k_defau
 Result<void> read_file_in_pieces(std::string_view path, const std::function<bool(std::string_view)>& take);
 // Overwrites in place.
 Result<void> write_file(std::string_view path, std::string_view bytes);
+// Overwrites in place and flushes the file to the disk before closing it, for a file about to be renamed
+// over one that must never be found half written.
+Result<void> write_file_to_disk(std::string_view path, std::string_view bytes);
 // Writes beside the file (under a hidden name), flushes to disk and renames over it: the old file stays
 // whole if anything fails. Refuses a file this user may not write. What earlier saves of the same file
 // by processes now gone left behind is removed. Errors name `path`.

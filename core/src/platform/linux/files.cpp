@@ -276,6 +276,16 @@ Result<void> write_file(std::string_view path, std::string_view bytes) {
     return {};
 }
 
+Result<void> write_file_to_disk(std::string_view path, std::string_view bytes) {
+    if (auto ok = check_path(path); !ok) return ok;
+    Fd fd(::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return fail(path_error(path, errno));
+    if (auto ok = write_all(fd.get(), bytes, path); !ok) return ok;
+    if (::fsync(fd.get()) != 0) return fail(path_error(path, errno));
+    if (fd.close() != 0) return fail(path_error(path, errno));
+    return {};
+}
+
 Result<void> replace_file(std::string_view path, std::string_view bytes) {
     if (auto ok = check_path(path); !ok) return ok;
     const std::string target(path);

@@ -286,6 +286,17 @@ Result<void> write_file(std::string_view path, std::string_view bytes) {
     return {};
 }
 
+Result<void> write_file_to_disk(std::string_view path, std::string_view bytes) {
+    if (auto ok = check_path(path); !ok) return ok;
+    Handle h(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) return fail(path_error(path));
+    if (auto ok = write_all(h.get(), bytes, path); !ok) return ok;
+    if (!FlushFileBuffers(h.get())) return fail(path_error(path));
+    if (!h.close()) return fail(path_error(path));
+    return {};
+}
+
 namespace {
 
 // Removes what saves of `path` by processes that are gone left behind (they stopped before their
