@@ -1,5 +1,5 @@
 // THE BRIDGE section's look at the disk, as one frame of it does (the installed bridge and its version,
-// then the FETCH IT check): with a 6 MB marked memlink.exe beside the program and two more in build
+// which also decides FETCH IT): with a 6 MB marked memlink.exe beside the program and two more in build
 // folders, against the same frame with no bridge anywhere, in the same run. The ratio is printed at the
 // end.
 //
@@ -14,7 +14,6 @@
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "settings/bridge_section.h"
-#include "updater/bridge.h"
 
 namespace {
 
@@ -41,7 +40,6 @@ void section_frame(benchmark::State& state, Tree& tree) {
     for (auto _ : state) {
         const auto look = vd::settings::look_for_bridge(tree.os);
         benchmark::DoNotOptimize(vd::settings::bridge_value_text(look));
-        benchmark::DoNotOptimize(vd::updater::choose_installed_bridge(tree.os));
     }
 }
 

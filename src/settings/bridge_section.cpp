@@ -53,9 +53,11 @@ std::string bridge_releases_address_for(const platform::Os& os) {
 }
 
 bool bridge_section(const platform::Os& os) {
-    value_row("ON THIS MACHINE", bridge_value_text(look_for_bridge(os)));
+    // One look a frame serves the value and the button: within a frame the answer cannot differ.
+    const BridgeLook look = look_for_bridge(os);
+    value_row("ON THIS MACHINE", bridge_value_text(look));
     hint_text("Lets Lapwise read the game on Linux. Installed for you when it is missing.");
-    if (updater::choose_installed_bridge(os)) return false;
+    if (look.installed) return false;
     ImGui::Dummy({0, 8});
     return action_button("FETCH IT", true).clicked;
 }
