@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "app/library/add_content.h"
+#include "app/shaders/patch_builds.h"
+#include "games/assetto_corsa/csp.h"
 #include "games/assetto_corsa/patch_site.h"
 #include "http_stand_in.h"
 #include "platform/fake/temp_folder.h"
@@ -168,3 +172,74 @@ TEST(PatchFetch, FailuresNameWhatFailed) {
 
 }  // namespace
 }  // namespace vd::ac
+
+namespace vd::app {
+namespace {
+
+TEST(GetABuild, SeeWhatIsOfferedThenInstallIt) {
+    test::HttpStandIn server;
+    server.serve("/patch/", 200, R"(<a href="?info=0.2.4">a</a> <a href="?info=0.2.5">b</a>)");
+    platform::TempFolder temp;
+    const std::string game = temp.make_folder("game");
+    const PatchSite site{server.address("/patch/"), temp.make_folder("data")};
+    const auto settle = [](PatchBuilds& builds) {
+        for (int i = 0; i < 500; ++i) {
+            poll_patch_builds(builds);
+            if (!std::holds_alternative<PatchAsking>(builds.state) &&
+                !std::holds_alternative<PatchFetching>(builds.state))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    PatchBuilds builds;
+    press_install_it(builds, site, game);
+    EXPECT_TRUE(std::holds_alternative<PatchIdle>(builds.state)) << "nothing chosen, nothing fetched";
+    press_see_what_is_offered(builds, site);
+    EXPECT_TRUE(std::holds_alternative<PatchAsking>(builds.state));
+    settle(builds);
+    ASSERT_TRUE(std::holds_alternative<PatchOffered>(builds.state));
+    EXPECT_EQ(builds.chosen, "0.2.5") << "no recommendation: the newest";
+
+    // The stand-in matches paths without the "?get=": the build comes from a page of its own.
+    server.serve(
+        "/builds/", 200,
+        zip::forge::archive({{.name = "dwrite.dll", .data = "MZ"},
+                             {.name = "extension/config/data_manifest.ini", .data = "VERSION=0.2.5\n"},
+                             {.name = "extension/pad.bin", .data = std::string(5u << 20, 'p')}}));
+    press_install_it(builds, {server.address("/builds/"), site.data_folder}, game);
+    ASSERT_TRUE(std::holds_alternative<PatchFetching>(builds.state));
+    settle(builds);
+    EXPECT_EQ(builds.last_press, "0.2.5 installed into " + game);
+    EXPECT_TRUE(builds.patch_touched);
+    EXPECT_EQ(ac::detect_shader_patch(game).version, "0.2.5");
+}
+
+TEST(AddContent, InstallIsOfferedWhenTheItemHasSomewhereToGo) {
+    const auto entry = [](ac::ContentKind kind, std::optional<std::string> car) {
+        DroppedItem d;
+        d.item.kind = kind;
+        d.item.id = "x";
+        d.item.car = std::move(car);
+        return d;
+    };
+    const std::optional<std::string> game = "/g", none;
+    EXPECT_TRUE(install_enabled(entry(ac::ContentKind::Car, {}), game, none));
+    EXPECT_FALSE(install_enabled(entry(ac::ContentKind::Car, {}), none, "abc"));
+    EXPECT_FALSE(install_enabled(entry(ac::ContentKind::Livery, {}), game, none));
+    EXPECT_TRUE(install_enabled(entry(ac::ContentKind::Livery, {}), game, "abc"));
+    EXPECT_TRUE(install_enabled(entry(ac::ContentKind::Livery, "own"), game, none));
+
+    ac::InstallProgress progress;
+    EXPECT_EQ(copying_text(nullptr), "copying \u2014 a car mod is a few hundred megabytes");
+    progress.expected = 300u << 20;
+    progress.written = 120u << 20;
+    EXPECT_EQ(copying_text(&progress),
+              "copying \u2014 a car mod is a few hundred megabytes  \u00b7  120 of 300 MB");
+    EXPECT_EQ(fetching_text("0.2.5", 0), "fetching 0.2.5 \u2014 it is a hundred megabytes");
+    EXPECT_EQ(fetching_text("0.2.5", 3u << 20),
+              "fetching 0.2.5 \u2014 it is a hundred megabytes, 3 MB so far");
+}
+
+}  // namespace
+}  // namespace vd::app

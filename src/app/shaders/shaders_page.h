@@ -6,12 +6,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "games/assetto_corsa/catalogue.h"
 
 namespace vd::app {
 
 struct App;
+
+// INSTALLED, HALF THERE or NOT INSTALLED.
+std::string_view patch_badge(const ac::ShaderPatchState& state);
 
 void draw_shaders_page(const std::optional<ac::ShaderPatchState>& patch, App& app,
                        const std::string& game_folder, float width,

@@ -1,0 +1,203 @@
+#include "app/library/add_content.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <cmath>
+
+#include "app/app.h"
+#include "app/shaders/patch_builds.h"
+#include "base/text.h"
+#include "kit/icons.h"
+#include "kit/looks.h"
+#include "kit/text.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "settings/rows.h"
+
+namespace vd::app {
+
+namespace {
+
+void space(float points) {
+    ImGui::Dummy({0, points});
+}
+
+void draw_drop_zone(const App& app) {
+    const float width = std::max(ImGui::GetContentRegionAvail().x - 32, 100.0f);
+    const kit::Response r = kit::reserve(kit::widget_id(0xADDC0), {width, 150}, kit::Sense::Hover);
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const float h = kit::animate_amount(kit::widget_id(0xADDC1), app.files_hovering, 0.2f);
+    const bool full = kit::current_looks().motion == Motion::Full;
+    const float p = full ? 0.5f - 0.5f * std::cos(1.4f * static_cast<float>(ImGui::GetTime())) : 0.5f;
+    const kit::Colour accent = kit::theme_colour(kit::Slot::accent);
+    const float radius = kit::corner_radius(8, 12);
+    kit::fill_rect(painter, r.rect, radius, kit::scaled(accent, 0.08f * h + 0.03f + 0.03f * p));
+    kit::stroke_inside(painter, r.rect, radius, 1.5f, kit::scaled(accent, 0.45f * h + 0.3f + 0.25f * p));
+    const ImVec2 c = r.rect.GetCenter();
+    const float icon_y = c.y - 30 - 3 * p;
+    kit::draw_icon(painter, kit::IconKind::Box, {{c.x - 15, icon_y - 15}, {c.x + 15, icon_y + 15}}, accent);
+    const kit::Colour text = kit::theme_colour(kit::Slot::text);
+    kit::paint_text_centred(painter, {c.x, c.y + 10},
+                            app.files_hovering
+                                ? "Let go \u2014 it is shown before anything is written"
+                                : "Drop a car, a circuit, a livery or a zip anywhere on this window",
+                            {kit::Family::Proportional, 16.0f}, text);
+    kit::paint_text_centred(painter, {c.x, c.y + 36},
+                            "Content Manager's mods work as they are. Nothing you drop is moved.",
+                            {kit::Family::Proportional, 12.0f}, kit::scaled(text, 0.5f));
+    if (full && app.window) app.window->request_repaint();
+}
+
+void item_card(App& app, DroppedItem& entry, const std::optional<std::string>& game_folder,
+               const std::optional<std::string>& chosen_car, bool& installed) {
+    const ac::FoundItem& item = entry.item;
+    const std::string title = kit::shown_text(item.name.value_or(item.id));
+    const kit::TextStyle name_style{kit::Family::Proportional, 14.0f};
+    const kit::Response r = kit::reserve(0, kit::text_size(title, name_style), kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, title, name_style,
+                    kit::theme_colour(kit::Slot::accent));
+    space(4);
+    settings::value_row("FOLDER IT WILL TAKE", kit::shown_text(item.id));
+    if (item.kind == ac::ContentKind::Livery) {
+        std::optional<std::string> on;
+        if (item.car)
+            on = fmt::format("{} \u2014 the archive said so", *item.car);
+        else if (chosen_car)
+            on = fmt::format("{} \u2014 the car chosen on the DRIVE page", *chosen_car);
+        settings::value_row("ON THE CAR", on.value_or(""));
+    }
+    if (std::holds_alternative<InstallNotStarted>(entry.state)) {
+        if (entry.installed_at) {
+            settings::warning_text(
+                fmt::format("Something is already there: {}", utf8_lossy(*entry.installed_at)));
+            space(6);
+        }
+        const bool enabled = install_enabled(entry, game_folder, chosen_car);
+        ImGui::BeginDisabled(!enabled);
+        const bool pressed =
+            settings::action_button(entry.installed_at ? "REPLACE IT" : "INSTALL", true).clicked;
+        ImGui::EndDisabled();
+        if (pressed && enabled) start_item_install(entry, *game_folder, chosen_car);
+        if (!enabled && game_folder)
+            settings::warning_text("This livery does not say which car it is for, and no car is chosen yet.");
+    } else if (std::holds_alternative<InstallCopying>(entry.state)) {
+        patch_build_row(copying_text(entry.progress.get()), app);
+    } else if (const auto* done = std::get_if<InstallInstalled>(&entry.state)) {
+        settings::value_row("INSTALLED AT", done->text);
+        installed = true;
+    } else if (const auto* failed = std::get_if<InstallCopyFailed>(&entry.state)) {
+        settings::warning_text(failed->text);
+    }
+}
+
+std::optional<std::string> game_folder_of(const App& app) {
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan))
+        return (*c)->game_folder;
+    return std::nullopt;
+}
+
+std::optional<std::string> chosen_car_of(const App& app) {
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan))
+        if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) return (*c)->cars[*app.chosen_car].id;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view kind_title(ac::ContentKind kind) {
+    switch (kind) {
+        case ac::ContentKind::Car:
+            return "CAR";
+        case ac::ContentKind::Track:
+            return "TRACK";
+        case ac::ContentKind::Livery:
+            return "LIVERY";
+        case ac::ContentKind::Weather:
+            return "WEATHER";
+        case ac::ContentKind::ShaderPatch:
+            return "CUSTOM SHADERS PATCH";
+    }
+    return "CAR";
+}
+
+bool install_enabled(const DroppedItem& entry, const std::optional<std::string>& game_folder,
+                     const std::optional<std::string>& chosen_car) {
+    if (!game_folder) return false;
+    return entry.item.kind != ac::ContentKind::Livery || entry.item.car || chosen_car;
+}
+
+std::string copying_text(const ac::InstallProgress* progress) {
+    std::string text = "copying \u2014 a car mod is a few hundred megabytes";
+    if (progress) {
+        const std::uint64_t total = progress->expected.load();
+        if (total > 0)
+            text += fmt::format("  \u00b7  {} of {} MB", progress->written.load() / (1024 * 1024),
+                                (total + 1024 * 1024 - 1) / (1024 * 1024));
+    }
+    return text;
+}
+
+void start_item_install(DroppedItem& entry, const std::string& game_folder,
+                        const std::optional<std::string>& chosen_car) {
+    entry.progress = std::make_shared<ac::InstallProgress>();
+    auto started = ac::start_install_mod(game_folder, entry.item, chosen_car, entry.installed_at.has_value(),
+                                         entry.progress);
+    if (started)
+        entry.state = InstallCopying{std::move(*started)};
+    else
+        entry.state = InstallCopyFailed{fmt::format("could not start copying: {}", started.error().text)};
+}
+
+void draw_mods_section(App& app) {
+    const std::optional<std::string> game_folder = game_folder_of(app);
+    const std::optional<std::string> chosen_car = chosen_car_of(app);
+    draw_drop_zone(app);
+    space(16);
+    settings::settings_section("DROP IT ON THE WINDOW", [&] {
+        settings::hint_text(
+            "A car, a circuit, a livery or a weather \u2014 as a folder or a zip. What you drop is copied; "
+            "the "
+            "original stays where it is.");
+        space(6);
+        if (game_folder)
+            settings::value_row("INTO", utf8_lossy(*game_folder + "/content"));
+        else
+            settings::warning_text(
+                "The game has not been found, so there is nowhere to put anything. Set the install folder on "
+                "the "
+                "FOLDERS view first.");
+        if (chosen_car)
+            settings::value_row("A BARE LIVERY GOES TO",
+                                fmt::format("{} \u2014 the car chosen on the DRIVE page", *chosen_car));
+    });
+    bool installed = false;
+    for (std::size_t i = 0; i < app.dropped.items.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        DroppedItem& entry = app.dropped.items[i];
+        settings::settings_section(kind_title(entry.item.kind),
+                                   [&] { item_card(app, entry, game_folder, chosen_car, installed); });
+        ImGui::PopID();
+    }
+    if (app.dropped.items.empty() && app.dropped.not_recognised.empty())
+        settings::settings_section("NOTHING DROPPED YET", [] {
+            settings::hint_text(
+                "Drag a mod or its zip anywhere onto this window. You see what it is and where it goes "
+                "before "
+                "anything is written.");
+        });
+    for (std::size_t i = 0; i < app.dropped.not_recognised.size(); ++i) {
+        ImGui::PushID(static_cast<int>(1000000 + i));
+        settings::settings_section("NOT RECOGNISED", [&] {
+            settings::value_row("DROPPED", app.dropped.not_recognised[i]);
+            settings::hint_text(
+                "Nothing in it looks like a car, a circuit, a livery or a weather preset. Nothing was copied "
+                "\u2014 guessing here writes hundreds of megabytes into the wrong folder, so it says so "
+                "instead.");
+        });
+        ImGui::PopID();
+    }
+    if (installed && look_again_after_install_due(app.dropped)) look_at_content_again(app);
+}
+
+}  // namespace vd::app

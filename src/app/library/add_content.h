@@ -1,0 +1,34 @@
+#pragma once
+
+// LIBRARY's Add content view: the drop zone over the mods section, which lists what was dropped, where
+// each thing goes, and starts and follows the copies.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/intake.h"
+
+namespace vd::app {
+
+struct App;
+
+// The word an item's card is titled with, in upper case: CAR, TRACK, LIVERY, WEATHER, CUSTOM SHADERS PATCH.
+std::string_view kind_title(ac::ContentKind kind);
+
+// Whether an item's INSTALL can be pressed: the game is known and a livery knows its car.
+bool install_enabled(const DroppedItem& entry, const std::optional<std::string>& game_folder,
+                     const std::optional<std::string>& chosen_car);
+
+// "copying — a car mod is a few hundred megabytes", then "{done} of {total} MB" once known.
+std::string copying_text(const ac::InstallProgress* progress);
+
+// Starts the item's copy (its state becomes Copying, or CopyFailed when no thread starts).
+void start_item_install(DroppedItem& entry, const std::string& game_folder,
+                        const std::optional<std::string>& chosen_car);
+
+// The whole Add content body: drop zone, the mods section, and the look-again once a copy has gone in.
+// The LIBRARY page calls it for its Add content view.
+void draw_mods_section(App& app);
+
+}  // namespace vd::app
