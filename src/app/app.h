@@ -149,6 +149,10 @@ struct App {
     // Dropped content and the workers' one-answer channels.
     DroppedContent dropped;
     PatchBuilds patch_builds;
+    // The SHADERS page's message line: the last module press or removal, good or not.
+    std::optional<ac::PatchReport> shaders_message;
+    // THIS MACHINE's LAST PRESS.
+    std::optional<std::string> machine_last_press;
     // The "ask-the-engineer" worker's one answer, taken by the frame update into the two fields below.
     Receiver<updater::FoundEngineer> engineer_search;
     std::optional<std::string> engineer_path;

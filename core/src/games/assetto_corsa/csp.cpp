@@ -1,11 +1,16 @@
 #include "games/assetto_corsa/csp.h"
 
+#include <fmt/format.h>
+
+#include <vector>
+
 #include "base/number.h"
 #include "base/text.h"
 #include "games/assetto_corsa/ini.h"
 #include "games/assetto_corsa/ini_text.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "platform/walk.h"
 
 namespace vd::ac {
 
@@ -106,6 +111,45 @@ bool patch_config_present(std::string_view item_folder) {
     if (platform::file_kind(platform::join(extension, "ext_config.ini")) == platform::FileKind::File)
         return true;
     return platform::file_kind(extension) == platform::FileKind::Folder;
+}
+
+PatchReport remove_shader_patch(const std::optional<std::string>& game_folder) {
+    if (!game_folder) return {"the game was not found, so there is nothing to take it out of", false};
+    std::vector<std::string> removed;
+    const std::string loader = platform::join(*game_folder, "dwrite.dll");
+    if (platform::file_kind(loader) == platform::FileKind::File) {
+        if (auto gone = platform::remove_file(loader); !gone) return {gone.error().text, false};
+        removed.push_back(loader);
+    }
+    const std::string folder = platform::join(*game_folder, "extension");
+    if (platform::file_kind(folder) == platform::FileKind::Folder) {
+        if (auto gone = platform::remove_tree(folder); !gone) {
+            const std::string& text = gone.error().text;
+            return {text.starts_with(folder) ? text : fmt::format("{}: {}", folder, text), false};
+        }
+        removed.push_back(folder);
+    }
+    if (removed.empty()) return {"there was nothing of it there", true};
+    std::string text = "removed ";
+    for (std::size_t i = 0; i < removed.size(); ++i)
+        text += (i ? ", " : "") + utf8_lossy(removed[i]);
+    return {text, true};
+}
+
+ModulePress press_module(const std::optional<std::string>& documents_game_folder, const PatchModule& module,
+                         PatchToggle shown) {
+    if (!documents_game_folder)
+        return {
+            {"The game's Documents folder was not found \u2014 set it under Folders in the settings.", false},
+            std::nullopt};
+    const PatchToggle next = shown == PatchToggle::On ? PatchToggle::Off : PatchToggle::On;
+    const std::string file = patch_override_file(*documents_game_folder, module.file);
+    auto written = ini_file_set(file, "BASIC", "ENABLED", next == PatchToggle::On ? "1" : "0");
+    if (!written) return {{written.error().text, false}, std::nullopt};
+    return {{fmt::format("{} {} \u2014 the game picks it up the next time it starts", module.label,
+                         next == PatchToggle::On ? "on" : "off"),
+             true},
+            next};
 }
 
 }  // namespace vd::ac

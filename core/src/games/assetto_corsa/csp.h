@@ -63,6 +63,26 @@ PatchToggle patch_module_state(std::string_view game_folder,
 // VERSION or SHADERS_PATCH settles it.
 std::optional<std::string> read_patch_version(std::string_view manifest);
 
+// What a removal or a module press reports: one line, and whether all went as asked.
+struct PatchReport {
+    std::string text;
+    bool good = false;
+    bool operator==(const PatchReport&) const = default;
+};
+
+// Takes the loader and the extension folder out of the game folder, nothing else; links are removed as
+// links, never followed. Good only when everything it tried to remove went.
+PatchReport remove_shader_patch(const std::optional<std::string>& game_folder);
+
+// A press on a module's card: ON when it shows OFF or THE PATCH DECIDES, else OFF, written to the user's
+// copy of the module's settings. The new switch when it was written.
+struct ModulePress {
+    PatchReport report;
+    std::optional<PatchToggle> state;
+};
+ModulePress press_module(const std::optional<std::string>& documents_game_folder, const PatchModule& module,
+                         PatchToggle shown);
+
 // `item_folder` is content/cars/<id> or content/tracks/<id> under the game folder.
 bool patch_config_present(std::string_view item_folder);
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fake/temp_folder.h"
+#include "platform/platform.h"
+
 namespace vd::ac {
 namespace {
 
@@ -129,6 +132,87 @@ TEST_F(PatchFolder, TheUsersCopyDecidesWhenItStatesTheSwitch) {
 
     EXPECT_EQ(k_patch_modules.front().file, "weather_fx.ini");
     EXPECT_EQ(k_patch_modules.back().label, "VR tweaks");
+}
+
+}  // namespace
+}  // namespace vd::ac
+
+namespace vd::ac {
+namespace {
+
+TEST(PatchRemoval, TakesOutTheLoaderAndTheFolderAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;  // "name=bytes"; a name ending in "/" is a folder
+        std::string report;              // with "<game>" for the game folder
+    };
+    const Case cases[] = {
+        {"both",
+         {"dwrite.dll=MZ", "extension/config/data_manifest.ini=VERSION=1"},
+         "removed <game>/dwrite.dll, <game>/extension"},
+        {"loader only", {"dwrite.dll=MZ"}, "removed <game>/dwrite.dll"},
+        {"folder only", {"extension/x.ini=1"}, "removed <game>/extension"},
+        {"nothing", {"content/cars/abc/data.acd=x"}, "there was nothing of it there"},
+        {"a folder named like the loader", {"dwrite.dll/inside=x"}, "there was nothing of it there"},
+    };
+    for (const Case& c : cases) {
+        platform::TempFolder temp;
+        for (std::string_view f : c.files) {
+            const auto eq = f.find('=');
+            temp.write(f.substr(0, eq), f.substr(eq + 1));
+        }
+        const std::string game = temp.path();
+        std::string expected = c.report;
+        for (auto at = expected.find("<game>"); at != std::string::npos; at = expected.find("<game>"))
+            expected.replace(at, 6, game);
+        EXPECT_EQ(remove_shader_patch(game), (PatchReport{expected, true})) << c.name;
+        EXPECT_NE(platform::file_kind(temp / "content"), platform::FileKind::File) << c.name;
+    }
+    EXPECT_FALSE(remove_shader_patch(std::nullopt).good);
+
+    // A link named extension goes as a link; what it points at stays.
+    platform::TempFolder temp;
+    const std::string sentinel = temp.write("elsewhere/keep.txt", "keep");
+    temp.make_folder("game");
+    std::filesystem::create_directory_symlink(temp / "elsewhere", temp / "game/extension");
+    EXPECT_EQ(remove_shader_patch(temp / "game").text, "removed " + temp / "game/extension");
+    EXPECT_EQ(platform::file_kind(sentinel), platform::FileKind::File);
+}
+
+TEST(PatchModules, APressWritesTheUsersCopy) {
+    platform::TempFolder temp;
+    const std::string docs = temp.path();
+    const PatchModule& weather = k_patch_modules[0];
+    const std::string file = patch_override_file(docs, weather.file);
+
+    const ModulePress none = press_module(std::nullopt, weather, PatchToggle::NotStated);
+    EXPECT_FALSE(none.report.good);
+    EXPECT_FALSE(none.state);
+
+    temp.write("cfg/extension/weather_fx.ini", "[OTHER]\nKEEP=1\n[BASIC]\nSPEED=2\n");
+    ModulePress on = press_module(docs, weather, PatchToggle::NotStated);
+    EXPECT_EQ(on.report,
+              (PatchReport{"WeatherFX on \u2014 the game picks it up the next time it starts", true}));
+    EXPECT_EQ(on.state, PatchToggle::On);
+    EXPECT_EQ(patch_module_state("/nowhere", docs, weather.file), PatchToggle::On);
+    ModulePress off = press_module(docs, weather, PatchToggle::On);
+    EXPECT_EQ(off.state, PatchToggle::Off);
+    const std::string text = platform::read_file(file).value();
+    EXPECT_NE(text.find("KEEP=1"), std::string::npos);
+    EXPECT_NE(text.find("SPEED=2"), std::string::npos);
+    EXPECT_EQ(read_enabled_switch(text), PatchToggle::Off);
+
+    // A copy that is not text is left as it was; a folder that is a file fails without a new state.
+    const std::string binary = temp.write("cfg/extension/rain_fx.ini", std::string("\xff\xfe\0\x01", 4));
+    const ModulePress kept = press_module(docs, k_patch_modules[1], PatchToggle::Off);
+    EXPECT_FALSE(kept.report.good);
+    EXPECT_TRUE(kept.report.text.starts_with(binary)) << kept.report.text;
+    EXPECT_EQ(platform::read_file(binary).value(), std::string("\xff\xfe\0\x01", 4));
+    platform::TempFolder blocked;
+    blocked.write("cfg/extension", "a file");
+    const ModulePress failed = press_module(blocked.path(), weather, PatchToggle::Off);
+    EXPECT_FALSE(failed.report.good);
+    EXPECT_FALSE(failed.state);
 }
 
 }  // namespace
