@@ -16,11 +16,12 @@ using test::HttpStandIn;
 
 const std::string k_marked = std::string("MZ\x90\0bridge", 10) + "MEMLINK-VERSION=0.7.0;tail";
 
-BridgeFetchSetup quick_setup() {
+// Waits long enough for a loaded machine; `wait` short only where a stall is the point.
+BridgeFetchSetup quick_setup(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
     BridgeFetchSetup setup;
     setup.seconds_since_epoch = [] { return std::int64_t{1'800'000'000}; };
-    setup.wait = std::chrono::milliseconds(400);
-    setup.download_total = std::chrono::seconds(5);
+    setup.wait = wait;
+    setup.download_total = std::chrono::seconds(60);
     return setup;
 }
 
@@ -60,7 +61,9 @@ TEST(BridgeFetch, InstallsBesideTheProgramKeepingThePreviousOne) {
     TempFolder folder;
     const std::string target = folder / "program/memlink.exe";
     const auto install = [&](std::string path, BridgePackaging packaging, std::string tag = "0.7.0") {
-        return install_bridge_download({tag, server.address(path), 0, packaging}, target, quick_setup());
+        const auto wait =
+            path == "/stalled" ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10'000);
+        return install_bridge_download({tag, server.address(path), 0, packaging}, target, quick_setup(wait));
     };
 
     ASSERT_EQ(install("/memlink.zip", BridgePackaging::Zip).value(), target);  // the folder is made

@@ -4,65 +4,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
 #include "app/app.h"
 #include "app/online_page/join.h"
 #include "app/online_page/server_list.h"
-#include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "started_game.h"
 
 namespace vd::app {
 namespace {
 
-using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class StartingOs : public platform::FakeOs {
-  public:
-    Result<std::uint32_t> start_detached(const platform::StartRequest& request) override {
-        return platform::real_os().start_detached(request);
-    }
-};
-
-std::optional<std::string> wait_for_file(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (platform::file_kind(path) == platform::FileKind::File) {
-            if (auto text = platform::read_file(path)) return *text;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-}
-
 TEST(OnlineJoin, AListedServerStartsTheGameOnItsRaceAndHttpPorts) {
-    platform::TempFolder root;
-    StartingOs os;
-    const std::string game = root.make_folder("game");
-    const std::string tests = std::string(platform::parent_folder(platform::real_os().own_executable()));
-    ASSERT_TRUE(
-        platform::copy_file(platform::join(tests, VD_FAKE_GAME_NAME), platform::join(game, "acs.exe")));
-    std::optional<std::string> configured;
-#ifdef _WIN32
-    configured = root.make_folder("Documents");
-    const std::string documents = *configured;
-#else
-    os.set_steam_folder(root.make_folder("steam"));
-    const std::string documents =
-        root.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
-    root.write("steam/steamapps/common/Proton 9.0/toolmanifest.vdf",
-               "\"manifest\"\n{\n  \"version\" \"2\"\n  \"commandline\" \"/proton %verb%\"\n}\n");
-    const std::string proton =
-        root.write("steam/steamapps/common/Proton 9.0/proton", "#!/bin/sh\nexec \"$2\"\n");
-    std::filesystem::permissions(proton, std::filesystem::perms::owner_all);
-#endif
-    root.write("game/race_ini.where", platform::join(documents, "Assetto Corsa/cfg/race.ini"));
+    test::StartedGame world;
+    auto& os = world.os;
+    const std::string& game = world.game;
+    const std::optional<std::string> configured = world.configured_documents;
 
     App app;
     app.os = &os;
@@ -103,7 +63,7 @@ TEST(OnlineJoin, AListedServerStartsTheGameOnItsRaceAndHttpPorts) {
     EXPECT_EQ(app.session.remote, std::nullopt);
     EXPECT_EQ(app.session.password, "");
 
-    const std::optional<std::string> started = wait_for_file(platform::join(game, "started.txt"));
+    const std::optional<std::string> started = world.started();
     ASSERT_TRUE(started) << "the game did not start";
     const std::string ini = started->substr(started->find("race.ini\n"));
     EXPECT_THAT(ini, HasSubstr("\nTRACK=vd_ring\nCONFIG_TRACK=gp\n"));

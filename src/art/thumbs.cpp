@@ -191,6 +191,11 @@ ImVec4 cover_uv(float tex_w, float tex_h, float rect_w, float rect_h) {
     return {0.5f - span_u / 2, 0.5f - span_v / 2, 0.5f + span_u / 2, 0.5f + span_v / 2};
 }
 
+ImU32 picture_tint(float opacity) {
+    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
+    return kit::straight_rgba32(kit::Colour{g, g, g, g});
+}
+
 std::uint8_t thumbnail_tint(float opacity, bool dimmed) {
     const float g = opacity * (dimmed ? 0.7f : 1.0f) * 255.0f + 0.5f;
     if (!(g > 0)) return 0;

@@ -144,6 +144,9 @@ inline constexpr int k_thumbnails_per_frame = 6;
 // cropping it around the centre: {u0, v0, u1, v1}. The whole picture when any side is 0 or less.
 ImVec4 cover_uv(float tex_w, float tex_h, float rect_w, float rect_h);
 
+// The tint that draws a picture at `opacity` (0..1): white with every channel at that strength.
+ImU32 picture_tint(float opacity);
+
 // The grey level a thumbnail is tinted with: opacity x (0.7 when dimmed) x 255, rounded, 0..255.
 std::uint8_t thumbnail_tint(float opacity, bool dimmed);
 

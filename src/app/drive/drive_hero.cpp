@@ -57,15 +57,10 @@ void choose_livery(App& app, std::size_t index) {
 
 namespace {
 
-ImU32 tint(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 void paint_cover(ImDrawList& painter, const ImRect& area, const art::Texture& texture, float opacity) {
     const ImVec4 uv = art::cover_uv(static_cast<float>(texture.width), static_cast<float>(texture.height),
                                     area.GetWidth(), area.GetHeight());
-    painter.AddImage(texture.id, area.Min, area.Max, {uv.x, uv.y}, {uv.z, uv.w}, tint(opacity));
+    painter.AddImage(texture.id, area.Min, area.Max, {uv.x, uv.y}, {uv.z, uv.w}, art::picture_tint(opacity));
 }
 
 void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const ac::CarEntry& car) {
@@ -165,7 +160,7 @@ void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry>
         if (auto badge = app.thumbnails->texture_for(art::car_badge_path(*game_folder, car.id),
                                                      art::ThumbSize::Thumb)) {
             const ImVec2 min{x0 + 26, y0 + 30 + o - 11};
-            painter.AddImage(badge->id, min, min + ImVec2(22, 22), {0, 0}, {1, 1}, tint(a));
+            painter.AddImage(badge->id, min, min + ImVec2(22, 22), {0, 0}, {1, 1}, art::picture_tint(a));
             brand_x = x0 + 56;
         }
     }

@@ -55,11 +55,6 @@ void press_all_chip(DrivePageState& page) {
 
 namespace {
 
-ImU32 tint(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 void draw_circuit_card(App& app, const ImRect& card, const std::string& game_folder,
                        const ac::Catalogue& catalogue) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
@@ -78,7 +73,7 @@ void draw_circuit_card(App& app, const ImRect& card, const std::string& game_fol
                 art::cover_uv(static_cast<float>(preview->width), static_cast<float>(preview->height),
                               card.GetWidth(), card.GetHeight());
             painter.AddImageRounded(preview->id, card.Min, card.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                                    tint(0.3f * f), kit::card_look(0).radius);
+                                    art::picture_tint(0.3f * f), kit::card_look(0).radius);
         }
     }
     Colour bottom = kit::scaled(kit::theme_colour(Slot::background), 0.9f);
@@ -108,7 +103,7 @@ void draw_circuit_card(App& app, const ImRect& card, const std::string& game_fol
                                      centre + half + ImVec2(grow, grow), {0, 0}, {1, 1},
                                      kit::straight_rgba32(glow));
                 }
-                painter.AddImage(art->id, centre - half, centre + half, {0, 0}, {1, 1}, tint(f));
+                painter.AddImage(art->id, centre - half, centre + half, {0, 0}, {1, 1}, art::picture_tint(f));
             }
         }
     }

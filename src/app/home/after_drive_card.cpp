@@ -11,10 +11,9 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
-#include "app/companions_page/companions_page.h"
+#include "app/home/home_page.h"
 #include "app/layer.h"
 #include "app/media/records.h"
-#include "instance/outside_programs.h"
 #include "kit/button.h"
 #include "kit/icons.h"
 #include "kit/text.h"
@@ -76,21 +75,7 @@ float debrief_height(std::size_t findings) {
 }
 
 void apply_debrief_outcome(App& app, const DebriefOutcome& outcome) {
-    if (outcome.engineer) {
-        if (!app.engineer_path) {
-            if (app.os) {
-                if (auto opened = instance::open_web_page(*app.os, k_engineer_site); !opened) {
-                    app.launch_message = opened.error().text;
-                }
-            }
-        } else if (app.kept.mention_the_engineer && app.kept.start_engineer_with_game) {
-            app.page = Page::Companions;
-        } else {
-            app.kept.mention_the_engineer = true;
-            app.kept.start_engineer_with_game = true;
-            kept::save_settings(app.data_folder, app.kept);
-        }
-    }
+    if (outcome.engineer) press_engineer(app);
     if (outcome.page) {
         app.page = *outcome.page;
         app.debrief.reset();

@@ -32,11 +32,6 @@ Colour at(Slot slot, float opacity) {
     return kit::scaled(kit::theme_colour(slot), opacity);
 }
 
-ImU32 white(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 void paint_left_centred(ImDrawList& painter, ImVec2 at_point, std::string_view text, kit::TextStyle style,
                         Colour colour) {
     const ImVec2 size = kit::text_size(text, style);
@@ -52,7 +47,7 @@ void paint_right_centred(ImDrawList& painter, ImVec2 at_point, std::string_view 
 void paint_cover(ImDrawList& painter, const ImRect& area, const art::Texture& texture, float opacity) {
     const ImVec4 uv = art::cover_uv(static_cast<float>(texture.width), static_cast<float>(texture.height),
                                     area.GetWidth(), area.GetHeight());
-    painter.AddImage(texture.id, area.Min, area.Max, {uv.x, uv.y}, {uv.z, uv.w}, white(opacity));
+    painter.AddImage(texture.id, area.Min, area.Max, {uv.x, uv.y}, {uv.z, uv.w}, art::picture_tint(opacity));
 }
 
 Colour tone_colour(LineTone tone, float v) {
@@ -86,7 +81,7 @@ void paint_glint(ImDrawList& painter, const ImRect& hero) {
     const float half = 0.12f * w;
     const float k = 0.45f * hero.GetHeight();
     const ImU32 clear = IM_COL32(0, 0, 0, 0);
-    const ImU32 light = white(a);
+    const ImU32 light = art::picture_tint(a);
     const ImVec2 b0{c - half, hero.Max.y}, b1{c, hero.Max.y}, b2{c + half, hero.Max.y};
     const ImVec2 t0{c - half + k, hero.Min.y}, t1{c + k, hero.Min.y}, t2{c + half + k, hero.Min.y};
     const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();

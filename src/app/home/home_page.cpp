@@ -203,6 +203,22 @@ HomeView make_home_view(App& app) {
     return view;
 }
 
+void press_engineer(App& app) {
+    if (!app.engineer_path) {
+        if (app.os) {
+            if (auto opened = instance::open_web_page(*app.os, k_engineer_site); !opened) {
+                app.launch_message = opened.error().text;
+            }
+        }
+    } else if (app.kept.mention_the_engineer && app.kept.start_engineer_with_game) {
+        app.page = Page::Companions;
+    } else {
+        app.kept.mention_the_engineer = true;
+        app.kept.start_engineer_with_game = true;
+        kept::save_settings(app.data_folder, app.kept);
+    }
+}
+
 void apply_home_action(App& app, const HomeAction& action) {
     switch (action.kind) {
         case HomeActionKind::Drive:
@@ -225,19 +241,7 @@ void apply_home_action(App& app, const HomeAction& action) {
             app.page = Page::Drive;
             break;
         case HomeActionKind::Engineer:
-            if (!app.engineer_path) {
-                if (app.os) {
-                    if (auto opened = instance::open_web_page(*app.os, k_engineer_site); !opened) {
-                        app.launch_message = opened.error().text;
-                    }
-                }
-            } else if (app.kept.mention_the_engineer && app.kept.start_engineer_with_game) {
-                app.page = Page::Companions;
-            } else {
-                app.kept.mention_the_engineer = true;
-                app.kept.start_engineer_with_game = true;
-                kept::save_settings(app.data_folder, app.kept);
-            }
+            press_engineer(app);
             break;
         case HomeActionKind::None:
             break;

@@ -129,4 +129,8 @@ HomeView make_home_view(App& app);
 HomeAction draw_home_page(art::TextureCache* thumbnails, const HomeView& view);
 void apply_home_action(App& app, const HomeAction& action);
 
+// What the engineer's tile (and the after-drive card's engineer button) does: without an engineer, its
+// web page; with one that starts with the game, COMPANIONS; otherwise it is set to start with the game.
+void press_engineer(App& app);
+
 }  // namespace vd::app

@@ -120,11 +120,6 @@ using kit::Slot;
 
 namespace {
 
-ImU32 tint(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 // The livery thumbnails; the one clicked, if any.
 std::optional<std::size_t> livery_strip(App& app, ImDrawList& painter, const DetailLiveries& pick, float x,
                                         float top, float inner_width, float a) {
@@ -144,8 +139,8 @@ std::optional<std::size_t> livery_strip(App& app, ImDrawList& painter, const Det
             if (auto texture = app.thumbnails->texture_for(pick.previews[j], art::ThumbSize::Thumb)) {
                 const ImVec4 uv = art::cover_uv(static_cast<float>(texture->width),
                                                 static_cast<float>(texture->height), 54, 32);
-                painter.AddImageRounded(texture->id, cell.Min, cell.Max, {uv.x, uv.y}, {uv.z, uv.w}, tint(a),
-                                        radius);
+                painter.AddImageRounded(texture->id, cell.Min, cell.Max, {uv.x, uv.y}, {uv.z, uv.w},
+                                        art::picture_tint(a), radius);
             }
         }
         if (j == pick.shown) {
@@ -198,7 +193,7 @@ LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string&
         if (badge) {
             const ImVec2 centre{x + 10, y + 6};
             painter.AddImage(badge->id, centre - ImVec2(11, 11), centre + ImVec2(11, 11), {0, 0}, {1, 1},
-                             tint(a));
+                             art::picture_tint(a));
         }
         kit::paint_small_heading(painter, {badge ? x + 30 : x, y}, kit::shown_text(car.brand));
         y += 22;

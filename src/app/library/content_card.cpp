@@ -36,11 +36,6 @@ CardClick card_click_at(const ImRect& card, std::optional<ImVec2> pointer) {
 
 namespace {
 
-ImU32 tint(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 std::optional<art::Texture> ready(art::TextureCache* textures, const std::optional<std::string>& path) {
     if (!textures || !path) return std::nullopt;
     return textures->texture_for(*path, art::ThumbSize::Thumb);
@@ -73,7 +68,7 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
             art::cover_uv(static_cast<float>(picture->width), static_cast<float>(picture->height),
                           grown.GetWidth(), grown.GetHeight());
         painter.AddImage(picture->id, grown.Min, grown.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                         tint((0.82f + 0.18f * std::max(h, s)) * a));
+                         art::picture_tint((0.82f + 0.18f * std::max(h, s)) * a));
     }
     if (card.outline && !card.outline->points.empty()) {
         const ImRect inner{band.Min + ImVec2(16, 16), band.Max - ImVec2(16, 16)};
@@ -87,14 +82,14 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
             const float scale = std::min(inner.GetWidth() / tw, inner.GetHeight() / th);
             const ImVec2 size{tw * scale, th * scale};
             const ImVec2 at = inner.GetCenter() - size * 0.5f;
-            painter.AddImage(art->id, at, at + size, {0, 0}, {1, 1}, tint(a));
+            painter.AddImage(art->id, at, at + size, {0, 0}, {1, 1}, art::picture_tint(a));
         }
     }
     if (auto badge = ready(textures, card.badge)) {
         const ImVec2 centre = c.Min + ImVec2(22, 22);
         painter.AddCircleFilled(centre, 15, IM_COL32(0, 0, 0, 120));
         painter.AddImage(badge->id, centre - ImVec2(10, 10), centre + ImVec2(10, 10), {0, 0}, {1, 1},
-                         tint(a));
+                         art::picture_tint(a));
     }
     Colour fade_to = kit::scaled(kit::surface_colour(), 0.86f);
     fade_to.a = 219;

@@ -58,11 +58,6 @@ using kit::Slot;
 
 namespace {
 
-ImU32 tint(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 std::optional<art::Texture> large(art::TextureCache* textures, const std::optional<std::string>& path) {
     if (!textures || !path) return std::nullopt;
     return textures->texture_for(*path, art::ThumbSize::Full);
@@ -81,7 +76,8 @@ void draw_detail_image(art::TextureCache* textures, const ImRect& rect,
         const ImVec4 uv =
             art::cover_uv(static_cast<float>(texture->width), static_cast<float>(texture->height),
                           rect.GetWidth(), rect.GetHeight());
-        painter.AddImage(texture->id, rect.Min, rect.Max, {uv.x, uv.y}, {uv.z, uv.w}, tint(opacity));
+        painter.AddImage(texture->id, rect.Min, rect.Max, {uv.x, uv.y}, {uv.z, uv.w},
+                         art::picture_tint(opacity));
     }
     if (auto texture = large(textures, art)) {
         const ImRect inner{rect.Min + ImVec2(24, 24), rect.Max - ImVec2(24, 24)};
@@ -91,7 +87,7 @@ void draw_detail_image(art::TextureCache* textures, const ImRect& rect,
             const float scale = std::min(inner.GetWidth() / tw, inner.GetHeight() / th);
             const ImVec2 size{tw * scale, th * scale};
             const ImVec2 at = inner.GetCenter() - size * 0.5f;
-            painter.AddImage(texture->id, at, at + size, {0, 0}, {1, 1}, tint(opacity));
+            painter.AddImage(texture->id, at, at + size, {0, 0}, {1, 1}, art::picture_tint(opacity));
         }
     }
     kit::paint_vertical_gradient(painter, {{rect.Min.x, rect.Max.y - 40}, rect.Max}, kit::k_transparent,

@@ -27,11 +27,6 @@ using kit::Slot;
 
 namespace {
 
-ImU32 tint(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 void add_space(float points) {
     ImGui::Dummy({0, std::max(points - ImGui::GetStyle().ItemSpacing.y, 0.0f)});
 }
@@ -93,7 +88,7 @@ void screenshot_rows(App& app, const std::vector<ac::MediaFile>& shots) {
                                                         static_cast<float>(texture->height), cell.GetWidth(),
                                                         cell.GetHeight());
                         painter.AddImageRounded(texture->id, cell.Min, cell.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                                                tint(e), kit::card_look(0).radius);
+                                                art::picture_tint(e), kit::card_look(0).radius);
                     }
                 }
                 if (hover > 0.01f) {

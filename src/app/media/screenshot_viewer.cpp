@@ -52,11 +52,6 @@ namespace {
 
 using kit::Colour;
 
-ImU32 tint(float opacity) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
-    return kit::straight_rgba32(Colour{g, g, g, g});
-}
-
 struct Arrow {
     ImVec2 centre;
     float d = 1;  // -1 previous, +1 next
@@ -104,7 +99,8 @@ void draw_screenshot_viewer(App& app, float screen_width, float screen_height) {
                 const float scale = std::min(box.x / tw, box.y / th) * (0.96f + 0.04f * f);
                 const ImVec2 half{tw * scale / 2, th * scale / 2};
                 const ImVec2 centre = screen.GetCenter();
-                painter.AddImage(texture->id, centre - half, centre + half, {0, 0}, {1, 1}, tint(f));
+                painter.AddImage(texture->id, centre - half, centre + half, {0, 0}, {1, 1},
+                                 art::picture_tint(f));
             }
         }
     }
