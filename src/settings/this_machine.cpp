@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "base/text.h"
 #include "games/assetto_corsa/csp.h"
+#include "settings/bridge_section.h"
 #include "settings/rows.h"
 
 namespace vd::settings {
@@ -28,7 +29,8 @@ void draw_this_machine_view(app::App& app) {
     settings_section("WHO IS DRIVING", [&] {
         value_row("STEAM", facts->steam_user ? std::optional(facts->steam_user->persona_name) : std::nullopt);
     });
-    // THE BRIDGE goes here.
+    bool bridge_fetch_requested = false;
+    if (app.os) settings_section("THE BRIDGE", [&] { bridge_fetch_requested = bridge_section(*app.os); });
     settings_section("CUSTOM SHADERS PATCH", [&] {
         const ac::ShaderPatchState patch = facts->patch.value_or(ac::ShaderPatchState{});
         value_row("STATE", ac::shader_patch_state_text(patch));
@@ -47,6 +49,10 @@ void draw_this_machine_view(app::App& app) {
             value_row("LAST PRESS", *app.machine_last_press);
         }
     });
+    if (bridge_fetch_requested && app.os) {
+        app.machine_last_press = fetch_bridge(*app.os, updater::machine_bridge_fetch_setup());
+        app.machine_check.start(*app.os, facts->game_folder, app.documents_override);
+    }
 }
 
 }  // namespace vd::settings
