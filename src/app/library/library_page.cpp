@@ -12,7 +12,7 @@
 
 #include "app/app.h"
 #include "app/drive/drive_lists.h"
-#include "app/library/add_content_panel.h"
+#include "app/library/add_content.h"
 #include "app/library/car_detail.h"
 #include "app/library/content_card.h"
 #include "app/library/library_actions.h"
@@ -204,15 +204,11 @@ void draw_library_page(App& app, const std::shared_ptr<const ac::Catalogue>& cat
         case LibraryView::Replays:
             draw_media_view(app, library.view == LibraryView::Screenshots);
             break;
-        case LibraryView::AddContent: {
-            std::optional<std::string> car_id;
-            if (app.chosen_car && *app.chosen_car < shown.cars.size())
-                car_id = shown.cars[*app.chosen_car].id;
+        case LibraryView::AddContent:
             ImGui::BeginChild("library-add-content");
-            add_content_panel(app, shown.game_folder, car_id);
+            draw_mods_section(app);
             ImGui::EndChild();
             break;
-        }
     }
     apply_library_action(app, action);
 }
