@@ -15,6 +15,12 @@ namespace {
 
 class MainFrame : public kit::WidgetGui {
   protected:
+    // HOME asks for the server list: a closed local port answers at once, and the test waits for that
+    // answer, so no request is still starting while the program ends.
+    MainFrame() { app.kept.lobby = {"127.0.0.1:9"}; }
+    ~MainFrame() override {
+        if (app.online.fetch) (void)app.online.fetch->receive_for(std::chrono::seconds(60));
+    }
     App app;
     chrome::Gui gui{nullptr};
     void draw() {
