@@ -86,7 +86,7 @@ TEST(Liveries, ListedOncePerCarKeepingTheSessionsLiveryWhenTheCarHasIt) {
     EXPECT_EQ(app.session.skin, "b_blue");
     EXPECT_EQ(list.previews,
               (std::vector<std::optional<std::string>>{
-                  std::nullopt, game / "content/cars/vd_gt/skins/b_blue/preview.jpg", std::nullopt}));
+                  std::nullopt, game.path() + "/content/cars/vd_gt/skins/b_blue/preview.jpg", std::nullopt}));
 
     // The same car again reads no disk: a livery added since is not listed yet.
     game.write("content/cars/vd_gt/skins/0_new/x", "");

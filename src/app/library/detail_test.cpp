@@ -58,12 +58,14 @@ TEST(CarDetail, LiveriesAreReadOncePerShownCar) {
     std::optional<DetailLiveries> pick;
     EXPECT_TRUE(refresh_livery_pick(pick, game.path(), "a"));
     ASSERT_TRUE(pick);
-    EXPECT_EQ(pick->previews, (std::vector<std::string>{game / "content/cars/a/skins/a_blue/preview.jpg",
-                                                        game / "content/cars/a/skins/b_red/preview.png"}));
+    EXPECT_EQ(pick->previews,
+              (std::vector<std::string>{game.path() + "/content/cars/a/skins/a_blue/preview.jpg",
+                                        game.path() + "/content/cars/a/skins/b_red/preview.png"}));
     pick->shown = 1;
     EXPECT_FALSE(refresh_livery_pick(pick, game.path(), "a"));
     EXPECT_EQ(pick->shown, 1u);
-    EXPECT_EQ(detail_hero_picture(*pick, "catalogue.png"), game / "content/cars/a/skins/b_red/preview.png");
+    EXPECT_EQ(detail_hero_picture(*pick, "catalogue.png"),
+              game.path() + "/content/cars/a/skins/b_red/preview.png");
 
     EXPECT_TRUE(refresh_livery_pick(pick, game.path(), "b"));
     EXPECT_EQ(pick->previews.size(), 1u);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -162,9 +163,11 @@ TEST(PatchRemoval, TakesOutTheLoaderAndTheFolderAndNothingElse) {
             temp.write(f.substr(0, eq), f.substr(eq + 1));
         }
         const std::string game = temp.path();
+        // "<game>/x" is the game folder joined with x by this system's separator.
+        const std::string in_game = platform::join(game, "x");
         std::string expected = c.report;
-        for (auto at = expected.find("<game>"); at != std::string::npos; at = expected.find("<game>"))
-            expected.replace(at, 6, game);
+        for (auto at = expected.find("<game>/"); at != std::string::npos; at = expected.find("<game>/"))
+            expected.replace(at, 7, in_game.substr(0, in_game.size() - 1));
         EXPECT_EQ(remove_shader_patch(game), (PatchReport{expected, true})) << c.name;
         EXPECT_NE(platform::file_kind(temp / "content"), platform::FileKind::File) << c.name;
     }
@@ -174,8 +177,12 @@ TEST(PatchRemoval, TakesOutTheLoaderAndTheFolderAndNothingElse) {
     platform::TempFolder temp;
     const std::string sentinel = temp.write("elsewhere/keep.txt", "keep");
     temp.make_folder("game");
-    std::filesystem::create_directory_symlink(temp / "elsewhere", temp / "game/extension");
-    EXPECT_EQ(remove_shader_patch(temp / "game").text, "removed " + temp / "game/extension");
+    std::error_code no_links;  // where the system allows links (not under Wine)
+    std::filesystem::create_directory_symlink(std::filesystem::u8path(temp / "elsewhere"),
+                                              std::filesystem::u8path(temp / "game/extension"), no_links);
+    if (no_links) return;
+    EXPECT_EQ(remove_shader_patch(temp / "game").text,
+              "removed " + platform::join(temp / "game", "extension"));
     EXPECT_EQ(platform::file_kind(sentinel), platform::FileKind::File);
 }
 
@@ -206,7 +213,8 @@ TEST(PatchModules, APressWritesTheUsersCopy) {
     const std::string binary = temp.write("cfg/extension/rain_fx.ini", std::string("\xff\xfe\0\x01", 4));
     const ModulePress kept = press_module(docs, k_patch_modules[1], PatchToggle::Off);
     EXPECT_FALSE(kept.report.good);
-    EXPECT_TRUE(kept.report.text.starts_with(binary)) << kept.report.text;
+    EXPECT_TRUE(kept.report.text.starts_with(patch_override_file(docs, k_patch_modules[1].file)))
+        << kept.report.text;
     EXPECT_EQ(platform::read_file(binary).value(), std::string("\xff\xfe\0\x01", 4));
     platform::TempFolder blocked;
     blocked.write("cfg/extension", "a file");

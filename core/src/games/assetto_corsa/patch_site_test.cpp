@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
+
 namespace vd::ac {
 namespace {
 
@@ -32,7 +34,9 @@ TEST(PatchPage, AddressOverrideOnlyWhenItMayBeFetched) {
     EXPECT_EQ(patch_page_address("http://127.0.0.1:8080/patch/"), "http://127.0.0.1:8080/patch/");
     EXPECT_EQ(patch_page_address("http://example.com/patch/"), k_patch_page);
     EXPECT_EQ(patch_page_address("https://\xff/patch/"), k_patch_page);
-    EXPECT_TRUE(patch_archive_path("/data", "0.2.5").ends_with("patch-downloads/csp-0.2.5.zip"));
+    const std::string archive = patch_archive_path("/data", "0.2.5");
+    EXPECT_EQ(platform::file_name(archive), "csp-0.2.5.zip");
+    EXPECT_EQ(platform::file_name(platform::parent_folder(archive)), "patch-downloads");
 }
 
 }  // namespace
