@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
@@ -67,20 +68,41 @@ TEST(CrashNote, AFailingWorkerLeavesTheNoteAndTheProgramRunsOn) {
 
 TEST(CrashNote, FailuresAtOnceLeaveOneWholeNote) {
     platform::TempFolder temp;
-    // Notes long enough that writes would cut into each other if they could.
+    // Notes of different lengths, long enough that writes would cut into each other if they could: a
+    // shorter note written over a longer one in place would leave the longer one's tail behind.
+    const auto report_of = [](char c) {
+        return FailureReport{std::string(static_cast<std::size_t>(c - 'a' + 1) * 24 * 1024, c),
+                             "src/app/app.cpp:1"};
+    };
     std::vector<std::string> notes;
     for (char c = 'a'; c < 'a' + 12; ++c)
-        notes.push_back(crash_note_text({std::string(256 * 1024, c), "src/app/app.cpp:1"}));
+        notes.push_back(crash_note_text(report_of(c)));
+    const auto whole = [&](const std::string& note) {
+        return std::find(notes.begin(), notes.end(), note) != notes.end();
+    };
+    // The program may end at any moment while a note is written (a fault on another thread): whenever
+    // the note is there, it is whole.
+    std::atomic<bool> writing = true;
+    std::atomic<int> seen_cut = 0;
+    std::jthread reader([&] {
+        while (writing) {
+            auto note = platform::read_file(temp / "data/velodeck-crash.txt");
+            if (note && !whole(*note)) ++seen_cut;
+        }
+    });
     std::vector<std::jthread> writers;
     for (char c = 'a'; c < 'a' + 12; ++c) {
-        writers.emplace_back([&temp, c] {
+        writers.emplace_back([&temp, &report_of, c] {
             for (int i = 0; i < 3; ++i)
-                write_crash_note(temp / "data", {std::string(256 * 1024, c), "src/app/app.cpp:1"});
+                write_crash_note(temp / "data", report_of(c));
         });
     }
     writers.clear();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(seen_cut, 0) << "a note was seen cut short or mixed with another";
     const std::string note = note_in(temp);
-    EXPECT_NE(std::find(notes.begin(), notes.end(), note), notes.end()) << note.size() << " bytes";
+    EXPECT_TRUE(whole(note)) << note.size() << " bytes";
     EXPECT_EQ(platform::list_folder(temp / "data")->size(), 1u);
 }
 

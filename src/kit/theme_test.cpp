@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,22 +112,33 @@ TEST(Theme, RadiiAndTimesFollowTheInstalledLooks) {
 }
 
 TEST(Theme, ReadersSeeOneWholeThemeWhileItIsReplaced) {
+    // Two installs that differ in every field; a reader must see one of them whole.
+    const Theme paper{{"Paper", true, Corners::Round, Motion::Off}, palette_by_name("Paper")};
+    const Theme terminal{{"Terminal", false, Corners::Soft, Motion::Full}, palette_by_name("Terminal")};
     ThemeStore store;
-    store.install({"Terminal"});
+    store.install(terminal.looks);
     std::atomic<bool> stop = false;
-    std::thread writer([&] {
+    std::atomic<int> mixed = 0;
+    std::jthread writer([&] {
         for (int i = 0; !stop; ++i)
-            store.install({i % 2 ? "Paper" : "Terminal", false, Corners::Soft});
+            store.install(i % 2 ? paper.looks : terminal.looks);
     });
-    for (int i = 0; i < 20000; ++i) {
-        // The name and the colours of one install: Paper's background only with Paper's name.
-        const Theme t = store.theme();
-        ASSERT_TRUE(t.looks.palette == "Paper" || t.looks.palette == "Terminal");
-        ASSERT_EQ(t.colours[Slot::background].opaque(),
-                  t.looks.palette == "Paper" ? rgb(0xF4F4F0) : rgb(0x0A0A0F));
+    // Several readers, each read copied whole and compared whole: a store that copied without its lock
+    // shows a mixed theme within a few hundred thousand reads.
+    std::vector<std::jthread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200000 && mixed == 0; ++i) {
+                const Theme t = store.theme();
+                if (!(t.looks == paper.looks && t.colours == paper.colours) &&
+                    !(t.looks == terminal.looks && t.colours == terminal.colours))
+                    ++mixed;
+            }
+        });
     }
+    readers.clear();
     stop = true;
-    writer.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 }  // namespace
