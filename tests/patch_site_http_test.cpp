@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "app/app.h"
 #include "app/library/add_content.h"
 #include "app/shaders/patch_builds.h"
 #include "games/assetto_corsa/csp.h"
 #include "games/assetto_corsa/patch_site.h"
 #include "http_stand_in.h"
+#include "kit/widget_test_gui.h"
+#include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"
 #include "zip/zip_forge.h"
@@ -161,6 +166,19 @@ TEST(PatchFetch, FailuresNameWhatFailed) {
         EXPECT_FALSE(fetch.archive_left("2.2"));
     }
     {
+        // The build's address moved to plain http on another machine: not followed, nothing written.
+        HttpStandIn elsewhere("127.0.0.2");
+        elsewhere.serve("/build/", 200, patch_zip(k_smallest_patch_build + 10));
+        server.redirect("/moved/", elsewhere.address("/build/"));
+        Fetch fetch;
+        const PatchFetchOutcome got = fetch.run(server.address("/moved/"), "2.4");
+        EXPECT_FALSE(got.good);
+        EXPECT_TRUE(got.text.starts_with(server.address("/moved/") + "?get=2.4 could not be reached: "))
+            << got.text;
+        EXPECT_TRUE(elsewhere.requests().empty());
+        EXPECT_FALSE(fetch.archive_left("2.4"));
+    }
+    {
         // Nowhere to keep the archive: the data folder is a file.
         Fetch fetch;
         fetch.data = fetch.temp.write("data-file", "x");
@@ -239,6 +257,100 @@ TEST(AddContent, InstallIsOfferedWhenTheItemHasSomewhereToGo) {
     EXPECT_EQ(fetching_text("0.2.5", 0), "fetching 0.2.5 \u2014 it is a hundred megabytes");
     EXPECT_EQ(fetching_text("0.2.5", 3u << 20),
               "fetching 0.2.5 \u2014 it is a hundred megabytes, 3 MB so far");
+}
+
+}  // namespace
+}  // namespace vd::app
+
+namespace vd::app {
+namespace {
+
+// The GET A BUILD card drawn frame after frame, its buttons pressed with the pointer, against a stand-in
+// site that serves its page and, behind "?get=", a build.
+class GetABuildCard : public kit::WidgetGui {
+  protected:
+    GetABuildCard() {
+        server.serve_by_query("/patch/", {{"", R"(<a href="?info=0.2.5">a</a> <a href="?info=0.2.6">b</a>)"
+                                               R"( <a href="?get=0.2.5">recommended</a>)"},
+                                          {"get=0.2.5", ac::patch_zip(ac::k_smallest_patch_build + 100)}});
+        os.set_env("VELODECK_PATCH_SITE", server.address("/patch/"));
+        app.os = &os;
+        app.data_folder = temp.make_folder("data");
+    }
+    // One frame of the App: the answers taken, then the card drawn where the page puts it.
+    void draw() {
+        frame([&] {
+            poll_patch_builds(app.patch_builds);
+            ImGui::SetCursorScreenPos({10, 10});
+            if (draw_patch_builds_section(app, game)) ++touched;
+            ImGui::PushID("GET A BUILD");
+            wanted_id = ImGui::GetID(wanted.data(), wanted.data() + wanted.size());
+            ImGui::PopID();
+        });
+    }
+    // Sweeps the pointer down the card's left side; true with the pointer on the button labelled `label`.
+    bool point_at(std::string_view label) {
+        wanted = label;
+        for (float y = 10; y < 590; y += 4) {
+            pointer(60, y);
+            draw();
+            if (ImGui::GetCurrentContext()->HoveredId == wanted_id) return true;
+        }
+        return false;
+    }
+    void press(std::string_view label) {
+        ASSERT_TRUE(point_at(label)) << label;
+        button(true);
+        draw();
+        button(false);
+        draw();
+    }
+    // Draws while a worker runs, as the busy row keeps the window drawing.
+    void draw_while_busy() {
+        for (int i = 0; i < 1000; ++i) {
+            const PatchBuildsState& state = app.patch_builds.state;
+            if (!std::holds_alternative<PatchAsking>(state) && !std::holds_alternative<PatchFetching>(state))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            draw();
+        }
+    }
+
+    test::HttpStandIn server;
+    platform::FakeOs os;
+    platform::TempFolder temp;
+    App app;
+    std::optional<std::string> game;
+    std::string_view wanted = "-";
+    ImGuiID wanted_id = 0;
+    int touched = 0;
+};
+
+TEST_F(GetABuildCard, SeeWhatIsOfferedThenInstallItEndsInLastPress) {
+    EXPECT_FALSE(point_at("SEE WHAT IS OFFERED")) << "no game folder: only the hint and the warning";
+    game = temp.make_folder("game");
+
+    press("SEE WHAT IS OFFERED");
+    draw_while_busy();
+    ASSERT_TRUE(std::holds_alternative<PatchOffered>(app.patch_builds.state));
+    EXPECT_EQ(app.patch_builds.chosen, "0.2.5") << "the recommended build, not the newest";
+    EXPECT_FALSE(point_at("SEE WHAT IS OFFERED")) << "offered: INSTALL IT instead";
+
+    press("INSTALL IT");
+    ASSERT_TRUE(std::holds_alternative<PatchFetching>(app.patch_builds.state));
+    // The game is lost while the build comes: the card hides all, and keeps the news for later.
+    const std::string folder = *std::exchange(game, std::nullopt);
+    draw_while_busy();
+    ASSERT_TRUE(std::holds_alternative<PatchIdle>(app.patch_builds.state));
+    EXPECT_EQ(app.patch_builds.last_press, "0.2.5 installed into " + folder);
+    EXPECT_FALSE(point_at("SEE WHAT IS OFFERED"));
+    EXPECT_EQ(touched, 0);
+    game = folder;
+    draw();
+    EXPECT_EQ(touched, 1) << "the page is told once to look at the game folder again";
+    EXPECT_EQ(ac::detect_shader_patch(folder).version, "0.2.5");
+    EXPECT_TRUE(point_at("SEE WHAT IS OFFERED")) << "asking again is possible once the fetch has reported";
+    EXPECT_EQ(touched, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -170,6 +171,36 @@ void HttpStandIn::redirect(std::string path, std::string target, int status) {
             response.status = status;
             response.set_header("Location", target);
         });
+}
+
+void HttpStandIn::serve_by_query(std::string path, std::map<std::string, std::string> bodies) {
+    state_->server->Get(
+        path, [bodies = std::move(bodies)](const httplib::Request& request, httplib::Response& response) {
+            std::string query;
+            if (!request.params.empty())
+                query = request.params.begin()->first + "=" + request.params.begin()->second;
+            const auto found = bodies.find(query);
+            if (found == bodies.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(found->second, "application/octet-stream");
+        });
+}
+
+void HttpStandIn::serve_generated(std::string path, std::uint64_t size) {
+    state_->server->Get(path, [size](const httplib::Request&, httplib::Response& response) {
+        auto block = std::make_shared<std::string>(std::size_t{1} << 16, '\0');
+        for (std::size_t i = 0; i < block->size(); ++i)
+            (*block)[i] = static_cast<char>(i * 131 + 7);
+        response.set_content_provider(
+            static_cast<std::size_t>(size), "application/octet-stream",
+            [block, size](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(block->size(), size - offset));
+                return sink.write(block->data(), n);
+            });
+    });
 }
 
 std::vector<SeenRequest> HttpStandIn::requests() const {

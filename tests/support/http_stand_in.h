@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ class HttpStandIn {
     // Announces `announced` bytes, sends `first_bytes` and closes the connection.
     void serve_cut(std::string path, std::string first_bytes, std::uint64_t announced);
     void redirect(std::string path, std::string target, int status = 302);
+    // Answers by the request's query ("get=0.2.5"; "" for none) with 200 and that body; any other
+    // query gets a 404.
+    void serve_by_query(std::string path, std::map<std::string, std::string> bodies);
+    // `size` bytes of a repeating pattern, made as they are sent, so a large body costs no memory here.
+    void serve_generated(std::string path, std::uint64_t size);
 
     std::vector<SeenRequest> requests() const;
 

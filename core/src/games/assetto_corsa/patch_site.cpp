@@ -63,19 +63,20 @@ Result<PatchVersions> ask_page(const std::string& page, std::chrono::millisecond
     return found;
 }
 
-// Everything after the request: write the body, check it, install it.
-PatchFetchOutcome fetch_and_install(const PatchFetchJob& job) {
-    const auto failed = [](std::string text) { return PatchFetchOutcome{std::move(text), false}; };
+}  // namespace
+
+// The file is made only once the site has answered with the build.
+Result<std::string> download_patch_archive(const PatchFetchJob& job) {
     const std::string archive = patch_archive_path(job.data_folder, job.version);
     const std::string folder(platform::parent_folder(archive));
     // The seam's text reads "{path}: {error}".
-    if (auto made = platform::create_folders(folder); !made) return failed(made.error().text);
-    const std::string address = fmt::format("{}?get={}", job.page, job.version);
+    if (auto made = platform::create_folders(folder); !made) return std::unexpected(made.error());
+    const std::string address = patch_build_address(job.page, job.version);
 
     net::HttpSettings settings = site_settings(job.timeout);
     settings.body_limit = std::uint64_t{1} << 40;
     auto client = net::make_http_client(std::move(settings));
-    if (!client) return failed(client.error().text);
+    if (!client) return std::unexpected(client.error());
 
     std::optional<platform::OutputFile> file;
     std::optional<std::string> file_failure;  // creating or writing the archive, with its own text
@@ -102,18 +103,29 @@ PatchFetchOutcome fetch_and_install(const PatchFetchJob& job) {
         return {};
     };
     auto head = client->get_streamed(address, stream);
-    if (file_failure) return failed(*file_failure);
+    if (file_failure) return fail(*file_failure);
     if (!head) {
         if (head.error().stage == net::HttpStage::Reach)
-            return failed(fmt::format("{} could not be reached: {}", address, head.error().text));
-        return failed(fmt::format("{} could not be written: {}", archive, head.error().text));
+            return fail(fmt::format("{} could not be reached: {}", address, head.error().text));
+        return fail(fmt::format("{} could not be written: {}", archive, head.error().text));
     }
     if (head->status >= 400 && head->status <= 599)
-        return failed(fmt::format("{} answered with {}", address, net::status_text(head->status)));
-    if (auto opened = open(); !opened) return failed(*file_failure);
+        return fail(fmt::format("{} answered with {}", address, net::status_text(head->status)));
+    if (auto opened = open(); !opened) return fail(*file_failure);
     if (auto closed = file->close(); !closed)
-        return failed(fmt::format("{} could not be written: {}", archive, closed.error().text));
-    file.reset();
+        return fail(fmt::format("{} could not be written: {}", archive, closed.error().text));
+    return archive;
+}
+
+namespace {
+
+// Everything after the request: write the body, check it, install it.
+PatchFetchOutcome fetch_and_install(const PatchFetchJob& job) {
+    const auto failed = [](std::string text) { return PatchFetchOutcome{std::move(text), false}; };
+    auto downloaded = download_patch_archive(job);
+    if (!downloaded) return failed(std::move(downloaded.error().text));
+    const std::string& archive = *downloaded;
+    const std::string address = patch_build_address(job.page, job.version);
 
     const auto refuse = [&](std::string why) {
         (void)platform::remove_file(archive);
@@ -158,6 +170,10 @@ PatchVersions parse_patch_page(std::string_view body) {
         return false;
     });
     return found;
+}
+
+std::string patch_build_address(std::string_view page, std::string_view version) {
+    return fmt::format("{}?get={}", page, version);
 }
 
 std::string patch_archive_path(std::string_view data_folder, std::string_view version) {

@@ -65,6 +65,12 @@ struct PatchFetchJob {
 // "<data folder>/patch-downloads/csp-<version>.zip"
 std::string patch_archive_path(std::string_view data_folder, std::string_view version);
 
+// "<page>?get=<version>"
+std::string patch_build_address(std::string_view page, std::string_view version);
+
+// The download alone: the build's body streamed to its archive. The archive's path, or why not.
+Result<std::string> download_patch_archive(const PatchFetchJob& job);
+
 // The body of "csp-fetch": download, check, install, delete the archive, one outcome.
 void download_and_install_patch(const Sender<PatchFetchOutcome>& sender, const PatchFetchJob& job);
 
