@@ -288,13 +288,16 @@ class GetABuildCard : public kit::WidgetGui {
             ImGui::PopID();
         });
     }
-    // Sweeps the pointer down the card's left side; true with the pointer on the button labelled `label`.
+    // Sweeps the pointer down the card in a few columns; true with the pointer on the button labelled
+    // `label`.
     bool point_at(std::string_view label) {
         wanted = label;
-        for (float y = 10; y < 590; y += 4) {
-            pointer(60, y);
-            draw();
-            if (ImGui::GetCurrentContext()->HoveredId == wanted_id) return true;
+        for (float x : {60.0f, 320.0f, 480.0f}) {
+            for (float y = 10; y < 590; y += 4) {
+                pointer(x, y);
+                draw();
+                if (ImGui::GetCurrentContext()->HoveredId == wanted_id) return true;
+            }
         }
         return false;
     }

@@ -7,11 +7,18 @@
     x11_window.py click TITLE X Y      a left click at X, Y inside the window (points from its top-left)
     x11_window.py keys TITLE KEY...    presses keys as a player would: a letter or word types it, "ctrl+k",
                                        "Return", "Escape", "Down" and other keysym names press that key
+    x11_window.py drop TITLE PATH...   drops the files on the window's middle as a file manager would
+                                       (the XDND protocol, offering text/uri-list)
+    x11_window.py spot TITLE RRGGBB LENGTH
+                                       prints "x y", the middle of the topmost row of at least LENGTH
+                                       pixels in that colour (each channel within 6), inside the window
     x11_window.py dpi DOTS             sets the desktop's text resolution (Xft.dpi; 96 is 100 %), read by
                                        programs as they connect
 """
+import os
 import sys
 import time
+import urllib.parse
 
 from Xlib import X, XK, display
 from Xlib.ext import xtest
@@ -49,6 +56,79 @@ def find(d, title):
         except Exception:
             pass
     return None
+
+
+def drop(d, window, paths):
+    """Enter, position, drop; hands over the list when asked and waits for the window to finish."""
+    atom = d.intern_atom
+    root = d.screen().root
+    source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    uri_list = atom("text/uri-list")
+    selection = atom("XdndSelection")
+    source.set_selection_owner(selection, X.CurrentTime)
+    listing = "".join("file://" + urllib.parse.quote(os.path.abspath(p)) + "\r\n" for p in paths).encode()
+
+    def send(name, values):
+        window.send_event(event.ClientMessage(window=window, client_type=atom(name), data=(32, values)))
+        d.flush()
+
+    def wait_for(name, seconds=10):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.SelectionRequest:
+                    e.requestor.change_property(e.property, e.target, 8, listing)
+                    e.requestor.send_event(event.SelectionNotify(
+                        time=e.time, requestor=e.requestor, selection=e.selection, target=e.target,
+                        property=e.property))
+                    d.flush()
+                elif e.type == X.ClientMessage and e.client_type == atom(name):
+                    return e
+            time.sleep(0.02)
+        raise SystemExit(f"the window did not answer {name}")
+
+    g = window.get_geometry()
+    origin = window.translate_coords(root, 0, 0)
+    x, y = -origin.x + g.width // 2, -origin.y + g.height // 2
+    send("XdndEnter", [source.id, 5 << 24, uri_list, 0, 0])
+    send("XdndPosition", [source.id, 0, (x << 16) | y, X.CurrentTime, atom("XdndActionCopy")])
+    status = wait_for("XdndStatus")
+    if not status.data[1][1] & 1:
+        raise SystemExit("the window does not take the files")
+    send("XdndDrop", [source.id, 0, X.CurrentTime, 0, 0])
+    wait_for("XdndFinished")
+    return 0
+
+
+def spot(d, window, colour, length):
+    root = d.screen().root
+    g = window.get_geometry()
+    origin = window.translate_coords(root, 0, 0)
+    left, top = -origin.x, -origin.y
+    want = (int(colour[0:2], 16), int(colour[2:4], 16), int(colour[4:6], 16))
+    pixels = root.get_image(left, top, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+    for y in range(g.height):
+        run = 0
+        for x in range(g.width):
+            at = 4 * (y * g.width + x)
+            b, gr, r = pixels[at], pixels[at + 1], pixels[at + 2]
+            if abs(r - want[0]) <= 6 and abs(gr - want[1]) <= 6 and abs(b - want[2]) <= 6:
+                run += 1
+                if run >= length:
+                    # The run's end is not known yet: walk on to it.
+                    end = x
+                    while end + 1 < g.width:
+                        at = 4 * (y * g.width + end + 1)
+                        if abs(pixels[at + 2] - want[0]) > 6 or abs(pixels[at + 1] - want[1]) > 6 \
+                                or abs(pixels[at] - want[2]) > 6:
+                            break
+                        end += 1
+                    print((x - run + 1 + end) // 2, y + 8)
+                    return 0
+            else:
+                run = 0
+    return 1
 
 
 def main():
@@ -104,6 +184,18 @@ def main():
                 for c in key:
                     press(d, "space" if c == " " else c)
         return 0
+    if command == "spot":
+        window = find(d, title)
+        if window is None:
+            print(f"no window called {title!r}", file=sys.stderr)
+            return 1
+        return spot(d, window, sys.argv[3], int(sys.argv[4]))
+    if command == "drop":
+        window = find(d, title)
+        if window is None:
+            print(f"no window called {title!r}", file=sys.stderr)
+            return 1
+        return drop(d, window, sys.argv[3:])
     if command == "close":
         window = find(d, title)
         if window is None:

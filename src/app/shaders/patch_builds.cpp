@@ -45,20 +45,28 @@ void draw_patch_builds(App& app, const std::optional<std::string>& game_folder, 
         settings::value_row("RECOMMENDED", offered->versions.recommended.value_or(
                                                "the page did not name one \u2014 the newest is chosen"));
         space(6);
+        // One row: the label, the list and the button, each centred on the button's height.
+        const ImVec2 row = ImGui::GetCursorScreenPos();
+        const float height = 34;
         const kit::TextStyle label{kit::Family::Proportional, 12.0f};
-        const kit::Response r = kit::reserve(0, kit::text_size("BUILD", label), kit::Sense::Hover);
+        const ImVec2 label_size = kit::text_size("BUILD", label);
+        ImGui::SetCursorScreenPos({row.x, row.y + (height - label_size.y) / 2});
+        const kit::Response r = kit::reserve(0, label_size, kit::Sense::Hover);
         kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, "BUILD", label,
                         kit::theme_colour(kit::Slot::accent));
-        space(8);
-        ImGui::SetNextItemWidth(220);
+        const float list_x = row.x + label_size.x + 8;
+        const float list_width = 220;
+        ImGui::SetCursorScreenPos({list_x, row.y + (height - ImGui::GetFrameHeight()) / 2});
+        ImGui::SetNextItemWidth(list_width);
         if (ImGui::BeginCombo("##build", builds.chosen ? builds.chosen->c_str() : "")) {
             for (const std::string& version : std::views::reverse(offered->versions.versions)) {
                 if (ImGui::Selectable(version.c_str(), builds.chosen == version)) builds.chosen = version;
             }
             ImGui::EndCombo();
         }
-        space(12);
+        ImGui::SetCursorScreenPos({list_x + list_width + 12, row.y});
         if (settings::action_button("INSTALL IT", true).clicked) press_install_it(builds, site, *game_folder);
+        ImGui::SetCursorScreenPos({row.x, row.y + height});
         space(6);
         settings::hint_text("Installing over another build replaces only the patch.");
     } else if (auto* fetching = std::get_if<PatchFetching>(&builds.state)) {

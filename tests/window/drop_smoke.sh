@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Drops a car's zip on the real launcher as a file manager would (XDND) and installs it: the drop writes
+# nothing and opens LIBRARY's Add content view with the car's card; INSTALL copies the car into the game's
+# content/cars, and the card goes as the game is looked at again. Screenshots are kept in OUTPUT_FOLDER.
+#   drop_smoke.sh VELODECK_BINARY OUTPUT_FOLDER     (run under xvfb-run)
+set -euo pipefail
+binary=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+py=/usr/bin/python3  # the system's, which has Xlib
+x11=$here/x11_window.py
+
+mkdir -p "$out"
+home=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+fail() { echo "drop smoke: $*" >&2; exit 1; }
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+data=$XDG_CONFIG_HOME/Quillon/Quillon/config
+mkdir -p "$data"
+
+# A game with one car, and a car in a zip beside it.
+game=$home/game
+mkdir -p "$game/content/cars/vd_one/ui" "$game/content/tracks" "$home/documents/Assetto Corsa/cfg"
+printf '{"name": "One"}' > "$game/content/cars/vd_one/ui/ui_car.json"
+printf 'x' > "$game/content/cars/vd_one/data.acd"
+"$py" - "$home/vd_dropped.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("vd_dropped/ui/ui_car.json", '{"name": "Dropped GT"}')
+    z.writestr("vd_dropped/data.acd", "acd")
+PY
+printf '{"ac_install_path": "%s", "ac_documents_path": "%s"}\n' "$game" "$home/documents" > "$data/config.json"
+printf '{"full_screen": false, "calm": true, "lobby": ["127.0.0.1:9"]}\n' > "$data/velodeck-settings.json"
+
+if command -v openbox > /dev/null; then
+  openbox --sm-disable > "$out/openbox.log" 2>&1 &
+  pids+=($!)
+fi
+VELODECK_KNOCK_PORT=$((20000 + $$ % 20000)) "$binary" > "$out/launcher.log" 2>&1 &
+pids+=($!)
+read -r x y width height < <("$py" "$x11" wait Velodeck 20) || fail "the window did not appear"
+sleep 2  # the first frames
+
+"$py" "$x11" drop Velodeck "$home/vd_dropped.zip" || fail "the window did not take the drop"
+sleep 1.5
+import -window root "$out/dropped.png"
+[ ! -e "$game/content/cars/vd_dropped" ] || fail "the drop wrote into the game before INSTALL was pressed"
+
+# INSTALL: the card's accent button, the first wide run of the accent below the drop zone's card.
+# While the first content scan runs the game is not known yet and INSTALL is drawn disabled: wait for it.
+spotted=""
+for _ in $(seq 40); do
+  if spotted=$("$py" "$x11" spot Velodeck 00B4FF 100); then break; fi
+  spotted=""
+  sleep 0.5
+done
+[ -n "$spotted" ] || fail "no INSTALL button after the drop (see $out/dropped.png)"
+read -r bx by <<< "$spotted"
+echo "INSTALL at $bx,$by"
+"$py" "$x11" click Velodeck "$bx" "$by"
+for _ in $(seq 100); do [ -f "$game/content/cars/vd_dropped/data.acd" ] && break; sleep 0.1; done
+[ -f "$game/content/cars/vd_dropped/ui/ui_car.json" ] || fail "INSTALL did not put the car into content/cars"
+sleep 1.5
+import -window root "$out/installed.png"
+# The look-again empties the list: the card and its button are gone.
+if "$py" "$x11" spot Velodeck 00B4FF 100 > /dev/null; then fail "the car's card is still shown after INSTALL (see $out/installed.png)"; fi
+"$py" "$x11" close Velodeck
+echo "drop smoke: passed"
