@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/kept_times.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -40,9 +42,6 @@ Tree& tree() {
     return t;
 }
 
-double g_uncached_ns = 0;
-double g_memoised_ns = 0;
-
 void uncached(benchmark::State& state) {
     Tree& t = tree();
     for (auto _ : state) {
@@ -63,32 +62,15 @@ void memoised(benchmark::State& state) {
     }
 }
 
-// Google Benchmark's own report, plus the ratio the goal is stated in.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double ns = run.iterations > 0
-                                  ? run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations)
-                                  : 0;
-            if (run.benchmark_name() == "uncached") g_uncached_ns = ns;
-            if (run.benchmark_name() == "memoised") g_memoised_ns = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(uncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(memoised)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_uncached_ns > 0 && g_memoised_ns > 0)
-        std::printf("memoised / uncached: 1/%.0f (goal: at most 1/50)\n", g_uncached_ns / g_memoised_ns);
+    const auto ns = vd::bench::run_benchmarks_keeping_times(argc, argv);
+    if (ns.contains("uncached") && ns.contains("memoised"))
+        std::printf("memoised / uncached: 1/%.0f (goal: at most 1/50)\n",
+                    ns.at("uncached") / ns.at("memoised"));
     return 0;
 }

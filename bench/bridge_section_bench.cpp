@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/kept_times.h"
+
 #include <cstdio>
 #include <string>
 
@@ -33,9 +35,6 @@ struct Tree {
     }
 };
 
-double g_with_ns = 0;
-double g_none_ns = 0;
-
 void section_frame(benchmark::State& state, Tree& tree) {
     for (auto _ : state) {
         const auto look = vd::settings::look_for_bridge(tree.os);
@@ -53,31 +52,15 @@ void no_bridge(benchmark::State& state) {
     section_frame(state, tree);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double ns = run.iterations > 0
-                                  ? run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations)
-                                  : 0;
-            if (run.benchmark_name() == "with_bridges") g_with_ns = ns;
-            if (run.benchmark_name() == "no_bridge") g_none_ns = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(no_bridge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(with_bridges)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_with_ns > 0 && g_none_ns > 0)
-        std::printf("three bridges / none: %.2f (goal: at most 1.2)\n", g_with_ns / g_none_ns);
+    const auto ns = vd::bench::run_benchmarks_keeping_times(argc, argv);
+    if (ns.contains("with_bridges") && ns.contains("no_bridge"))
+        std::printf("three bridges / none: %.2f (goal: at most 1.2)\n",
+                    ns.at("with_bridges") / ns.at("no_bridge"));
     return 0;
 }

@@ -8,86 +8,37 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "app/app.h"
 #include "app/drive/drive_page.h"
-#include "kit/fonts.h"
-#include "kit/test_gui.h"
-#include "kit/theme.h"
+#include "support/page_frames.h"
 
 namespace {
 
 using namespace vd;
-using Clock = std::chrono::steady_clock;
-
-std::shared_ptr<const ac::Catalogue> catalogue(std::size_t cars) {
-    auto c = std::make_shared<ac::Catalogue>();
-    const char* classes[] = {"gt3", "gt2", "street", "race", "drift"};
-    const char* brands[] = {"Audi", "BMW", "Ferrari", "Lotus", "Porsche"};
-    for (std::size_t i = 0; i < cars; ++i) {
-        ac::CarEntry car;
-        car.id = fmt::format("car_{:05}", i);
-        car.name = fmt::format("{} Model {}", brands[i % 5], i);
-        car.brand = brands[i % 5];
-        car.car_class = classes[i % 5];
-        car.power = static_cast<float>(100 + i % 500);
-        c->cars.push_back(std::move(car));
-    }
-    c->car_previews.resize(cars);
-    for (std::size_t i = 0; i < 60; ++i) {
-        ac::TrackEntry track;
-        track.id = fmt::format("circuit-{:03}", i);
-        track.name = fmt::format("Circuit {}", i);
-        track.country = "Italy";
-        track.length_m = 4000;
-        c->tracks.push_back(std::move(track));
-    }
-    c->outlines.resize(c->tracks.size());
-    c->classes = {"gt3", "gt2", "street", "race", "drift"};
-    c->game_folder = "/nowhere";
-    return c;
-}
+using bench::median;
 
 struct Page {
-    kit::TestGui gui;
+    bench::WindowlessGui gui;
     app::App app;
     std::shared_ptr<const ac::Catalogue> content;
-    double now = 1.0;
 
-    explicit Page(std::size_t cars) : content(catalogue(cars)) {
-        ImGui::GetIO().DisplaySize = {1280, 800};
-        kit::install_theme({"Terminal"});
-        kit::set_up_fonts(1.0f);
+    explicit Page(std::size_t cars) : content(bench::synthetic_catalogue(cars, 60)) {
         app.chosen_car = 0;
         app.chosen_track = 0;
         app.scan = content;
     }
 
     double frame() {
-        const auto start = Clock::now();
-        now += 1.0 / 60;
-        gui.frame_at(now, [&] { app::draw_drive_page(app, *content->game_folder, *content); });
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return gui.frame_ms([&] { app::draw_drive_page(app, *content->game_folder, *content); });
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double median_frame(Page& page, int frames) {
-    std::vector<double> times;
-    for (int i = 0; i < frames; ++i)
-        times.push_back(page.frame());
-    return median(times);
+    return bench::median_ms(frames, [&] { return page.frame(); });
 }
 
 void BM_DrivePage(benchmark::State& state) {

@@ -8,74 +8,42 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "app/app.h"
 #include "app/library/library_page.h"
-#include "kit/fonts.h"
-#include "kit/test_gui.h"
-#include "kit/theme.h"
+#include "support/page_frames.h"
 
 namespace {
 
 using namespace vd;
-using Clock = std::chrono::steady_clock;
 
 std::shared_ptr<const ac::Catalogue> catalogue(std::size_t cars) {
-    auto c = std::make_shared<ac::Catalogue>();
-    const char* classes[] = {"gt3", "gt2", "street", "race", "drift"};
-    const char* brands[] = {"Audi", "BMW", "Ferrari", "Lotus", "Porsche"};
-    for (std::size_t i = 0; i < cars; ++i) {
-        ac::CarEntry car;
-        car.id = fmt::format("car_{:05}", i);
-        car.name = fmt::format("{} Model {}", brands[i % 5], i);
-        car.brand = brands[i % 5];
-        car.car_class = classes[i % 5];
-        car.description = "Built for the track.<br/>Light, quick and <b>loud</b>.";
-        car.power = static_cast<float>(100 + i % 500);
-        c->cars.push_back(std::move(car));
-    }
-    c->car_previews.resize(cars);
+    auto c = bench::synthetic_catalogue(cars, 0);
     c->car_patch_config.assign(cars, true);
-    c->game_folder = "/nowhere";
     return c;
 }
 
 struct Page {
-    kit::TestGui gui;
+    bench::WindowlessGui gui;
     app::App app;
     std::shared_ptr<const ac::Catalogue> content;
-    double now = 1.0;
 
     explicit Page(std::size_t cars) : content(catalogue(cars)) {
-        ImGui::GetIO().DisplaySize = {1280, 800};
-        kit::install_theme({"Terminal"});
-        kit::set_up_fonts(1.0f);
         app.page = app::Page::Library;
         app.chosen_car = cars / 2;
         app.scan = content;
     }
 
     double frame() {
-        const auto start = Clock::now();
-        now += 1.0 / 60;
-        gui.frame_at(now, [&] { app::draw_library_page(app, content); });
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return gui.frame_ms([&] { app::draw_library_page(app, content); });
     }
 };
 
 double median_frame(Page& page, int frames) {
-    std::vector<double> times;
-    for (int i = 0; i < frames; ++i)
-        times.push_back(page.frame());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::median_ms(frames, [&] { return page.frame(); });
 }
 
 void BM_LibraryPage(benchmark::State& state) {

@@ -17,14 +17,11 @@
 
 #include "app/app.h"
 #include "app/online_page/online_page.h"
-#include "kit/fonts.h"
-#include "kit/test_gui.h"
-#include "kit/theme.h"
+#include "support/page_frames.h"
 
 namespace {
 
 using namespace vd;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t k_installed_cars = 300;
 constexpr std::size_t k_installed_circuits = 60;
@@ -76,40 +73,27 @@ std::vector<ac::Listing> servers(std::size_t count) {
 }
 
 struct Page {
-    kit::TestGui gui;
+    bench::WindowlessGui gui;
     app::App app;
     std::vector<ac::CarEntry> cars = installed_cars();
     std::vector<ac::TrackEntry> tracks = installed_tracks();
-    double now = 1.0;
 
     explicit Page(std::size_t count) {
-        ImGui::GetIO().DisplaySize = {1280, 800};
-        kit::install_theme({"Terminal"});
-        kit::set_up_fonts(1.0f);
         app.online.servers = servers(count);
         app.online.answer = 1;
-        app.online.answered_at = now;  // answered just now: no fetch starts while this runs
+        app.online.answered_at = gui.now;  // answered just now: no fetch starts while this runs
     }
 
     // One frame; milliseconds.
     double frame() {
-        const auto start = Clock::now();
-        now += 1.0 / 60;
-        gui.frame_at(now, [&] { app::draw_online_page(app, "/nowhere", cars, tracks, 1); });
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return gui.frame_ms([&] { app::draw_online_page(app, "/nowhere", cars, tracks, 1); });
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 double median_frame(Page& page, int frames) {
-    std::vector<double> times;
-    for (int i = 0; i < frames; ++i)
-        times.push_back(page.frame());
-    return median(times);
+    return bench::median_ms(frames, [&] { return page.frame(); });
 }
 
 void BM_OnlinePage(benchmark::State& state) {

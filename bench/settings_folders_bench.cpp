@@ -19,6 +19,7 @@
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "settings/folders.h"
+#include "support/page_frames.h"
 
 namespace {
 
@@ -47,10 +48,7 @@ struct SteamTree {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 void BM_FoldersFrame(benchmark::State& state) {
     double asking_ms = 0, handed_ms = 0;

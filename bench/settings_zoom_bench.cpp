@@ -21,6 +21,7 @@
 #include "kit/test_gui.h"
 #include "kit/theme.h"
 #include "settings/appearance.h"
+#include "support/page_frames.h"
 
 namespace {
 
@@ -64,10 +65,7 @@ struct Page {
     ~Page() { std::filesystem::remove_all(data); }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 void drag_across(benchmark::State& state, bool hold_back) {
     double worst_ratio = 0, worst_ms = 0, plain_ms = 0, release_ms = 0;

@@ -54,6 +54,11 @@ bool set_up_looks(const kept::Kept& settings) {
     return kit::set_up_fonts(clamp_zoom(settings.zoom));
 }
 
+std::shared_ptr<const ac::Catalogue> received_catalogue(const App& app) {
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) return *c;
+    return nullptr;
+}
+
 App new_app(platform::Os& os, const std::string& data_folder, std::shared_ptr<chrome::WindowHandle> window) {
     App app;
     app.os = &os;

@@ -213,6 +213,9 @@ std::array<float, 4> app_clear_color(const App& app);
 // was rebuilt (done once, ahead of the window, when nothing changed since).
 bool set_up_looks(const kept::Kept& settings);
 
+// The installed content once the scan's catalogue has arrived; null while it is still being read.
+std::shared_ptr<const ac::Catalogue> received_catalogue(const App& app);
+
 // Builds the record: the saved plan, the settings, the shared configuration, the Steam user, and the
 // start-up workers. Never fails: whatever cannot be read takes its default. The content scan is not
 // waited for, so `os` must outlive it (the real one lives for the whole program).

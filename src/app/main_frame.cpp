@@ -27,18 +27,6 @@ Colour colour(Slot slot, float f = 1.0f) {
     return kit::scaled(kit::theme_colour(slot), f);
 }
 
-void paint_left_centred(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style,
-                        Colour c) {
-    const ImVec2 size = kit::text_size(text, style);
-    kit::paint_text(painter, {at.x, at.y - size.y / 2}, text, style, c);
-}
-
-void paint_right_centred(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style,
-                         Colour c) {
-    const ImVec2 size = kit::text_size(text, style);
-    kit::paint_text(painter, {at.x - size.x, at.y - size.y / 2}, text, style, c);
-}
-
 // True when the row moves (a running program's halo breathes with full motion).
 bool paint_machine_row(ImDrawList& painter, float x0, float y, std::string_view label, MachineState state) {
     bool moves = false;
@@ -60,18 +48,18 @@ bool paint_machine_row(ImDrawList& painter, float x0, float y, std::string_view 
             painter.AddCircleFilled(dot, 3, kit::paint_colour(colour(Slot::text, 0.2f)));
             break;
     }
-    paint_left_centred(painter, {x0 + 46, y}, label, {kit::Family::Proportional, 12.5f},
-                       colour(Slot::text, 0.8f));
+    kit::paint_text_left_centred(painter, {x0 + 46, y}, label, {kit::Family::Proportional, 12.5f},
+                                 colour(Slot::text, 0.8f));
     const kit::TextStyle word{kit::Family::Proportional, 12.0f};
     switch (state) {
         case MachineState::Running:
-            paint_right_centred(painter, {x0 + 202, y}, "running", word, colour(Slot::good));
+            kit::paint_text_right_centred(painter, {x0 + 202, y}, "running", word, colour(Slot::good));
             break;
         case MachineState::Off:
-            paint_right_centred(painter, {x0 + 202, y}, "off", word, colour(Slot::text, 0.4f));
+            kit::paint_text_right_centred(painter, {x0 + 202, y}, "off", word, colour(Slot::text, 0.4f));
             break;
         case MachineState::Unreported:
-            paint_right_centred(painter, {x0 + 202, y}, "\u2014", word, colour(Slot::text, 0.4f));
+            kit::paint_text_right_centred(painter, {x0 + 202, y}, "\u2014", word, colour(Slot::text, 0.4f));
             break;
     }
     return moves;
@@ -127,8 +115,8 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
         const ImVec2 centre{rect.Min.x + 26 + 2 * h, middle};
         kit::draw_icon(painter, row.icon, {centre.x - 9, centre.y - 9, centre.x + 9, centre.y + 9},
                        kit::scaled(icon, a));
-        paint_left_centred(painter, {rect.Min.x + 50 + 2 * h, middle}, row.label,
-                           {kit::Family::Proportional, 14.5f}, kit::scaled(label, a));
+        kit::paint_text_left_centred(painter, {rect.Min.x + 50 + 2 * h, middle}, row.label,
+                                     {kit::Family::Proportional, 14.5f}, kit::scaled(label, a));
         if (r.hovered) kit::show_pointing_hand();
         if (r.clicked) clicked = row.page;
     }
@@ -148,14 +136,10 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
     painter.AddCircleFilled({x0 + 38, bottom - 40}, 13, kit::paint_colour(colour(Slot::accent, 0.2f)));
     kit::paint_text_centred(painter, {x0 + 38, bottom - 40}, driver_initial(name),
                             {kit::Family::Monospace, 13.0f}, colour(Slot::accent));
-    paint_left_centred(painter, {x0 + 60, bottom - 40}, name.empty() ? std::string_view("Driver") : name,
-                       {kit::Family::Proportional, 14.0f}, colour(Slot::text));
+    kit::paint_text_left_centred(painter, {x0 + 60, bottom - 40},
+                                 name.empty() ? std::string_view("Driver") : name,
+                                 {kit::Family::Proportional, 14.0f}, colour(Slot::text));
     return clicked;
-}
-
-std::shared_ptr<const ac::Catalogue> received_catalogue(const App& app) {
-    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) return *c;
-    return nullptr;
 }
 
 void centred_notice(std::string_view text, float size, Colour c) {

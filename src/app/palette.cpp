@@ -92,10 +92,9 @@ ImRect palette_rect(ImVec2 screen, std::size_t rows, float h) {
 void draw_command_palette(App& app, ImVec2 screen) {
     CommandPalette& palette = app.command_palette;
     if (!palette.palette_open) return;
-    const ac::Catalogue* catalogue = nullptr;
-    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) catalogue = c->get();
+    const std::shared_ptr<const ac::Catalogue> catalogue = received_catalogue(app);
     const std::vector<PaletteEntry> entries =
-        palette_entries(palette.palette_query, catalogue, palette.index);
+        palette_entries(palette.palette_query, catalogue.get(), palette.index);
     const std::size_t n = entries.size();
 
     const float h = motion::appear(ImGui::GetID("palette"), 0);

@@ -191,6 +191,17 @@ ImVec4 cover_uv(float tex_w, float tex_h, float rect_w, float rect_h) {
     return {0.5f - span_u / 2, 0.5f - span_v / 2, 0.5f + span_u / 2, 0.5f + span_v / 2};
 }
 
+void paint_cover(ImDrawList& painter, const Texture& texture, ImVec2 min, ImVec2 max, ImU32 tint,
+                 float rounding) {
+    const ImVec4 uv = cover_uv(static_cast<float>(texture.width), static_cast<float>(texture.height),
+                               max.x - min.x, max.y - min.y);
+    if (rounding > 0) {
+        painter.AddImageRounded(texture.id, min, max, {uv.x, uv.y}, {uv.z, uv.w}, tint, rounding);
+    } else {
+        painter.AddImage(texture.id, min, max, {uv.x, uv.y}, {uv.z, uv.w}, tint);
+    }
+}
+
 ImU32 picture_tint(float opacity) {
     const auto g = static_cast<std::uint8_t>(std::clamp(std::lround(255.0f * opacity), 0L, 255L));
     return kit::straight_rgba32(kit::Colour{g, g, g, g});
@@ -208,11 +219,8 @@ void draw_thumbnail(TextureCache& cache, ImDrawList& painter, ImVec2 min, ImVec2
     const float radius = kit::corner_radius(5, 8);
     painter.AddRectFilled(min, max, kit::straight_rgba32(kit::theme_colour(kit::Slot::background)), radius);
     if (const auto texture = cache.texture_for(path, ThumbSize::Thumb)) {
-        const ImVec4 uv = cover_uv(static_cast<float>(texture->width), static_cast<float>(texture->height),
-                                   max.x - min.x, max.y - min.y);
         const std::uint8_t g = thumbnail_tint(opacity, dimmed);
-        painter.AddImage(texture->id, min, max, {uv.x, uv.y}, {uv.z, uv.w},
-                         kit::straight_rgba32(kit::Colour{g, g, g, g}));
+        paint_cover(painter, *texture, min, max, kit::straight_rgba32(kit::Colour{g, g, g, g}));
     }
     painter.PopClipRect();
 }

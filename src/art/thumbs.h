@@ -144,6 +144,11 @@ inline constexpr int k_thumbnails_per_frame = 6;
 // cropping it around the centre: {u0, v0, u1, v1}. The whole picture when any side is 0 or less.
 ImVec4 cover_uv(float tex_w, float tex_h, float rect_w, float rect_h);
 
+// The picture covering `min`..`max`, cropped equally at both ends of its longer side, tinted, with
+// rounded corners when `rounding` is above 0.
+void paint_cover(ImDrawList& painter, const Texture& texture, ImVec2 min, ImVec2 max, ImU32 tint,
+                 float rounding = 0);
+
 // The tint that draws a picture at `opacity` (0..1): white with every channel at that strength.
 ImU32 picture_tint(float opacity);
 

@@ -224,6 +224,17 @@ void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view tex
     paint_text(painter, centred_at(centre, text_size(text, style)), text, style, colour);
 }
 
+void paint_text_left_centred(ImDrawList& painter, ImVec2 at, std::string_view text, TextStyle style,
+                             Colour colour) {
+    paint_text(painter, {at.x, at.y - text_size(text, style).y * 0.5f}, text, style, colour);
+}
+
+void paint_text_right_centred(ImDrawList& painter, ImVec2 at, std::string_view text, TextStyle style,
+                              Colour colour) {
+    const ImVec2 size = text_size(text, style);
+    paint_text(painter, {at.x - size.x, at.y - size.y * 0.5f}, text, style, colour);
+}
+
 void show_pointing_hand() {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }

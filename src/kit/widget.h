@@ -97,6 +97,11 @@ void paint_text(ImDrawList& painter, ImVec2 top_left, std::string_view text, Tex
                 float wrap_width = 0.0f);
 void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view text, TextStyle style,
                         Colour colour);
+// Text starting at `at.x` (or ending there), its height centred on `at.y`.
+void paint_text_left_centred(ImDrawList& painter, ImVec2 at, std::string_view text, TextStyle style,
+                             Colour colour);
+void paint_text_right_centred(ImDrawList& painter, ImVec2 at, std::string_view text, TextStyle style,
+                              Colour colour);
 
 void show_pointing_hand();
 

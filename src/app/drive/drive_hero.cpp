@@ -57,12 +57,6 @@ void choose_livery(App& app, std::size_t index) {
 
 namespace {
 
-void paint_cover(ImDrawList& painter, const ImRect& area, const art::Texture& texture, float opacity) {
-    const ImVec4 uv = art::cover_uv(static_cast<float>(texture.width), static_cast<float>(texture.height),
-                                    area.GetWidth(), area.GetHeight());
-    painter.AddImage(texture.id, area.Min, area.Max, {uv.x, uv.y}, {uv.z, uv.w}, art::picture_tint(opacity));
-}
-
 void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const ac::CarEntry& car) {
     const ChosenCarLiveries& liveries = app.chosen_car_liveries;
     if (liveries.liveries.size() < 2) return;
@@ -84,7 +78,8 @@ void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const 
         if (app.thumbnails && i < liveries.previews.size() && liveries.previews[i]) {
             if (auto texture = app.thumbnails->texture_for(*liveries.previews[i], art::ThumbSize::Thumb)) {
                 const ImRect inner{cell.Min + ImVec2(2, 2), cell.Max - ImVec2(2, 2)};
-                paint_cover(painter, inner, *texture, 0.6f + 0.4f * hv);
+                art::paint_cover(painter, *texture, inner.Min, inner.Max,
+                                 art::picture_tint(0.6f + 0.4f * hv));
             }
         }
         if (chosen) {
@@ -141,7 +136,7 @@ void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry>
         if (auto texture = app.thumbnails->texture_for(*picture, art::ThumbSize::Full)) {
             ImRect art_area = motion::drift_rect({{x0 + 0.28f * w, y0}, rect.Max}, !app.kept.calm);
             art_area.Translate({30 * (1 - a), 0});
-            paint_cover(painter, art_area, *texture, a);
+            art::paint_cover(painter, *texture, art_area.Min, art_area.Max, art::picture_tint(a));
         }
     }
     Colour side = kit::scaled(kit::surface_colour(), 0.86f);

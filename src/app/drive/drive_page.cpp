@@ -15,6 +15,7 @@
 #include "app/drive/drive_hero.h"
 #include "app/drive/drive_lists.h"
 #include "app/drive/session_panel.h"
+#include "app/library/card_rows.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "games/assetto_corsa/documents.h"
@@ -69,11 +70,8 @@ void draw_circuit_card(App& app, const ImRect& card, const std::string& game_fol
     painter.PushClipRect(card.Min, card.Max, true);
     if (app.thumbnails) {
         if (auto preview = app.thumbnails->texture_for(paths.preview, art::ThumbSize::Full)) {
-            const ImVec4 uv =
-                art::cover_uv(static_cast<float>(preview->width), static_cast<float>(preview->height),
-                              card.GetWidth(), card.GetHeight());
-            painter.AddImageRounded(preview->id, card.Min, card.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                                    art::picture_tint(0.3f * f), kit::card_look(0).radius);
+            art::paint_cover(painter, *preview, card.Min, card.Max, art::picture_tint(0.3f * f),
+                             kit::card_look(0).radius);
         }
     }
     Colour bottom = kit::scaled(kit::theme_colour(Slot::background), 0.9f);
@@ -186,11 +184,6 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
     }
 }
 
-struct GridClick {
-    std::size_t index = 0;
-    CardClick click = CardClick::Card;
-};
-
 template <class CardOf>
 std::optional<GridClick> draw_grid(App& app, std::span<const std::uint32_t> shown, float pitch,
                                    CardOf card_of) {
@@ -198,31 +191,8 @@ std::optional<GridClick> draw_grid(App& app, std::span<const std::uint32_t> show
         kit::space_then_block();
         return std::nullopt;
     }
-    const float width = ImGui::GetContentRegionAvail().x - 10;
-    const GridGeometry grid = grid_geometry(width, shown.size(), pitch);
-    std::optional<GridClick> outcome;
-    ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(grid.rows),
-                  grid.card_height + k_card_gap + ImGui::GetStyle().ItemSpacing.y);
-    while (clipper.Step()) {
-        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            const ImVec2 top = ImGui::GetCursorScreenPos();
-            for (std::size_t column = 0; column < grid.columns; ++column) {
-                const std::size_t position = static_cast<std::size_t>(row) * grid.columns + column;
-                if (position >= shown.size()) break;
-                const ImVec2 min =
-                    top + ImVec2((grid.card_width + k_card_gap) * static_cast<float>(column), 0);
-                const auto [id, card] = card_of(shown[position], position);
-                if (auto click =
-                        draw_content_card(app.thumbnails.get(),
-                                          {min, min + ImVec2(grid.card_width, grid.card_height)}, id, card)) {
-                    outcome = GridClick{shown[position], *click};
-                }
-            }
-            ImGui::Dummy({width, grid.card_height + k_card_gap});
-        }
-    }
-    return outcome;
+    const GridGeometry grid = grid_geometry(ImGui::GetContentRegionAvail().x - 10, shown.size(), pitch);
+    return draw_card_rows(app.thumbnails.get(), shown, grid, card_of);
 }
 
 void draw_lower_area(App& app, const ImRect& area, const std::string& game_folder,

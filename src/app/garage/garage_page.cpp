@@ -38,11 +38,6 @@ constexpr float k_card_height = 168;
 constexpr float k_column_width = 300;
 constexpr float k_row_height = 64;
 
-const ac::Catalogue* catalogue_of(const App& app) {
-    const auto* arrived = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan);
-    return arrived ? arrived->get() : nullptr;
-}
-
 void draw_no_car() {
     const float entrance = motion::appear_for_text(ImGui::GetID("page-title"), "Garage");
     const kit::OpacityScope fade(entrance);
@@ -55,15 +50,6 @@ void draw_no_car() {
                     {Family::Proportional, 12.0f}, kit::scaled(kit::theme_colour(Slot::text), 0.55f));
 }
 
-// The picture covering the card, cropped equally at both ends.
-void paint_cover(ImDrawList& painter, const ImRect& card, const art::Texture& texture, float opacity) {
-    const ImVec4 uv = art::cover_uv(static_cast<float>(texture.width), static_cast<float>(texture.height),
-                                    card.GetWidth(), card.GetHeight());
-    const auto g = static_cast<std::uint8_t>(std::lround(255.0f * 0.9f * opacity));
-    painter.AddImageRounded(texture.id, card.Min, card.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                            kit::straight_rgba32(Colour{g, g, g, g}), kit::card_look(0).radius);
-}
-
 void draw_car_card(App& app, const ImRect& card, const std::string& game_folder, const ac::CarEntry& car) {
     const float entrance = motion::appear_for_text(ImGui::GetID("garage-car"), car.id);
     const kit::OpacityScope fade(entrance);
@@ -73,13 +59,14 @@ void draw_car_card(App& app, const ImRect& card, const std::string& game_folder,
 
     std::optional<art::Texture> badge;
     if (app.thumbnails) {
-        if (const ac::Catalogue* catalogue = catalogue_of(app)) {
+        if (const ac::Catalogue* catalogue = received_catalogue(app).get()) {
             for (std::size_t i = 0; i < catalogue->cars.size(); ++i) {
                 if (catalogue->cars[i].id != car.id) continue;
                 if (i < catalogue->car_previews.size() && catalogue->car_previews[i]) {
                     if (auto picture =
                             app.thumbnails->texture_for(*catalogue->car_previews[i], art::ThumbSize::Full))
-                        paint_cover(painter, card, *picture, opacity);
+                        art::paint_cover(painter, *picture, card.Min, card.Max,
+                                         art::picture_tint(0.9f * opacity), kit::card_look(0).radius);
                 }
                 break;
             }

@@ -34,18 +34,6 @@ using kit::Slot;
 
 constexpr float k_footer_height = 86;
 
-void paint_left_centred(ImDrawList& painter, float x, float y, std::string_view text, kit::TextStyle style,
-                        Colour colour) {
-    const ImVec2 size = kit::text_size(text, style);
-    kit::paint_text(painter, {x, y - size.y / 2}, text, style, colour);
-}
-
-void paint_right_centred(ImDrawList& painter, float x, float y, std::string_view text, kit::TextStyle style,
-                         Colour colour) {
-    const ImVec2 size = kit::text_size(text, style);
-    kit::paint_text(painter, {x - size.x, y - size.y / 2}, text, style, colour);
-}
-
 void engineer_panel(GarageState& state, float width) {
     const float entrance =
         motion::appear_for_key(ImGui::GetID("engineer-panel"), state.suggestions.size(), 0.05f);
@@ -106,17 +94,18 @@ void adjust_row(GarageState& state, const ac::SetupItem& item, const ac::SetupVa
     if (changed)
         kit::fill_rect(painter, {{row.Min.x, row.Min.y + 14}, {row.Min.x + 3, row.Max.y - 14}}, 0,
                        kit::theme_colour(Slot::accent_warm));
-    paint_left_centred(painter, row.Min.x + 18, row.Min.y + 22, item.name, {Family::Proportional, 14.0f},
-                       kit::theme_colour(Slot::text));
+    kit::paint_text_left_centred(painter, {row.Min.x + 18, row.Min.y + 22}, item.name,
+                                 {Family::Proportional, 14.0f}, kit::theme_colour(Slot::text));
     const std::string value = setup_value_text(item, current, loaded.taken_as_step);
     const kit::TextStyle value_style{Family::Proportional, 15.0f};
     const float value_left = row.Max.x - 18 - kit::text_size(value, value_style).x;
-    paint_right_centred(painter, row.Max.x - 18, row.Min.y + 22, value, value_style,
-                        kit::theme_colour(changed ? Slot::accent_warm : Slot::accent));
+    kit::paint_text_right_centred(painter, {row.Max.x - 18, row.Min.y + 22}, value, value_style,
+                                  kit::theme_colour(changed ? Slot::accent_warm : Slot::accent));
     if (changed)
-        paint_right_centred(painter, value_left - 10, row.Min.y + 22,
-                            "was " + setup_value_text(item, loaded.value, loaded.taken_as_step),
-                            {Family::Proportional, 12.0f}, kit::scaled(kit::theme_colour(Slot::text), 0.45f));
+        kit::paint_text_right_centred(painter, {value_left - 10, row.Min.y + 22},
+                                      "was " + setup_value_text(item, loaded.value, loaded.taken_as_step),
+                                      {Family::Proportional, 12.0f},
+                                      kit::scaled(kit::theme_colour(Slot::text), 0.45f));
 
     const SetupRange range = setup_range(item);
     const ImRect slider({row.Min.x + 14, row.Min.y + 36}, {row.Max.x - 14, row.Max.y - 6});
@@ -128,9 +117,10 @@ void adjust_row(GarageState& state, const ac::SetupItem& item, const ac::SetupVa
         kit::fill_rect(painter, {{x - 1, slider.Min.y + 2}, {x + 1, slider.Min.y + 20}}, 0,
                        kit::theme_colour(Slot::accent_warm));
         if (std::abs(c - current) > k_setup_same)
-            paint_left_centred(painter, row.Min.x + 18 + kit::text_width_15(item.name) + 14, row.Min.y + 22,
-                               "vs " + setup_value_text(item, c, loaded.taken_as_step),
-                               {Family::Proportional, 12.0f}, kit::theme_colour(Slot::accent_warm));
+            kit::paint_text_left_centred(
+                painter, {row.Min.x + 18 + kit::text_width_15(item.name) + 14, row.Min.y + 22},
+                "vs " + setup_value_text(item, c, loaded.taken_as_step), {Family::Proportional, 12.0f},
+                kit::theme_colour(Slot::accent_warm));
     }
     ImGui::SetCursorScreenPos(slider.Min);
     double moved = current;

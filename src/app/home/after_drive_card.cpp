@@ -86,11 +86,6 @@ void apply_debrief_outcome(App& app, const DebriefOutcome& outcome) {
 
 namespace {
 
-void left_centred(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style,
-                  Colour colour) {
-    kit::paint_text(painter, {at.x, at.y - kit::text_size(text, style).y * 0.5f}, text, style, colour);
-}
-
 void debrief_actions(const Debrief& card, bool findings_shown, DebriefOutcome& outcome) {
     if (kit::accent_button("Drive again", 200, 44, false).clicked) outcome.page = Page::Drive;
     ImGui::SameLine(0, 10);
@@ -131,18 +126,18 @@ void draw_after_drive_card(App& app, chrome::Gui&) {
     outline = kit::scaled(outline, 0.6f);
     painter.AddRect(rect.Min, rect.Max, kit::paint_colour(outline), kit::corner_radius(13, 20), 0, 1.5f);
 
-    left_centred(painter, {x + 32, y + 34}, "SESSION DONE", {Family::Monospace, 11},
-                 kit::theme_colour(Slot::accent));
-    left_centred(painter, {x + 32, y + 66},
-                 kit::shown_text(fmt::format("{}  at  {}", card.car_name, card.circuit_name)),
-                 {Family::Display, 25.76f}, kit::theme_colour(Slot::text));
+    kit::paint_text_left_centred(painter, {x + 32, y + 34}, "SESSION DONE", {Family::Monospace, 11},
+                                 kit::theme_colour(Slot::accent));
+    kit::paint_text_left_centred(painter, {x + 32, y + 66},
+                                 kit::shown_text(fmt::format("{}  at  {}", card.car_name, card.circuit_name)),
+                                 {Family::Display, 25.76f}, kit::theme_colour(Slot::text));
     const Verdict verdict = debrief_verdict(card.best_before, card.best_now);
     const std::string time =
         card.best_now
             ? lap_time_text(static_cast<std::int32_t>(std::min<std::uint32_t>(*card.best_now, INT32_MAX)))
             : "\u2014";
-    left_centred(painter, {x + 32, y + 122}, time, {Family::Monospace, 44},
-                 kit::theme_colour(verdict.warm ? Slot::accent_warm : Slot::text));
+    kit::paint_text_left_centred(painter, {x + 32, y + 122}, time, {Family::Monospace, 44},
+                                 kit::theme_colour(verdict.warm ? Slot::accent_warm : Slot::text));
     if (card.laps) {
         const std::string laps = fmt::format("{} laps", *card.laps);
         const kit::TextStyle style{Family::Monospace, 20};
@@ -150,15 +145,15 @@ void draw_after_drive_card(App& app, chrome::Gui&) {
         kit::paint_text(painter, {x + w - 32 - size.x, y + 122 - size.y * 0.5f}, laps, style,
                         kit::scaled(kit::theme_colour(Slot::text), 0.7f));
     }
-    left_centred(painter, {x + 32, y + 162}, verdict.text, {Family::Proportional, 15},
-                 kit::theme_colour(verdict.warm ? Slot::accent_warm : Slot::accent));
+    kit::paint_text_left_centred(painter, {x + 32, y + 162}, verdict.text, {Family::Proportional, 15},
+                                 kit::theme_colour(verdict.warm ? Slot::accent_warm : Slot::accent));
 
     const bool findings_shown = !card.findings.empty();
     if (findings_shown) {
         kit::draw_icon(painter, kit::IconKind::Pulse, {{x + 32, y + 193}, {x + 46, y + 207}},
                        kit::theme_colour(Slot::accent_warm));
-        left_centred(painter, {x + 56, y + 200}, findings_heading(card.findings.size()),
-                     {Family::Monospace, 11}, kit::theme_colour(Slot::accent_warm));
+        kit::paint_text_left_centred(painter, {x + 56, y + 200}, findings_heading(card.findings.size()),
+                                     {Family::Monospace, 11}, kit::theme_colour(Slot::accent_warm));
         for (std::size_t n = 1; n <= std::min<std::size_t>(card.findings.size(), 3); ++n) {
             kit::paint_text(painter, {x + 32, y + 200 + 26 * static_cast<float>(n) - 8},
                             "\u00b7  " + kit::shown_text(card.findings[n - 1]), {Family::Proportional, 12.5f},
@@ -168,8 +163,9 @@ void draw_after_drive_card(App& app, chrome::Gui&) {
         const float radius = 4 + 1.5f * std::sin(2 * static_cast<float>(ImGui::GetTime()));
         painter.AddCircleFilled({x + 38, y + 200}, radius,
                                 kit::paint_colour(kit::scaled(kit::theme_colour(Slot::accent_warm), 0.7f)));
-        left_centred(painter, {x + 52, y + 200}, "Waiting for your engineer's notes on this session\u2026",
-                     {Family::Proportional, 12.5f}, kit::scaled(kit::theme_colour(Slot::text), 0.6f));
+        kit::paint_text_left_centred(
+            painter, {x + 52, y + 200}, "Waiting for your engineer's notes on this session\u2026",
+            {Family::Proportional, 12.5f}, kit::scaled(kit::theme_colour(Slot::text), 0.6f));
         if (app.window) app.window->request_repaint_after(std::chrono::milliseconds(33));
     } else {
         const bool warm = card.engineer_state != EngineerState::Ran;

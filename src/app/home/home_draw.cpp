@@ -32,24 +32,6 @@ Colour at(Slot slot, float opacity) {
     return kit::scaled(kit::theme_colour(slot), opacity);
 }
 
-void paint_left_centred(ImDrawList& painter, ImVec2 at_point, std::string_view text, kit::TextStyle style,
-                        Colour colour) {
-    const ImVec2 size = kit::text_size(text, style);
-    kit::paint_text(painter, {at_point.x, at_point.y - size.y * 0.5f}, text, style, colour);
-}
-
-void paint_right_centred(ImDrawList& painter, ImVec2 at_point, std::string_view text, kit::TextStyle style,
-                         Colour colour) {
-    const ImVec2 size = kit::text_size(text, style);
-    kit::paint_text(painter, {at_point.x - size.x, at_point.y - size.y * 0.5f}, text, style, colour);
-}
-
-void paint_cover(ImDrawList& painter, const ImRect& area, const art::Texture& texture, float opacity) {
-    const ImVec4 uv = art::cover_uv(static_cast<float>(texture.width), static_cast<float>(texture.height),
-                                    area.GetWidth(), area.GetHeight());
-    painter.AddImage(texture.id, area.Min, area.Max, {uv.x, uv.y}, {uv.z, uv.w}, art::picture_tint(opacity));
-}
-
 Colour tone_colour(LineTone tone, float v) {
     switch (tone) {
         case LineTone::Quiet:
@@ -110,7 +92,7 @@ HomeActionKind draw_hero(art::TextureCache* thumbnails, const HomeView& view, co
         if (auto texture = thumbnails->texture_for(*view.hero_art, art::ThumbSize::Full)) {
             ImRect picture = motion::drift_rect({{L + 0.3f * W, T}, {R, B}}, view.ambient);
             picture.Translate({(1 - e) * 24, 0});
-            paint_cover(painter, picture, *texture, 0.92f * e);
+            art::paint_cover(painter, *texture, picture.Min, picture.Max, art::picture_tint(0.92f * e));
         }
     }
     const ImU32 surface = kit::paint_colour(kit::surface_colour());
@@ -121,8 +103,8 @@ HomeActionKind draw_hero(art::TextureCache* thumbnails, const HomeView& view, co
                                  at(Slot::background, 0.85f));
     if (view.ambient && kit::current_looks().motion == Motion::Full) paint_glint(painter, hero);
 
-    paint_left_centred(painter, {L + 34, T + 40 + d}, home_kicker(view), {Family::Proportional, 12},
-                       at(Slot::accent, e));
+    kit::paint_text_left_centred(painter, {L + 34, T + 40 + d}, home_kicker(view), {Family::Proportional, 12},
+                                 at(Slot::accent, e));
     const float headline_size = 1.12f * std::clamp(0.13f * hero.GetHeight(), 28.0f, 46.0f);
     const std::string headline = kit::shown_text(home_headline(view));
     const kit::TextStyle headline_style{Family::Display, headline_size};
@@ -135,10 +117,10 @@ HomeActionKind draw_hero(art::TextureCache* thumbnails, const HomeView& view, co
         const ImRect box{{R - 216, T + 24 + d}, {R - 16, T + 92 + d}};
         kit::fill_rect(painter, box, kit::corner_radius(8, 12),
                        kit::scaled(kit::surface_colour(), 0.82f * e));
-        paint_right_centred(painter, {R - 30, T + 40 + d}, "YOUR BEST HERE", {Family::Monospace, 11},
-                            at(Slot::accent_warm, e));
-        paint_right_centred(painter, {R - 30, T + 70 + d}, *view.best_lap, {Family::Monospace, 30},
-                            at(Slot::text, e));
+        kit::paint_text_right_centred(painter, {R - 30, T + 40 + d}, "YOUR BEST HERE",
+                                      {Family::Monospace, 11}, at(Slot::accent_warm, e));
+        kit::paint_text_right_centred(painter, {R - 30, T + 70 + d}, *view.best_lap, {Family::Monospace, 30},
+                                      at(Slot::text, e));
     }
     painter.PopClipRect();
 
@@ -206,7 +188,7 @@ std::optional<std::size_t> draw_your_cars(art::TextureCache* thumbnails, const H
                 painter.PushClipRect({x + 1, y + 1}, {x + card_width - 1, y + card_height - 47}, true);
                 const ImRect picture{{x - 6 * h, y - 6 * h},
                                      {x + card_width + 6 * h, y + card_height - 46 + 6 * h}};
-                paint_cover(painter, picture, *texture, v);
+                art::paint_cover(painter, *texture, picture.Min, picture.Max, art::picture_tint(v));
                 painter.PopClipRect();
             }
         }

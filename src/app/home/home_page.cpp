@@ -154,9 +154,8 @@ HomeLayout home_layout(float width, float height, bool has_cars) {
 
 HomeView make_home_view(App& app) {
     HomeView view;
-    const ac::Catalogue* catalogue = nullptr;
-    if (const auto* arrived = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan))
-        catalogue = arrived->get();
+    const std::shared_ptr<const ac::Catalogue> owned = received_catalogue(app);
+    const ac::Catalogue* catalogue = owned.get();
     const std::optional<std::string> game_folder = catalogue ? catalogue->game_folder : std::nullopt;
 
     view.hero_art = art::selected_livery_preview(app.plan, catalogue, app.preview_memo, game_folder);

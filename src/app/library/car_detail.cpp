@@ -137,10 +137,7 @@ std::optional<std::size_t> livery_strip(App& app, ImDrawList& painter, const Det
         kit::fill_rect(painter, cell, radius, kit::theme_colour(Slot::background));
         if (app.thumbnails) {
             if (auto texture = app.thumbnails->texture_for(pick.previews[j], art::ThumbSize::Thumb)) {
-                const ImVec4 uv = art::cover_uv(static_cast<float>(texture->width),
-                                                static_cast<float>(texture->height), 54, 32);
-                painter.AddImageRounded(texture->id, cell.Min, cell.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                                        art::picture_tint(a), radius);
+                art::paint_cover(painter, *texture, cell.Min, cell.Max, art::picture_tint(a), radius);
             }
         }
         if (j == pick.shown) {

@@ -64,10 +64,7 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
                           ImDrawFlags_RoundCornersTop);
     if (auto picture = ready(textures, card.picture)) {
         const ImRect grown{band.Min - ImVec2(6 * h, 6 * h), band.Max + ImVec2(6 * h, 6 * h)};
-        const ImVec4 uv =
-            art::cover_uv(static_cast<float>(picture->width), static_cast<float>(picture->height),
-                          grown.GetWidth(), grown.GetHeight());
-        painter.AddImage(picture->id, grown.Min, grown.Max, {uv.x, uv.y}, {uv.z, uv.w},
+        art::paint_cover(painter, *picture, grown.Min, grown.Max,
                          art::picture_tint((0.82f + 0.18f * std::max(h, s)) * a));
     }
     if (card.outline && !card.outline->points.empty()) {

@@ -14,6 +14,7 @@
 #include "app/drive/drive_lists.h"
 #include "app/library/add_content.h"
 #include "app/library/car_detail.h"
+#include "app/library/card_rows.h"
 #include "app/library/content_card.h"
 #include "app/library/library_actions.h"
 #include "app/library/track_detail.h"
@@ -54,39 +55,10 @@ void library_search_row(LibraryState& library, std::size_t cars, std::size_t lay
     ImGui::Dummy({width, height});
 }
 
-struct GridClick {
-    std::size_t index = 0;
-    CardClick click = CardClick::Card;
-};
-
-// The visible rows of a card grid; the cards of the rows out of view are not made at all.
 template <class CardOf>
 std::optional<GridClick> library_rows(App& app, std::span<const std::uint32_t> shown, CardOf card_of) {
-    const float width = ImGui::GetContentRegionAvail().x;
-    const GridGeometry grid = library_grid(width, shown.size());
-    std::optional<GridClick> outcome;
-    ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(grid.rows),
-                  grid.card_height + k_card_gap + ImGui::GetStyle().ItemSpacing.y);
-    while (clipper.Step()) {
-        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            const ImVec2 top = ImGui::GetCursorScreenPos();
-            for (std::size_t column = 0; column < grid.columns; ++column) {
-                const std::size_t position = static_cast<std::size_t>(row) * grid.columns + column;
-                if (position >= shown.size()) break;
-                const ImVec2 min =
-                    top + ImVec2((grid.card_width + k_card_gap) * static_cast<float>(column), 0);
-                const auto [id, card] = card_of(shown[position], position);
-                if (auto click =
-                        draw_content_card(app.thumbnails.get(),
-                                          {min, min + ImVec2(grid.card_width, grid.card_height)}, id, card)) {
-                    outcome = GridClick{shown[position], *click};
-                }
-            }
-            ImGui::Dummy({std::max(width - 10, 1.0f), grid.card_height + k_card_gap});
-        }
-    }
-    return outcome;
+    const GridGeometry grid = library_grid(ImGui::GetContentRegionAvail().x, shown.size());
+    return draw_card_rows(app.thumbnails.get(), shown, grid, card_of);
 }
 
 std::optional<GridClick> library_car_rows(App& app, const ac::Catalogue& catalogue, const std::string& game,

@@ -73,11 +73,7 @@ void draw_detail_image(art::TextureCache* textures, const ImRect& rect,
     painter.AddRectFilled(rect.Min, rect.Max, kit::paint_colour(kit::theme_colour(Slot::background)), 12,
                           ImDrawFlags_RoundCornersTop);
     if (auto texture = large(textures, picture)) {
-        const ImVec4 uv =
-            art::cover_uv(static_cast<float>(texture->width), static_cast<float>(texture->height),
-                          rect.GetWidth(), rect.GetHeight());
-        painter.AddImage(texture->id, rect.Min, rect.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                         art::picture_tint(opacity));
+        art::paint_cover(painter, *texture, rect.Min, rect.Max, art::picture_tint(opacity));
     }
     if (auto texture = large(textures, art)) {
         const ImRect inner{rect.Min + ImVec2(24, 24), rect.Max - ImVec2(24, 24)};

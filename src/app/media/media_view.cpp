@@ -84,11 +84,8 @@ void screenshot_rows(App& app, const std::vector<ac::MediaFile>& shots) {
                 painter.PushClipRect(cell.Min + ImVec2(1, 1), cell.Max - ImVec2(1, 1), true);
                 if (app.thumbnails) {
                     if (auto texture = app.thumbnails->texture_for(shots[i].path, art::ThumbSize::Thumb)) {
-                        const ImVec4 uv = art::cover_uv(static_cast<float>(texture->width),
-                                                        static_cast<float>(texture->height), cell.GetWidth(),
-                                                        cell.GetHeight());
-                        painter.AddImageRounded(texture->id, cell.Min, cell.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                                                art::picture_tint(e), kit::card_look(0).radius);
+                        art::paint_cover(painter, *texture, cell.Min, cell.Max, art::picture_tint(e),
+                                         kit::card_look(0).radius);
                     }
                 }
                 if (hover > 0.01f) {

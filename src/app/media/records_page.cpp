@@ -38,11 +38,6 @@ constexpr float k_card_height = 74;
 constexpr float k_row_pitch = 84;
 constexpr float k_counter_height = 86;
 
-const ac::Catalogue* catalogue_of(const App& app) {
-    const auto* arrived = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan);
-    return arrived ? arrived->get() : nullptr;
-}
-
 // Text whose middle is at `y`, its left edge at `x`.
 void paint_left_centre(ImDrawList& painter, float x, float y, std::string_view text, kit::TextStyle style,
                        kit::Colour colour) {
@@ -51,12 +46,6 @@ void paint_left_centre(ImDrawList& painter, float x, float y, std::string_view t
 }
 
 // Text whose middle is at `y`, its right edge at `x`.
-void paint_right_centre(ImDrawList& painter, float x, float y, std::string_view text, kit::TextStyle style,
-                        kit::Colour colour) {
-    const ImVec2 size = kit::text_size(text, style);
-    kit::paint_text(painter, {x - size.x, y - size.y / 2}, text, style, colour);
-}
-
 void draw_empty_card() {
     const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x - 8);
     const kit::Response r = kit::reserve(0, {width, 130}, kit::Sense::Hover);
@@ -157,14 +146,14 @@ bool draw_row(App& app, const TrackRecord& record, std::size_t position, float w
                             kit::theme_colour(Slot::accent), text_width);
     // The time and the line under it end 150 from the right edge, clear of the button.
     const float time_right = card.Max.x - 150;
-    paint_right_centre(painter, time_right, card.Min.y + 28, texts.time, {Family::Monospace, 24.0f},
-                       kit::theme_colour(Slot::text));
+    kit::paint_text_right_centred(painter, {time_right, card.Min.y + 28}, texts.time,
+                                  {Family::Monospace, 24.0f}, kit::theme_colour(Slot::text));
     const kit::TextStyle detail_style{Family::Proportional, 11.5f};
     const float detail_width = std::max(0.0f, time_right - (text_left + text_width) - 12);
     const std::string detail = kit::fit_one_line(
         texts.detail, detail_width, [&](std::string_view t) { return kit::text_size(t, detail_style).x; });
-    paint_right_centre(painter, time_right, card.Min.y + 52, detail, detail_style,
-                       kit::scaled(kit::theme_colour(Slot::text), 0.45f));
+    kit::paint_text_right_centred(painter, {time_right, card.Min.y + 52}, detail, detail_style,
+                                  kit::scaled(kit::theme_colour(Slot::text), 0.45f));
     painter.PopClipRect();
 
     ImGui::SetCursorScreenPos({card.Max.x - 16 - 108, card.Min.y + (k_card_height - 34) / 2});
@@ -306,7 +295,7 @@ void draw_records_page(App& app) {
         draw_empty_card();
         return;
     }
-    const ac::Catalogue* catalogue = catalogue_of(app);
+    const ac::Catalogue* catalogue = received_catalogue(app).get();
     const std::uint64_t generation = catalogue ? catalogue->generation : 0;
     RecordsView& view = cache.view;
     if (!view.made) view.counts = count_records(cache.records);

@@ -66,11 +66,7 @@ void draw_art(App& app, const std::string& game_folder, std::string_view circuit
     const ImU32 white = kit::straight_rgba32(Colour{tint, tint, tint, tint});
     painter.PushClipRect(r.rect.Min, r.rect.Max, true);
     if (auto preview = app.thumbnails->texture_for(paths.preview, art::ThumbSize::Full)) {
-        const ImVec4 uv =
-            art::cover_uv(static_cast<float>(preview->width), static_cast<float>(preview->height),
-                          r.rect.GetWidth(), r.rect.GetHeight());
-        painter.AddImageRounded(preview->id, r.rect.Min, r.rect.Max, {uv.x, uv.y}, {uv.z, uv.w}, white,
-                                radius);
+        art::paint_cover(painter, *preview, r.rect.Min, r.rect.Max, white, radius);
     }
     if (auto outline = app.thumbnails->texture_for(paths.outline, art::ThumbSize::Full)) {
         const ImRect inner{r.rect.Min + ImVec2(16, 16), r.rect.Max - ImVec2(16, 16)};

@@ -24,10 +24,7 @@ void paint_picture_behind(const std::optional<art::Texture>& picture, const ImRe
     if (!picture) return;
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.PushClipRect({panel.Min.x + k_sidebar_width, panel.Min.y + 66}, panel.Max, false);
-    const ImVec4 uv = art::cover_uv(static_cast<float>(picture->width), static_cast<float>(picture->height),
-                                    panel.GetWidth(), panel.GetHeight());
-    painter.AddImage(picture->id, panel.Min, panel.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                     IM_COL32(255, 255, 255, 34));
+    art::paint_cover(painter, *picture, panel.Min, panel.Max, IM_COL32(255, 255, 255, 34));
     kit::paint_vertical_gradient(painter, panel, kit::k_transparent,
                                  kit::theme_colour(kit::Slot::background));
     painter.PopClipRect();
@@ -53,9 +50,7 @@ void draw_settings_frame(App& app, chrome::Gui& gui, const ImRect& panel) {
     SettingsPageState& page = app.settings_page;
     page.view = settings::shown_settings_view(page.view);
 
-    std::shared_ptr<const ac::Catalogue> catalogue;
-    if (const auto* arrived = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan))
-        catalogue = *arrived;
+    const std::shared_ptr<const ac::Catalogue> catalogue = received_catalogue(app);
     const std::optional<std::string> game_folder = catalogue ? catalogue->game_folder : std::nullopt;
     kept::Last snapshot = selection_snapshot(app);
 

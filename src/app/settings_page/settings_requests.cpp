@@ -35,9 +35,9 @@ void put_plan_values(session::Session& s, const kept::Last& plan) {
 
 kept::Last selection_snapshot(const App& app) {
     kept::Last plan = session::plan_from_session(app.session);
-    const auto* catalogue = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan);
-    if (!catalogue || !*catalogue) return plan;
-    const ac::Catalogue& c = **catalogue;
+    const std::shared_ptr<const ac::Catalogue> catalogue = received_catalogue(app);
+    if (!catalogue) return plan;
+    const ac::Catalogue& c = *catalogue;
     if (app.chosen_car && *app.chosen_car < c.cars.size()) plan.car = c.cars[*app.chosen_car].id;
     if (app.chosen_track && *app.chosen_track < c.tracks.size()) {
         plan.track = c.tracks[*app.chosen_track].id;

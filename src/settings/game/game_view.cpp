@@ -78,12 +78,8 @@ void resolution_card(const std::optional<Resolution>& resolution,
     kit::fill_rect(painter, screen, radius, kit::theme_colour(kit::Slot::background));
     const ImRect inset(screen.Min + ImVec2(3, 3), screen.Max - ImVec2(3, 3));
     if (picture) {
-        const ImVec4 uv =
-            art::cover_uv(static_cast<float>(picture->width), static_cast<float>(picture->height),
-                          inset.GetWidth(), inset.GetHeight());
         const auto alpha = static_cast<int>(std::clamp(a, 0.0f, 1.0f) * 255);
-        painter.AddImage(picture->id, inset.Min, inset.Max, {uv.x, uv.y}, {uv.z, uv.w},
-                         IM_COL32(255, 255, 255, alpha));
+        art::paint_cover(painter, *picture, inset.Min, inset.Max, IM_COL32(255, 255, 255, alpha));
     } else {
         kit::paint_vertical_gradient(painter, inset,
                                      kit::scaled(kit::theme_colour(kit::Slot::accent), 0.35f * a),
