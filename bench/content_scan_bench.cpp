@@ -1,6 +1,8 @@
-// The content scan against the floor it can't beat: one thread walking the same tree and reading every
-// file the scan reads, with nothing parsed. Sizes grow in cars (5 liveries each) with circuits in
-// proportion (300 per 1,000 cars), to show the time growing linearly.
+// The content scan against what it cannot do without: the same folder listings and the same file reads,
+// made one after another on one thread with nothing parsed and nothing else looked at. The scan is timed
+// with its helper threads and reported as a share of that baseline (`scan_over_baseline`); the two run
+// in turns over the same warm tree. Sizes grow in cars (5 liveries each) with circuits in proportion
+// (300 per 1,000 cars); `us_per_car` stays flat while the time grows linearly.
 //
 //   build/release/bench/content_scan_bench
 //
@@ -8,13 +10,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "games/assetto_corsa/content_scan.h"
+#include "games/assetto_corsa/file_view.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "support/synthetic_game.h"
@@ -22,6 +26,13 @@
 namespace {
 
 using namespace vd;
+
+bench::SyntheticGameOptions options_for(std::size_t cars) {
+    bench::SyntheticGameOptions options;
+    options.cars = cars;
+    options.circuits = cars * 3 / 10;
+    return options;
+}
 
 const std::string& game_of(std::size_t cars) {
     static std::map<std::size_t, std::string> made;
@@ -31,10 +42,7 @@ const std::string& game_of(std::size_t cars) {
         (std::filesystem::temp_directory_path() / ("velodeck-bench-game-" + std::to_string(cars))).string();
     std::string done = platform::join(folder, "made");
     if (platform::file_kind(done) != platform::FileKind::File) {
-        bench::SyntheticGameOptions options;
-        options.cars = cars;
-        options.circuits = cars * 3 / 10;
-        auto game = bench::write_synthetic_game(folder, options);
+        auto game = bench::write_synthetic_game(folder, options_for(cars));
         if (!game) {
             std::fprintf(stderr, "cannot write the synthetic game: %s\n", game.error().text.c_str());
             std::abort();
@@ -44,27 +52,50 @@ const std::string& game_of(std::size_t cars) {
     return made.emplace(cars, folder).first->second;
 }
 
-// What the scan reads, read plainly: every ui_car.json, the loose tyres.ini and setup.ini or data.acd,
-// every ui_track.json and fast_lane.ai.
-std::size_t read_like_the_scan(const std::string& folder) {
-    static const std::set<std::string> wanted = {"ui_car.json", "tyres.ini",     "setup.ini",
-                                                 "data.acd",    "ui_track.json", "fast_lane.ai"};
+// The listings and reads the scan makes of the synthetic game, and only those: the cars and circuits
+// folders; each car's ui/ui_car.json, its data.acd or its loose tyres.ini and setup.ini, and its skins
+// folder; each circuit's ui_track.json files (listing ui/ where it has several layouts) and AI lines;
+// the shader patch's manifest. Gives the bytes read and entries listed.
+std::size_t list_and_read_like_the_scan(const std::string& game, const bench::SyntheticGameOptions& options) {
+    using ac::join_names;
     std::size_t bytes = 0;
-    std::vector<std::string> pending = {platform::join(folder, "content")};
-    while (!pending.empty()) {
-        std::string here = std::move(pending.back());
-        pending.pop_back();
-        auto entries = platform::list_folder(here);
-        if (!entries) continue;
-        for (const auto& entry : *entries) {
-            std::string path = platform::join(here, entry.name);
-            if (entry.own_kind == platform::FileKind::Folder) {
-                pending.push_back(std::move(path));
-            } else if (wanted.contains(entry.name)) {
-                if (auto text = platform::read_file(path)) bytes += text->size();
+    const auto read = [&](const std::string& path) {
+        if (auto text = platform::read_file(path)) bytes += text->size();
+    };
+    const auto list = [&](const std::string& path) {
+        auto entries = platform::list_folder(path, platform::Listing::Kinds);
+        if (entries) bytes += entries->size();
+        return entries.value_or(std::vector<platform::FolderEntry>{});
+    };
+    const std::string cars = join_names(game, {"content", "cars"});
+    list(cars);
+    for (std::size_t n = 0; n < options.cars; ++n) {
+        const std::string car = platform::join(cars, bench::synthetic_car_id(n));
+        read(join_names(car, {"ui", "ui_car.json"}));
+        if (options.packed_every != 0 && n % options.packed_every == 0) {
+            read(platform::join(car, "data.acd"));
+        } else {
+            read(join_names(car, {"data", "tyres.ini"}));
+            read(join_names(car, {"data", "setup.ini"}));
+        }
+        list(platform::join(car, "skins"));
+    }
+    const std::string tracks = join_names(game, {"content", "tracks"});
+    list(tracks);
+    for (std::size_t n = 0; n < options.circuits; ++n) {
+        const std::string circuit = platform::join(tracks, bench::synthetic_circuit_id(n));
+        if (options.layouts_every != 0 && n % options.layouts_every == 0) {
+            for (const platform::FolderEntry& layout : list(platform::join(circuit, "ui"))) {
+                if (layout.kind != platform::FileKind::Folder) continue;
+                read(join_names(circuit, {"ui", layout.raw_name, "ui_track.json"}));
+                read(join_names(circuit, {layout.raw_name, "ai", "fast_lane.ai"}));
             }
+        } else {
+            read(join_names(circuit, {"ui", "ui_track.json"}));
+            read(join_names(circuit, {"ai", "fast_lane.ai"}));
         }
     }
+    read(join_names(game, {"extension", "config", "data_manifest.ini"}));
     return bytes;
 }
 
@@ -81,35 +112,57 @@ void reset_peak() {
     (void)platform::write_file("/proc/self/clear_refs", "5");
 }
 
-void raw_read_baseline(benchmark::State& state) {
-    const std::string& folder = game_of(static_cast<std::size_t>(state.range(0)));
-    std::size_t bytes = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bytes = read_like_the_scan(folder));
-    state.counters["MiB_read"] = static_cast<double>(bytes) / (1 << 20);
-}
-
 void content_scan(benchmark::State& state) {
-    const std::string& folder = game_of(static_cast<std::size_t>(state.range(0)));
+    const auto cars_wanted = static_cast<std::size_t>(state.range(0));
+    const std::string& folder = game_of(cars_wanted);
+    const bench::SyntheticGameOptions options = options_for(cars_wanted);
     std::size_t cars = 0;
     std::size_t tracks = 0;
+    std::size_t baseline_bytes = 0;
+    double scan_s = 0;
+    double baseline_s = 0;
     reset_peak();
     const double before = peak_mib();
+    using Clock = std::chrono::steady_clock;
+    const auto seconds_since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    bool baseline_first = true;
     for (auto _ : state) {
+        // In turns, so that neither always finds the tree just read by the other.
+        if (baseline_first) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(baseline_bytes = list_and_read_like_the_scan(folder, options));
+            baseline_s += seconds_since(start);
+        }
+        const auto start = Clock::now();
         ac::Catalogue catalogue = ac::scan_game_folder(folder);
+        const double scan = seconds_since(start);
+        scan_s += scan;
+        state.SetIterationTime(scan);
         cars = catalogue.cars.size();
         tracks = catalogue.tracks.size();
         benchmark::DoNotOptimize(catalogue);
+        if (!baseline_first) {
+            const auto again = Clock::now();
+            benchmark::DoNotOptimize(baseline_bytes = list_and_read_like_the_scan(folder, options));
+            baseline_s += seconds_since(again);
+        }
+        baseline_first = !baseline_first;
     }
+    const auto runs = static_cast<double>(state.iterations());
     state.counters["cars"] = static_cast<double>(cars);
     state.counters["layouts"] = static_cast<double>(tracks);
+    state.counters["baseline_ms"] = baseline_s / runs * 1e3;
+    state.counters["scan_over_baseline"] = scan_s / baseline_s;
+    state.counters["us_per_car"] = scan_s / runs / static_cast<double>(cars_wanted) * 1e6;
+    state.counters["baseline_MiB"] = static_cast<double>(baseline_bytes) / (1 << 20);
     state.counters["peak_MiB"] = peak_mib();
     state.counters["peak_growth_MiB"] = peak_mib() - before;
 }
 
 }  // namespace
 
-BENCHMARK(raw_read_baseline)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(content_scan)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(content_scan)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -154,9 +155,18 @@ TEST(SharedConfig, NoFileWritesTheDefaultsByteExactThenNothing) {
     EXPECT_EQ(*write_app_config(default_app_config()), k_default_text);
     EXPECT_EQ(w.names(), std::vector<std::string>{"config.json"});
 
-    auto again = load_shared_config(w.os);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(*again, default_app_config());
+    // Loading it again writes nothing: not its bytes, not its time (set well back, so that a rewrite in
+    // the same clock tick still shows), not a file beside it.
+    const auto long_ago = std::filesystem::file_time_type(std::chrono::seconds(1'000'000'000));
+    std::filesystem::last_write_time(w.path(), long_ago);
+    for (int load = 0; load < 2; ++load) {
+        auto again = load_shared_config(w.os);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, default_app_config());
+    }
+    EXPECT_EQ(w.text(), k_default_text);
+    EXPECT_EQ(std::filesystem::last_write_time(w.path()), long_ago);
+    EXPECT_EQ(w.names(), std::vector<std::string>{"config.json"});
 }
 
 TEST(SharedConfig, ReadingRules) {
@@ -321,7 +331,6 @@ TEST(SharedConfig, AFileInRangeIsNotRewritten) {
     ASSERT_TRUE(loaded) << loaded.error().text;
     EXPECT_EQ(loaded->language, Language::Russian);
     EXPECT_EQ(w.text(), text);
-    EXPECT_EQ(platform::file_info(w.path())->modified_ns, before->modified_ns);
 }
 
 TEST(SharedConfig, AnInvalidRecordIsBackedUpThenDefaulted) {

@@ -98,19 +98,33 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name) {
+std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name,
+                                                    std::optional<std::vector<platform::FolderEntry>>* listing) {
+    const bool listed = listing && *listing;
 #ifndef _WIN32
     // Nearly every folder spells it the usual way: one look instead of a listing. (Windows would find any
     // spelling of it, and lists a folder in one call anyway.)
-    std::string exact = platform::join(folder, name);
-    if (platform::own_file_kind(exact) != platform::FileKind::Missing) return exact;
-#endif
-    const auto listing = platform::list_folder(folder, platform::Listing::Kinds);
-    if (!listing) return std::nullopt;
-    for (const auto& entry : *listing) {
-        if (equal_ignoring_ascii_case(entry.raw_name, name)) return platform::join(folder, entry.raw_name);
+    if (!listed) {
+        std::string exact = platform::join(folder, name);
+        if (platform::own_file_kind(exact) != platform::FileKind::Missing) return exact;
     }
-    return std::nullopt;
+#endif
+    std::optional<std::vector<platform::FolderEntry>> made;
+    if (!listed) {
+        auto entries = platform::list_folder(folder, platform::Listing::Kinds);
+        if (!entries) return std::nullopt;
+        made = std::move(*entries);
+    }
+    const std::vector<platform::FolderEntry>& entries = listed ? **listing : *made;
+    const platform::FolderEntry* found = nullptr;
+    for (const auto& entry : entries) {
+        if (entry.raw_name == name || (!found && equal_ignoring_ascii_case(entry.raw_name, name))) found = &entry;
+        if (entry.raw_name == name) break;
+    }
+    std::optional<std::string> path;
+    if (found) path = platform::join(folder, found->raw_name);
+    if (made && listing) *listing = std::move(made);
+    return path;
 }
 
 std::optional<float> parse_number_text(std::string_view text) {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/value.h"
+#include "platform/platform.h"
 
 namespace vd::ac {
 
@@ -16,8 +18,11 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // The path of the entry of `folder` named exactly `name` when there is one; else of the first entry, in
 // listing order, whose name equals `name` when the ASCII letters are folded (other bytes must match as
-// they are).
-std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name);
+// they are). With `listing`: a listing of `folder` already there is searched instead of the folder, and
+// one made here is left in it for the caller's next use.
+std::optional<std::string> find_entry_ignoring_case(
+    std::string_view folder, std::string_view name,
+    std::optional<std::vector<platform::FolderEntry>>* listing = nullptr);
 
 // The number formed by every digit and full stop of the text, wherever they stand ("1,200 kg" -> 1200,
 // "-3" -> 3). Nothing without a digit or with more than one full stop.

@@ -93,6 +93,18 @@ TEST(FolderNames, AreFoundIgnoringAsciiCaseOnly) {
     EXPECT_EQ(find_entry_ignoring_case(folder, "\xc3\x89T\xc3\x89.JSON"), std::nullopt);
     EXPECT_EQ(find_entry_ignoring_case(folder, "\xc3\x89T\xc3\xa9.JSON"), temp / "\xc3\x89t\xc3\xa9.json");
     EXPECT_EQ(find_entry_ignoring_case(temp / "missing", "ui"), std::nullopt);
+
+    // A listing made while looking is kept for the next name, and a kept one is searched instead of the
+    // folder: the exact name first, wherever it stands.
+    std::optional<std::vector<platform::FolderEntry>> listing;
+    EXPECT_EQ(find_entry_ignoring_case(folder, "UI_CAR.JSON", &listing), std::nullopt);
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->size(), 3u);
+    temp.write("late.json", "{}");
+    EXPECT_EQ(find_entry_ignoring_case(folder, "LATE.json", &listing), std::nullopt);
+    listing->push_back({.name = "ui", .raw_name = "ui"});
+    EXPECT_EQ(find_entry_ignoring_case(folder, "ui", &listing), temp / "ui");
+    EXPECT_EQ(find_entry_ignoring_case(folder, "Ui", &listing), temp / "UI");
 }
 
 }  // namespace

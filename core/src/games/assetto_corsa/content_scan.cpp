@@ -239,11 +239,11 @@ Catalogue scan_game_folder(std::string_view game_folder) {
 }
 
 void scan_game(const Sender<Catalogue>& sender, const platform::Os& os,
-               const std::optional<std::string>& game_folder_override) {
+               const std::optional<std::string>& game_folder_override, FolderScan scan_folder) {
     auto game_folder = find_game(os, game_folder_override);
     // A scan nobody waits for any more is not worth its disk reads.
     if (!sender.receiver_alive()) return;
-    (void)sender.send(game_folder ? scan_game_folder(*game_folder) : Catalogue{});
+    (void)sender.send(game_folder ? scan_folder(*game_folder) : Catalogue{});
 }
 
 Receiver<Catalogue> start_content_scan(const platform::Os& os,

@@ -21,12 +21,14 @@ namespace vd::ac {
 Receiver<Catalogue> start_content_scan(const platform::Os& os,
                                        std::optional<std::string> game_folder_override);
 
-// The thread's body: finds the game, scans it and sends once.
-void scan_game(const Sender<Catalogue>& sender, const platform::Os& os,
-               const std::optional<std::string>& game_folder_override);
-
 // The whole scan of one game folder, on the calling thread (with helpers of its own).
 Catalogue scan_game_folder(std::string_view game_folder);
+
+// The thread's body: finds the game, scans it with `scan_folder` and sends once; when nobody waits for the
+// answer any more the folder is not scanned at all.
+using FolderScan = Catalogue (*)(std::string_view game_folder);
+void scan_game(const Sender<Catalogue>& sender, const platform::Os& os,
+               const std::optional<std::string>& game_folder_override, FolderScan scan_folder = scan_game_folder);
 
 // A car's entry from its parsed ui_car.json (data files not read).
 CarEntry car_entry_from_ui(std::string id, const json::Value& ui);

@@ -412,13 +412,27 @@ TEST(ContentScan, WorkerSendsOnceThenCloses) {
     EXPECT_FALSE(receiver.receive());
 }
 
+// A scan nobody waits for any more is not made: its folder is never read.
 TEST(ContentScan, ReceiverGoneBeforeTheSend) {
     FixtureGame game;
     FakeOs os;
+    static std::vector<std::string> scanned;
+    scanned.clear();
+    const FolderScan noting = [](std::string_view folder) {
+        scanned.emplace_back(folder);
+        return Catalogue{};
+    };
+    {
+        auto [sender, receiver] = channel<Catalogue>();
+        { auto gone = std::move(receiver); }
+        scan_game(sender, os, game.root.path(), noting);  // ends quietly, nothing to send to
+    }
+    EXPECT_THAT(scanned, ElementsAre());
+
     auto [sender, receiver] = channel<Catalogue>();
-    { auto gone = std::move(receiver); }
-    scan_game(sender, os, game.root.path());  // ends quietly, nothing to send to
-    EXPECT_FALSE(sender.receiver_alive());
+    scan_game(sender, os, game.root.path(), noting);
+    EXPECT_THAT(scanned, ElementsAre(game.root.path()));
+    EXPECT_TRUE(receiver.try_receive());
 }
 
 }  // namespace

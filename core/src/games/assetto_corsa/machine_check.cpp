@@ -21,13 +21,17 @@ void check_machine(const Sender<MachineFacts>& sender, const platform::Os& os,
     (void)sender.send(std::move(facts));
 }
 
+Result<std::jthread> start_check_thread(std::string_view name, std::function<void()> work) {
+    return start_named_thread(name, std::move(work));
+}
+
 void MachineCheck::start(const platform::Os& os, std::optional<std::string> game_folder,
                          const std::optional<std::string>& documents_override) {
     checked_game_folder = game_folder;
     auto [sender, receiver] = channel<MachineFacts>();
-    auto thread = start_named_thread("ask-the-machine",
-                                     [sender = std::move(sender), &os, game = std::move(game_folder),
-                                      docs = documents_override] { check_machine(sender, os, game, docs); });
+    auto thread = start_thread("ask-the-machine",
+                               [sender = std::move(sender), &os, game = std::move(game_folder),
+                                docs = documents_override] { check_machine(sender, os, game, docs); });
     if (thread) thread->detach();
     slot = std::move(receiver);
 }

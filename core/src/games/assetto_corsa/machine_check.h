@@ -4,11 +4,15 @@
 // machine (the game folder, whether the game's race.ini is in place, the Steam account, the shader patch)
 // and sends it once.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <variant>
 
 #include "base/channel.h"
+#include "base/result.h"
 #include "games/assetto_corsa/csp.h"
 #include "games/assetto_corsa/steam.h"
 #include "platform/platform.h"
@@ -29,12 +33,18 @@ struct MachineFacts {
 void check_machine(const Sender<MachineFacts>& sender, const platform::Os& os,
                    std::optional<std::string> game_folder, std::optional<std::string> documents_override);
 
+// Starts the thread a check runs on: the program's starts a named thread; a test's may fail as a machine out
+// of threads does, dropping `work` unrun.
+using CheckThreadStarter = Result<std::jthread> (*)(std::string_view name, std::function<void()> work);
+Result<std::jthread> start_check_thread(std::string_view name, std::function<void()> work);
+
 // What the application keeps of the checks: the game folder of the latest one and either the receiver of
 // a check still running or the answer received. Lives on the window's thread.
 struct MachineCheck {
     // Outer none: no check yet; inner none: a check made without a game folder.
     std::optional<std::optional<std::string>> checked_game_folder;
     std::variant<Receiver<MachineFacts>, MachineFacts> slot{MachineFacts{}};
+    CheckThreadStarter start_thread = start_check_thread;
 
     // Starts a check, dropping whatever the slot held: an earlier check still running then sends to no
     // one. When its thread can't start, the slot waits on a receiver closed without an answer.

@@ -84,9 +84,34 @@ TEST(MachineCheck, OnlyTheLatestCheckLands) {
 }
 
 TEST(MachineCheck, WorkerGoneWithoutAnAnswer) {
+    static FakeOs* os = new FakeOs;  // outlives the worker that does start
     MachineCheck state;
-    state.slot = Receiver<MachineFacts>{};  // what a thread that could not start leaves behind
+    MachineFacts earlier;
+    earlier.game_folder = "/games/earlier";
+    state.slot = earlier;
+
+    // A machine out of threads: the check's work is dropped unrun, and with it the only sender.
+    static int asked = 0;
+    state.start_thread = [](std::string_view, std::function<void()>) -> Result<std::jthread> {
+        ++asked;
+        return fail("could not start the ask-the-machine thread: Resource temporarily unavailable");
+    };
+    state.start(*os, "/games/ac", std::nullopt);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(state.checked_game_folder, std::optional<std::optional<std::string>>("/games/ac"));
     EXPECT_EQ(state.poll(), MachineCheck::Poll::ClosedWithoutAnswer);
+    EXPECT_FALSE(std::holds_alternative<MachineFacts>(state.slot)) << "the earlier answer is not this check's";
+
+    // The same check once a thread can be had answers for its own game folder.
+    state.start_thread = start_check_thread;
+    state.start(*os, std::nullopt, std::nullopt);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (state.poll() == MachineCheck::Poll::Waiting && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(std::holds_alternative<MachineFacts>(state.slot));
+    EXPECT_EQ(std::get<MachineFacts>(state.slot).game_folder, std::nullopt);
+
+    // A worker that ends without sending closes its channel too.
     {
         auto [sender, receiver] = channel<MachineFacts>();
         state.slot = std::move(receiver);

@@ -133,11 +133,16 @@ std::optional<TrackEntry> next_layout_entry(std::string_view ui_folder, std::str
 std::vector<TrackEntry> track_folder_entries(std::string_view track_folder, std::string_view id) {
     const auto ui = find_entry_ignoring_case(track_folder, "ui");
     if (!ui) return {};
-    if (const auto root = find_entry_ignoring_case(*ui, "ui_track.json")) {
+    // A circuit with layouts has no ui_track.json of its own: the listing made looking for it gives them.
+    std::optional<std::vector<platform::FolderEntry>> listing;
+    if (const auto root = find_entry_ignoring_case(*ui, "ui_track.json", &listing)) {
         if (auto only = read_track_entry(*root, id, "")) return {std::move(*only)};
     }
-    const auto listing = platform::list_folder(*ui, platform::Listing::Kinds);
-    if (!listing) return {};
+    if (!listing) {
+        auto entries = platform::list_folder(*ui, platform::Listing::Kinds);
+        if (!entries) return {};
+        listing = std::move(*entries);
+    }
     std::vector<TrackEntry> entries;
     std::size_t cursor = 0;
     while (auto entry = next_layout_entry(*ui, id, *listing, cursor))

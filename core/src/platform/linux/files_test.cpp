@@ -238,6 +238,56 @@ TEST(Files, ASaveRemovesWhatSavesByGoneProcessesLeftBehind) {
     EXPECT_EQ(names, kept);
 }
 
+// A saving process killed at any moment leaves the file whole, the old content or the new, and what it
+// left behind goes at the next save.
+TEST(Files, SavesKilledAtAnyMomentLeaveTheFileWholeAndTheirLeftoversGo) {
+    TempFolder temp;
+    constexpr std::size_t k_size = 512 << 10;
+    const auto content = [](int n) { return std::string(k_size, static_cast<char>('a' + n % 26)) + "#end"; };
+    const auto whole = [&](const std::string& text) {
+        return text.size() == k_size + 4 && text.ends_with("#end") &&
+               text.find_first_not_of(text[0], 0) == k_size;
+    };
+    const std::string path = temp.write("config.json", content(0));
+    int caught = 0;
+    for (int round = 0; round < 25; ++round) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(started[0]);
+            for (int n = 1; n < 100'000; ++n) {
+                (void)replace_file(path, content(n));
+                if (n == 1) (void)!::write(started[1], "s", 1);  // saving in earnest now
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(saver, 0);
+        ::close(started[1]);
+        char said = 0;
+        (void)!::read(started[0], &said, 1);
+        ::close(started[0]);
+        ::usleep(static_cast<useconds_t>(round * 977 % 5000));  // a different moment of a save each time
+        ::kill(saver, SIGKILL);
+        ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+        auto text = read_file(path);
+        ASSERT_TRUE(text) << text.error().text;
+        ASSERT_TRUE(whole(*text)) << "round " << round << ": " << text->size() << " bytes";
+        // A later save removes this one's leftovers, so they are counted now.
+        const auto entries = list_folder(temp.path());
+        ASSERT_TRUE(entries);
+        caught += entries->size() > 1;
+    }
+    EXPECT_GT(caught, 0) << "no save was caught in the middle";
+
+    ASSERT_TRUE(replace_file(path, "saved"));
+    const auto entries = list_folder(temp.path());
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].name, "config.json");
+    EXPECT_EQ(read_file(path).value(), "saved");
+}
+
 TEST(Files, NewFileThatCannotBeWrittenWholeIsRemoved) {
     TempFolder temp;
     ::signal(SIGXFSZ, SIG_IGN);
