@@ -8,6 +8,7 @@
 #include "app/title_bar.h"
 #include "art/art_paths.h"
 #include "base/text.h"
+#include "base/version.h"
 #include "games/assetto_corsa/documents.h"
 #include "kit/key_hash.h"
 #include "kit/marks.h"
@@ -79,7 +80,7 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
     kit::paint_text(painter, {x0 + 62, y0 + 20}, "VELO", title, colour(Slot::accent_warm));
     kit::paint_text(painter, {x0 + 62 + kit::text_size("VELO", title).x, y0 + 20}, "DECK", title,
                     colour(Slot::accent));
-    kit::paint_text(painter, {x0 + 62, y0 + 42}, "Assetto Corsa  \u00b7  0.5.5",
+    kit::paint_text(painter, {x0 + 62, y0 + 42}, "Assetto Corsa  \u00b7  " + std::string(k_app_version),
                     {kit::Family::Proportional, 11.5f}, colour(Slot::text, 0.5f));
 
     // The marker glides to the current page's row.

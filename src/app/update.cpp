@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "games/assetto_corsa/adding/install.h"
 #include "games/assetto_corsa/adding/scan.h"
+#include "kit/fonts.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
 #include "splash/splash.h"
@@ -33,12 +34,26 @@ std::optional<std::size_t> index_where(auto const& list, auto&& matches) {
     return static_cast<std::size_t>(found - list.begin());
 }
 
+// The names the pages show, in whatever script, baked together before the next frame rather than one
+// rebuild of the fonts for each page or scroll that shows a new one.
+void bake_catalogue_names(const ac::Catalogue& catalogue) {
+    for (const ac::CarEntry& car : catalogue.cars) {
+        kit::bake_characters_of(car.name);
+        kit::bake_characters_of(car.brand);
+    }
+    for (const ac::TrackEntry& track : catalogue.tracks) {
+        kit::bake_characters_of(track.name);
+        kit::bake_characters_of(track.country);
+    }
+}
+
 }  // namespace
 
 void take_catalogue(App& app) {
     if (auto* receiver = std::get_if<Receiver<ac::Catalogue>>(&app.scan)) {
         auto got = receiver->try_receive();
         if (got) {
+            bake_catalogue_names(*got);
             app.scan = std::make_shared<const ac::Catalogue>(std::move(*got));
         } else if (got.error() == NoMessage::Closed) {
             app.scan = std::make_shared<const ac::Catalogue>();

@@ -6,6 +6,8 @@
 #include "app/game_watch.h"
 #include "app/intake.h"
 #include "app/status/toast.h"
+#include "kit/fonts.h"
+#include "kit/test_gui.h"
 #include "kit/widget_test_gui.h"
 #include "motion/motion.h"
 #include "platform/fake/fake_os.h"
@@ -82,6 +84,26 @@ TEST(Catalogue, AScanThatDiesGivesEmptyListsAtOnceAndALaterScanChoosesItsFirstCa
     take_catalogue(app);
     EXPECT_EQ(app.chosen_car, 0u);
     EXPECT_EQ(app.chosen_track, 0u);
+}
+
+TEST(Catalogue, ItsNamesInAnyScriptAreBakedBeforeTheNextFrame) {
+    kit::TestGui gui;
+    kit::set_up_fonts(1.0f, {});  // the built-in faces, which have Latin, Greek and Cyrillic
+    auto [tx, rx] = channel<ac::Catalogue>();
+    App app = app_waiting_for(std::move(rx), {});
+    ac::Catalogue c = two_cars_two_layouts();
+    c.cars[0].name = "Dacia Cup\u0103 \u0218tefan";
+    c.cars[1].brand = "\u03A4\u03B1\u03C7\u03CD\u03C2";
+    c.tracks[0].name = "\u0490\u0430\u043B\u0438\u0446\u044C\u043A\u0430";
+    c.tracks[1].country = "\u00C9lis\u0151";
+    tx.send(std::move(c));
+    take_catalogue(app);
+    EXPECT_TRUE(kit::apply_pending_fonts());
+    for (ImWchar wanted : {0x0103, 0x0218, 0x03A4, 0x03CD, 0x0490, 0x044C, 0x0151}) {
+        EXPECT_NE(kit::font(kit::Family::Proportional, 16).font->FindGlyphNoFallback(wanted), nullptr)
+            << "U+" << std::hex << wanted;
+    }
+    EXPECT_FALSE(kit::apply_pending_fonts()) << "one rebuild for the whole catalogue";
 }
 
 TEST(DroppedFiles, TwoFoldersOneInstallableOpenAddContentWithTheItemAndTheMiss) {

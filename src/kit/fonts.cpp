@@ -28,15 +28,14 @@ constexpr std::size_t k_fallback_read_limit = 96u << 20;
 // When the atlas grows past what the GPU takes, sizes above this one leave out the extra characters.
 constexpr float k_small_text_size = 20.0f;
 
-// What every face is baked with: Latin with its first extension, basic Greek and Cyrillic, the usual
-// punctuation, and the few symbols the kit draws (the window buttons' glyphs among them). Each range
-// costs atlas space at every size of every family, so the list stays short: anything else is baked once
-// text on screen needs it.
+// What every face is baked with: the characters of the launcher's own texts (Latin-1, the usual
+// punctuation) and the few symbols the kit draws (the window buttons' glyphs among them). Each range
+// costs atlas space and start-up time at every size of every family, so the list stays short: anything
+// else (other scripts, Latin's extensions) is baked once a catalogue or text on screen needs it.
 const ImWchar* base_ranges() {
     static const ImWchar ranges[] = {
-        0x0020, 0x017F, 0x0391, 0x03C9, 0x0400, 0x045F, 0x2010, 0x2027, 0x2030,
-        0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122, 0x2190, 0x2193, 0x2212, 0x2212,
-        0x25A0, 0x25A1, 0x25B2, 0x25BC, 0x2713, 0x2713, 0xFFFD, 0xFFFD, 0,
+        0x0020, 0x00FF, 0x2010, 0x2027, 0x2030, 0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122, 0x2190, 0x2193,
+        0x2212, 0x2212, 0x25A0, 0x25A1, 0x25B2, 0x25BC, 0x2713, 0x2713, 0xFFFD, 0xFFFD, 0,
     };
     return ranges;
 }
@@ -323,6 +322,7 @@ bool apply_pending_fonts() {
 }
 
 void bake_characters_of(std::string_view utf8) {
+    if (!ImGui::GetCurrentContext()) return;  // nothing is drawn without one
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return;
     if (registry().want_characters(utf8)) request_repaint();

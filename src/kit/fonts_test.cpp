@@ -106,6 +106,21 @@ TEST_F(FontSetUp, RebuildsOnlyWhenTheFontsChangeAndNeverDuringAFrame) {
     gui_.frame_at(2.0, [] {});
 }
 
+TEST_F(FontSetUp, TheLaunchersOwnCharactersAreBakedFromTheStart) {
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, {});
+    (void)take_repaint_request();
+    // What the launcher's own texts and the kit's symbols use: nothing to bake again when drawn.
+    bake_characters_of(
+        "\u00B0 \u00B7 \u00D7 \u00C9\u00DC\u00DF\u00E9\u00FC \u2013 \u2014 \u2026 \u201C\u201D "
+        "\u2190\u2193 \u25A1 \u25B2\u25B6\u25BC \u2713 \u20AC");
+    EXPECT_FALSE(take_repaint_request());
+    EXPECT_EQ(registry().extra_characters(), 0u);
+    // Anything else waits until something shows it.
+    bake_characters_of("\u0151");
+    EXPECT_EQ(take_repaint_request(), 0.0);
+}
+
 TEST(FontCheck, OnlyFontsTheRasteriserOpensAreUsable) {
     const auto inter = inter_regular_font();
     const std::string good(reinterpret_cast<const char*>(inter.data()), inter.size());
