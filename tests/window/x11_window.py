@@ -156,6 +156,23 @@ def main():
             time.sleep(0.05)
         print(f"no window called {title!r} appeared", file=sys.stderr)
         return 1
+    if command == "scroll":
+        # scroll TITLE X Y N: the wheel turned N notches down (negative: up) with the pointer at X, Y.
+        window = find(d, title)
+        if window is None:
+            print(f"no window called {title!r}", file=sys.stderr)
+            return 1
+        origin = window.translate_coords(d.screen().root, 0, 0)
+        xtest.fake_input(d, X.MotionNotify, x=-origin.x + int(sys.argv[3]), y=-origin.y + int(sys.argv[4]))
+        d.sync()
+        notches = int(sys.argv[5])
+        button = 5 if notches > 0 else 4
+        for _ in range(abs(notches)):
+            time.sleep(0.05)
+            xtest.fake_input(d, X.ButtonPress, button)
+            xtest.fake_input(d, X.ButtonRelease, button)
+            d.sync()
+        return 0
     if command in ("click", "keys"):
         window = find(d, title)
         if window is None:
