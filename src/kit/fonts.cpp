@@ -64,6 +64,14 @@ std::size_t size_index(float size) {
     return k_baked_sizes.size() - 1;
 }
 
+// The system face of the built definitions, read again for another build; nothing when the file is gone
+// or changed (that build goes without it, and the next set-up looks for a face again).
+std::string read_face_again(const FontDefinitions& d) {
+    auto bytes = platform::read_file(d.system_path, k_fallback_read_limit);
+    if (!bytes || bytes->size() != d.system_size || !usable_font(*bytes)) return {};
+    return std::move(*bytes);
+}
+
 }  // namespace
 
 FontDefinitions font_definitions(bool monospace, bool has_system) {
@@ -206,6 +214,7 @@ bool FontRegistry::build(ImFontAtlas& atlas) {
     pending_.reset();
     rebuild_ = false;
     d.pixel_scale = d.zoom * desktop_scale_;
+    if (system_bytes_.empty() && !d.system_path.empty()) system_bytes_ = read_face_again(d);
 
     baked_extra_ = wanted_extra_;
     ImFontGlyphRangesBuilder builder;
@@ -225,6 +234,10 @@ bool FontRegistry::build(ImFontAtlas& atlas) {
             break;
         }
     }
+    // The atlas reads the faces only while it builds (the window uploads the pixels this build made): a
+    // system collection of tens of megabytes is let go now and read again, from the disk's cache, by the
+    // next build.
+    std::string().swap(system_bytes_);
     for (auto& family : fonts_) {
         for (ImFont* font : family) {
             if (font) font->Scale = 1.0f / d.pixel_scale;  // widgets lay out in points

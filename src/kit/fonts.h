@@ -113,7 +113,7 @@ class FontRegistry {
     std::optional<FontDefinitions> built_;
     std::optional<FontDefinitions> pending_;
     std::string pending_system_bytes_;
-    std::string system_bytes_;  // the atlas reads the system face from here; kept while it is in use
+    std::string system_bytes_;  // the system face, held only while the atlas builds
     std::array<std::array<ImFont*, k_baked_sizes.size()>, 3> fonts_{};
     int builds_ = 0;
     bool rebuild_ = false;  // the same definitions, for another desktop scale or a smaller GPU
