@@ -29,7 +29,7 @@ std::vector<std::string> hero_pills(const ac::CarEntry& car) {
     std::vector<std::string> candidates;
     if (car.power > 0) candidates.push_back(fmt::format("{:.0f} HP", car.power));
     candidates.push_back(fmt::format("{:.0f} KG", car.weight));
-    candidates.push_back(to_upper(car.car_class));
+    candidates.push_back(to_upper(trim(car.car_class)));
     if (car.year) candidates.push_back(std::to_string(*car.year));
     std::erase_if(candidates, [](const std::string& text) { return trim(text).empty(); });
     return candidates;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "art/art_paths.h"
+#include "base/text.h"
 #include "games/assetto_corsa/content_files.h"
 #include "kit/text.h"
 
@@ -108,7 +109,7 @@ GridGeometry grid_geometry(float width, std::size_t items, float pitch) {
 }
 
 std::string car_subtitle(const ac::CarEntry& car) {
-    return fmt::format("{}  \u00b7  {:.0f} hp", kit::capitalize_first(car.car_class), car.power);
+    return fmt::format("{}  \u00b7  {:.0f} hp", kit::capitalize_first(trim(car.car_class)), car.power);
 }
 
 std::string track_subtitle(const ac::TrackEntry& track) {

@@ -198,7 +198,7 @@ LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string&
     kit::paint_wrapped_text(painter, x, y + 10, kit::shown_text(car.name), 20.0f,
                             kit::scaled(kit::theme_colour(Slot::text), a), inner_width);
     const float class_top = y + 30;
-    std::string class_line = kit::capitalize_first(kit::shown_text(car.car_class));
+    std::string class_line = kit::capitalize_first(kit::shown_text(trim(car.car_class)));
     if (car.year) class_line += fmt::format("  \u00b7  {}", *car.year);
     kit::paint_text(painter, {x, class_top}, class_line, {kit::Family::Proportional, 12.5f},
                     kit::scaled(kit::theme_colour(Slot::accent), a));
