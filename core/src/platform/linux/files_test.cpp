@@ -241,6 +241,9 @@ TEST(Files, ASaveRemovesWhatSavesByGoneProcessesLeftBehind) {
 // A saving process killed at any moment leaves the file whole, the old content or the new, and what it
 // left behind goes at the next save.
 TEST(Files, SavesKilledAtAnyMomentLeaveTheFileWholeAndTheirLeftoversGo) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "a child forked under ThreadSanitizer, which keeps a thread of its own, saves nothing";
+#endif
     TempFolder temp;
     constexpr std::size_t k_size = 512 << 10;
     const auto content = [](int n) { return std::string(k_size, static_cast<char>('a' + n % 26)) + "#end"; };
