@@ -23,6 +23,7 @@
 #include "app/media/records.h"
 #include "app/online_page/online_state.h"
 #include "app/palette.h"
+#include "app/shaders/shaders_state.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/channel.h"
@@ -151,6 +152,8 @@ struct App {
     PatchBuilds patch_builds;
     // The SHADERS page's message line: the last module press or removal, good or not.
     std::optional<ac::PatchReport> shaders_message;
+    // The SHADERS page's module switches with the folders they were read for, and its chips.
+    ShadersPageState shaders_page;
     // THIS MACHINE's LAST PRESS.
     std::optional<std::string> machine_last_press;
     // The "ask-the-engineer" worker's one answer, taken by the frame update into the two fields below.

@@ -221,9 +221,9 @@ void draw_page(App& app, chrome::Gui& gui, const ImRect& panel) {
             }
             const auto documents = app.os ? ac::game_documents_folder(*app.os, app.documents_override)
                                           : std::optional<std::string>{};
+            refresh_module_states(app.shaders_page.module_states, *catalogue->game_folder, documents);
             ImGui::BeginChild("shaders-scroll");
-            draw_shaders_page(catalogue->patch, app, *catalogue->game_folder,
-                              ImGui::GetContentRegionAvail().x - 8, documents, catalogue);
+            draw_shaders_page(app, *catalogue, ImGui::GetContentRegionAvail().x - 8, documents);
             ImGui::EndChild();
             break;
         }

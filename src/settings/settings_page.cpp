@@ -21,7 +21,7 @@ void draw_settings_page(app::App& app, const SettingsPageInputs& inputs, Setting
             draw_appearance(app.kept, outcome);
             return;
         case SettingsView::ThisMachine:
-            draw_this_machine_view(app);
+            draw_this_machine_view(app, inputs.game_folder, outcome);
             return;
         case SettingsView::Folders:
             if (app.os) {

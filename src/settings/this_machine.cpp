@@ -3,55 +3,88 @@
 #include <imgui.h>
 
 #include "app/app.h"
+#include "app/shaders/patch_builds.h"
 #include "base/text.h"
 #include "games/assetto_corsa/csp.h"
+#include "platform/paths.h"
 #include "settings/bridge_section.h"
 #include "settings/rows.h"
 
 namespace vd::settings {
 
-void draw_this_machine_view(app::App& app) {
+namespace {
+
+std::optional<std::string> shown_path(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    return utf8_lossy(*path);
+}
+
+void draw_rows(const MachineRows& section) {
+    for (const auto& [label, value] : section.rows)
+        value_row(label, value);
+    hint_text(section.hint);
+}
+
+}  // namespace
+
+MachineView machine_view(const ac::MachineFacts& facts) {
+    MachineView view;
+    const auto& game = facts.game_folder;
+    view.game = {{{"INSTALLED AT", shown_path(game)},
+                  {"WHAT IS STARTED",
+                   game ? std::optional(utf8_lossy(platform::join(*game, "acs.exe"))) : std::nullopt}},
+                 "The game itself is started directly \u2014 its own launcher is not needed."};
+    view.session = {
+        {{"RACE.INI", shown_path(facts.race_ini)},
+         {"IT IS THERE", facts.race_ini_ok ? "yes" : "not yet \u2014 it is written when you press DRIVE"}},
+        "Where each drive's settings are written for the game to read."};
+    view.driver.hint = "Your Steam name, shown beside your car in the game.";
+    if (const auto& user = facts.steam_user) {
+        view.driver.rows = {{"NAME", user->persona_name},
+                            {"STEAM ACCOUNT", user->account_name},
+                            {"STEAM ID", user->steam_id}};
+    } else {
+        view.driver.rows = {{"NAME", std::nullopt}};
+    }
+    view.patch = {
+        {{"INSTALLED",
+          facts.patch ? std::optional(ac::shader_patch_state_text(*facts.patch)) : std::nullopt}},
+        "Custom Shaders Patch is managed on the Shaders page: install, update, switch its modules."};
+    view.offer_take_it_out = facts.patch && (facts.patch->has_loader || facts.patch->has_folder);
+    return view;
+}
+
+void draw_this_machine_view(app::App& app, const std::optional<std::string>& game_folder,
+                            SettingsOutcome& outcome) {
     const auto* facts = std::get_if<ac::MachineFacts>(&app.machine_check.slot);
     if (!facts) {
-        settings_section("LOOKING", [] { hint_text("looking at this machine"); });
-        if (app.window) app.window->request_repaint();
+        settings_section("LOOKING", [&] { app::patch_build_row("reading what this machine has", app); });
         return;
     }
-    settings_section("THE GAME", [&] {
-        value_row("INSTALL FOLDER",
-                  facts->game_folder ? std::optional(utf8_lossy(*facts->game_folder)) : std::nullopt);
-    });
-    settings_section("WHERE THE SESSION IS WRITTEN", [&] {
-        value_row("RACE.INI", facts->race_ini ? std::optional(utf8_lossy(*facts->race_ini)) : std::nullopt);
-        if (facts->race_ini && !facts->race_ini_ok)
-            warning_text("It is not there yet; the first drive writes it.");
-    });
-    settings_section("WHO IS DRIVING", [&] {
-        value_row("STEAM", facts->steam_user ? std::optional(facts->steam_user->persona_name) : std::nullopt);
-    });
-    bool bridge_fetch_requested = false;
-    if (app.os) settings_section("THE BRIDGE", [&] { bridge_fetch_requested = bridge_section(*app.os); });
+    const MachineView view = machine_view(*facts);
+    settings_section("THE GAME", [&] { draw_rows(view.game); });
+    settings_section("WHERE THE SESSION IS WRITTEN", [&] { draw_rows(view.session); });
+    settings_section("WHO IS DRIVING", [&] { draw_rows(view.driver); });
+    bool fetch_pressed = false;
+    if (app.os) settings_section("THE BRIDGE", [&] { fetch_pressed = bridge_section(*app.os); });
+    bool take_it_out = false;
     settings_section("CUSTOM SHADERS PATCH", [&] {
-        const ac::ShaderPatchState patch = facts->patch.value_or(ac::ShaderPatchState{});
-        value_row("STATE", ac::shader_patch_state_text(patch));
-        ImGui::Dummy({0, 8});
-        const bool there = patch.has_loader || patch.has_folder;
-        ImGui::BeginDisabled(!there);
-        const bool pressed = action_button("TAKE IT OUT", false).clicked;
-        ImGui::EndDisabled();
-        if (pressed && there) {
-            app.machine_last_press = ac::remove_shader_patch(facts->game_folder).text;
-            if (app.os) app.machine_check.start(*app.os, facts->game_folder, app.documents_override);
-            return;
+        draw_rows(view.patch);
+        if (view.offer_take_it_out) {
+            ImGui::Dummy({0, 8});
+            take_it_out = action_button("TAKE IT OUT", false).clicked;
         }
         if (app.machine_last_press) {
             ImGui::Dummy({0, 8});
             value_row("LAST PRESS", *app.machine_last_press);
         }
     });
-    if (bridge_fetch_requested && app.os) {
+    if (take_it_out) {
+        app.machine_last_press = ac::remove_shader_patch(game_folder).text;
+        outcome.recheck_machine = true;
+    } else if (fetch_pressed && app.os) {
         app.machine_last_press = fetch_bridge(*app.os, updater::machine_bridge_fetch_setup());
-        app.machine_check.start(*app.os, facts->game_folder, app.documents_override);
+        outcome.recheck_machine = true;
     }
 }
 

@@ -1,61 +1,383 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
 #include "app/shaders/shaders_page.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
 #include "app/settings_page/settings_requests.h"
 #include "app/shaders/patch_builds.h"
 #include "games/assetto_corsa/content_scan.h"
+#include "kit/card.h"
+#include "kit/context_memory.h"
+#include "kit/icons.h"
+#include "kit/text.h"
+#include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
+#include "motion/motion.h"
+#include "platform/paths.h"
 #include "settings/rows.h"
-
-#include <imgui.h>
 
 namespace vd::app {
 
+namespace {
+
+using kit::Colour;
+using kit::Slot;
+
+constexpr float k_card_min_width = 300;
+constexpr float k_card_gap = 14;
+constexpr float k_card_height = 84;
+constexpr float k_row_pitch = 98;
+constexpr float k_chip_height = 26;  // as the kit draws a choice chip
+constexpr kit::TextStyle k_chip_style{kit::Family::Proportional, 12.0f};
+
+Colour colour(Slot slot, float f = 1.0f) {
+    return kit::scaled(kit::theme_colour(slot), f);
+}
+
+void space(float points) {
+    ImGui::Dummy({0, points});
+}
+
+bool installed(const ac::ShaderPatchState& state) {
+    return state.has_loader && state.has_folder;
+}
+
+// `text` wrapped at `wrap`, its left edge at `at.x` and its middle at `at.y`.
+void paint_wrapped_left_centred(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style,
+                                Colour c, float wrap) {
+    const ImVec2 size = kit::text_size(text, style, wrap);
+    kit::paint_text(painter, {at.x, at.y - size.y / 2}, text, style, c, wrap);
+}
+
+// A line of text at the cursor, wrapped at `width`, taking its room.
+void text_line(std::string_view text, float size, Colour c, float width) {
+    const kit::TextStyle style{kit::Family::Proportional, size};
+    const kit::Response r = kit::reserve(0, kit::text_size(text, style, width), kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style, c, width);
+}
+
+void small_heading(std::string_view text) {
+    kit::paint_small_heading(*ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos(), text);
+}
+
+Colour badge_colour(const ac::ShaderPatchState& state) {
+    if (installed(state)) return colour(Slot::good);
+    if (state.has_loader || state.has_folder) return colour(Slot::accent_warm);
+    return colour(Slot::text, 0.5f);
+}
+
+void draw_head_card(const ac::ShaderPatchState& state, float width) {
+    const float a = motion::appear(ImGui::GetID("csp-head"), 0);
+    const ImRect card = kit::reserve(0, {width, 132}, kit::Sense::Hover).rect;
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    kit::paint_card_surface(painter, card, 0);
+    const float x0 = card.Min.x, y0 = card.Min.y, x1 = card.Max.x, y1 = card.Max.y;
+
+    const bool full = kit::current_looks().motion == Motion::Full;
+    const float t = static_cast<float>(ImGui::GetTime());
+    const float q = full ? 4 * (0.5f - 0.5f * std::cos(1.1f * t)) : 2.0f;
+    if (full) kit::request_repaint();
+    const ImVec2 centre{x0 + 66, card.GetCenter().y};
+    for (float radius : {30.0f, 39.0f, 48.0f})
+        painter.AddCircleFilled(centre, radius + q, kit::paint_colour(colour(Slot::accent, 0.05f * a)), 48);
+    kit::draw_icon(painter, kit::IconKind::Sparkle, {centre - ImVec2(17, 17), centre + ImVec2(17, 17)},
+                   colour(Slot::accent, a));
+
+    kit::paint_text_left_centred(painter, {x0 + 128, y0 + 34}, "Custom Shaders Patch",
+                                 {kit::Family::Display, 26.88f}, colour(Slot::text, a));
+    const std::string status = installed(state) ? "In the game, and loaded every time it starts."
+                                                : ac::shader_patch_state_text(state);
+    kit::paint_text(painter, {x0 + 128, y0 + 64}, status, {kit::Family::Proportional, 14.0f},
+                    colour(Slot::text, 0.62f * a), std::max(1.0f, width - 360));
+    kit::paint_text_left_centred(painter, {x0 + 128, y0 + 96},
+                                 "Weather, lights, rain and Lua apps \u2014 for Assetto Corsa alone.",
+                                 {kit::Family::Proportional, 12.0f}, colour(Slot::text, 0.42f * a));
+
+    const ImRect badge{{x1 - 190, y0 + 24}, {x1 - 24, y0 + 54}};
+    const Colour tone = badge_colour(state);
+    kit::fill_rect(painter, badge, 15, kit::scaled(tone, 0.14f));
+    const float mid = badge.GetCenter().y;
+    painter.AddCircleFilled({badge.Min.x + 18, mid}, 4, kit::paint_colour(kit::scaled(tone, a)));
+    kit::paint_text_left_centred(painter, {badge.Min.x + 32, mid}, patch_badge(state),
+                                 {kit::Family::Monospace, 12.0f}, kit::scaled(tone, a));
+
+    if (installed(state) && state.version) {
+        const kit::TextStyle style{kit::Family::Monospace, 26.0f};
+        const std::string version = kit::shown_text(*state.version);
+        kit::paint_text_right_centred(painter, {x1 - 24, y1 - 34}, version, style, colour(Slot::accent, a));
+    }
+}
+
+// GET A BUILD beside TAKE IT OUT. True when the game folder was changed under the page.
+bool draw_patch_management(App& app, const ac::ShaderPatchState& state, const std::string& game_folder,
+                           float width) {
+    bool look_again = false;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {style.ItemSpacing.x / 2, 0});
+    if (ImGui::BeginTable("patch-management", 2, ImGuiTableFlags_SizingStretchSame, {width, 0})) {
+        ImGui::TableNextColumn();
+        look_again = draw_patch_builds_section(app, game_folder);
+        ImGui::TableNextColumn();
+        settings::settings_section("TAKE IT OUT", [&] {
+            settings::hint_text(
+                "Removes the loader and the patch's folder, and nothing under content. Your own settings in "
+                "Documents stay for next time.");
+            space(8);
+            const bool there = state.has_loader || state.has_folder;
+            ImGui::BeginDisabled(!there);
+            const bool pressed = settings::action_button("REMOVE IT", false).clicked;
+            ImGui::EndDisabled();
+            if (pressed && there) {
+                app.shaders_message = ac::remove_shader_patch(game_folder);
+                look_again = true;
+            }
+        });
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+    return look_again;
+}
+
+// The module cards; the module pressed in this frame, if any (the last one).
+std::optional<std::size_t> draw_module_cards(const ModuleSwitches& switches, bool patch_installed,
+                                             float width) {
+    const ModuleGrid grid = module_grid(width);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const float d = patch_installed ? 1.0f : 0.55f;
+    std::optional<std::size_t> pressed;
+    for (std::size_t j = 0; j < ac::k_patch_modules.size(); ++j) {
+        const ac::PatchModule& module = ac::k_patch_modules[j];
+        const ImGuiID id = ImGui::GetID(fmt::format("csp-module{}", module.file).c_str());
+        const float a = motion::appear(id, 0.03f * static_cast<float>(j));
+        const auto column = static_cast<float>(j % static_cast<std::size_t>(grid.columns));
+        const auto row = static_cast<float>(j / static_cast<std::size_t>(grid.columns));
+        const ImVec2 at =
+            origin + ImVec2(column * (grid.card_width + k_card_gap), row * k_row_pitch + (1 - a) * 10);
+        const ImRect card{at, at + ImVec2(grid.card_width, k_card_height)};
+        const kit::Response r = kit::interact(id, card, kit::Sense::Click);
+        kit::animated_card_surface(painter, card, r.hovered, id);
+        if (r.hovered) kit::show_pointing_hand();
+        if (r.clicked) pressed = j;
+
+        const ac::PatchToggle s = switches[j];
+        const float v =
+            kit::animate_amount(kit::purpose_id(id, kit::Purpose::Value), s == ac::PatchToggle::On, 0.18f);
+        kit::paint_text_left_centred(painter, at + ImVec2(18, 22), module.label,
+                                     {kit::Family::Proportional, 15.5f}, colour(Slot::text, d * a));
+        paint_wrapped_left_centred(painter, at + ImVec2(18, 46), module.description,
+                                   {kit::Family::Proportional, 11.5f}, colour(Slot::text, 0.55f * d * a),
+                                   std::max(1.0f, grid.card_width - 100));
+        const kit::TextStyle word{kit::Family::Monospace, 10.0f};
+        if (s == ac::PatchToggle::On) {
+            kit::paint_text_left_centred(painter, at + ImVec2(18, 68), "ON", word, colour(Slot::accent, a));
+        } else {
+            kit::paint_text_left_centred(painter, at + ImVec2(18, 68),
+                                         s == ac::PatchToggle::Off ? "OFF" : "THE PATCH DECIDES", word,
+                                         colour(Slot::text, 0.4f * a));
+        }
+
+        const ImVec2 middle{card.Max.x - 40, card.GetCenter().y};
+        const ImRect pill{middle - ImVec2(21, 12), middle + ImVec2(21, 12)};
+        kit::fill_rect(painter, pill, 12,
+                       kit::blend(colour(Slot::text, 0.12f), colour(Slot::accent), 0.85f * v));
+        painter.AddCircleFilled({pill.Min.x + 12 + 18 * v, middle.y}, 9,
+                                kit::paint_colour(kit::blend(colour(Slot::text), kit::k_white, v)), 24);
+    }
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy({width, grid.height});
+    return pressed;
+}
+
+void press_module(App& app, std::size_t j, const std::optional<std::string>& documents_folder) {
+    ModuleSwitches& switches = app.shaders_page.module_states.switches;
+    ac::ModulePress press = ac::press_module(documents_folder, ac::k_patch_modules[j], switches[j]);
+    if (press.state) switches[j] = *press.state;
+    app.shaders_message = std::move(press.report);
+}
+
+// The catalogue's chips, measured once and laid out again only for another width.
+PatchChips& chips_for(PatchChips& kept, const ac::Catalogue& catalogue, float width) {
+    const float measure = kit::text_size("M", k_chip_style).x;
+    if (kept.generation != catalogue.generation || kept.measured_at != measure) {
+        kept.chips = collect_patch_chips(catalogue);
+        for (PatchChip& chip : kept.chips)
+            chip.width = kit::text_size(chip.label, k_chip_style).x + 20;
+        kept.generation = catalogue.generation;
+        kept.measured_at = measure;
+        kept.laid_out_for = -1;
+    }
+    if (kept.laid_out_for != width) {
+        kept.row_starts = lay_out_chips(kept.chips, width, ImGui::GetStyle().ItemSpacing.x);
+        kept.laid_out_for = width;
+    }
+    return kept;
+}
+
+// The chips in their rows, only the rows in view drawn; the chip pressed, if any.
+std::optional<std::size_t> draw_chips(const PatchChips& list, float width) {
+    const std::size_t rows = list.row_starts.size();
+    if (rows == 0) return std::nullopt;
+    const float pitch = k_chip_height + ImGui::GetStyle().ItemSpacing.y;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImRect view = ImGui::GetCurrentWindow()->ClipRect;
+    const auto first_row = static_cast<std::size_t>(
+        std::clamp(std::floor((view.Min.y - origin.y) / pitch), 0.0f, static_cast<float>(rows)));
+    const auto end_row = static_cast<std::size_t>(
+        std::clamp(std::ceil((view.Max.y - origin.y) / pitch), 0.0f, static_cast<float>(rows)));
+    std::optional<std::size_t> pressed;
+    for (std::size_t row = first_row; row < end_row; ++row) {
+        const std::size_t end = row + 1 < rows ? list.row_starts[row + 1] : list.chips.size();
+        for (std::size_t i = list.row_starts[row]; i < end; ++i) {
+            ImGui::SetCursorScreenPos(origin + ImVec2(list.chips[i].x, static_cast<float>(row) * pitch));
+            ImGui::PushID(static_cast<int>(i));
+            if (kit::choice_chip(list.chips[i].label, false).clicked) pressed = i;
+            ImGui::PopID();
+        }
+    }
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy({width, static_cast<float>(rows) * pitch - ImGui::GetStyle().ItemSpacing.y});
+    return pressed;
+}
+
+}  // namespace
+
 std::string_view patch_badge(const ac::ShaderPatchState& state) {
-    if (state.has_loader && state.has_folder) return "INSTALLED";
+    if (installed(state)) return "INSTALLED";
     if (state.has_loader || state.has_folder) return "HALF THERE";
     return "NOT INSTALLED";
 }
 
-void draw_shaders_page(const std::optional<ac::ShaderPatchState>& patch, App& app,
-                       const std::string& game_folder, float, const std::optional<std::string>&,
-                       const std::shared_ptr<const ac::Catalogue>&) {
-    const ac::ShaderPatchState state = patch.value_or(ac::ShaderPatchState{});
-    settings::settings_section("CUSTOM SHADERS PATCH", [&] {
-        settings::value_row("STATE", std::string(patch_badge(state)));
-        settings::value_row("VERSION", state.version);
-        settings::hint_text(ac::shader_patch_state_text(state));
-    });
-    bool look_again = draw_patch_builds_section(app, game_folder);
-    settings::settings_section("TAKE IT OUT", [&] {
-        settings::hint_text(
-            "Removes the loader and the patch's folder, and nothing under content. Your own settings in "
-            "Documents stay for next time.");
-        ImGui::Dummy({0, 8});
-        const bool there = state.has_loader || state.has_folder;
-        ImGui::BeginDisabled(!there);
-        const bool pressed = settings::action_button("REMOVE IT", false).clicked;
-        ImGui::EndDisabled();
-        if (pressed && there) {
-            app.shaders_message = ac::remove_shader_patch(game_folder);
-            look_again = true;
+ModuleGrid module_grid(float width) {
+    const int columns =
+        std::max(1, static_cast<int>(std::floor((width + k_card_gap) / (k_card_min_width + k_card_gap))));
+    const auto c = static_cast<float>(columns);
+    const int rows = (static_cast<int>(ac::k_patch_modules.size()) + columns - 1) / columns;
+    return {columns, (width - k_card_gap * (c - 1)) / c, static_cast<float>(rows) * k_row_pitch};
+}
+
+bool refresh_module_states(ModuleStates& states, const std::string& game_folder,
+                           const std::optional<std::string>& documents_folder) {
+    if (const auto& was = states.read_for) {
+        const bool same_documents =
+            was->documents.has_value() == documents_folder.has_value() &&
+            (!documents_folder || platform::paths_equal(*was->documents, *documents_folder));
+        if (platform::paths_equal(was->game, game_folder) && same_documents) return false;
+    }
+    for (std::size_t j = 0; j < ac::k_patch_modules.size(); ++j)
+        states.switches[j] =
+            ac::patch_module_state(game_folder, documents_folder, ac::k_patch_modules[j].file);
+    states.read_for = ModuleStates::Folders{game_folder, documents_folder};
+    return true;
+}
+
+MadeForPatchLine made_for_patch_line(std::size_t count, bool patch_installed) {
+    if (count == 0) return {"Nothing installed brings its own configuration for the patch.", false};
+    if (patch_installed)
+        return {
+            fmt::format("{} of what is installed brings its own lights, instruments or rain for the patch, "
+                        "and gets them.",
+                        count),
+            false};
+    return {fmt::format("{} of what is installed brings its own lights, instruments or rain for the patch "
+                        "\u2014 and without it, drives without them.",
+                        count),
+            true};
+}
+
+std::vector<PatchChip> collect_patch_chips(const ac::Catalogue& catalogue) {
+    std::vector<PatchChip> chips;
+    for (std::size_t i = 0; i < catalogue.cars.size() && i < catalogue.car_patch_config.size(); ++i) {
+        if (catalogue.car_patch_config[i])
+            chips.push_back({kit::shown_text(catalogue.cars[i].name), i, false});
+    }
+    for (std::size_t j = 0; j < catalogue.tracks.size() && j < catalogue.track_patch_config.size(); ++j) {
+        if (catalogue.track_patch_config[j])
+            chips.push_back({kit::shown_text(catalogue.tracks[j].name), j, true});
+    }
+    return chips;
+}
+
+std::vector<std::size_t> lay_out_chips(std::span<PatchChip> chips, float width, float gap) {
+    std::vector<std::size_t> row_starts;
+    float x = 0;
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        if (row_starts.empty() || (x > 0 && x + chips[i].width > width)) {
+            row_starts.push_back(i);
+            x = 0;
         }
-    });
+        chips[i].x = x;
+        x += chips[i].width + gap;
+    }
+    return row_starts;
+}
+
+void open_in_library(App& app, const PatchChip& chip) {
+    app.page = Page::Library;
+    if (chip.circuit) {
+        app.library.view = LibraryView::Circuits;
+        app.library.selected_layout = chip.index;
+    } else {
+        app.library.view = LibraryView::Cars;
+        app.library.selected_car = chip.index;
+    }
+}
+
+void look_at_the_game_again(App& app, const std::optional<std::string>& game_folder) {
+    app.shaders_page.module_states.read_for.reset();
+    app.pending_plan = selection_snapshot(app);
+    if (!app.os) return;
+    app.scan = ac::start_content_scan(*app.os, app.game_folder_override);
+    app.machine_check.start(*app.os, game_folder, app.documents_override);
+}
+
+void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
+                       const std::optional<std::string>& documents_folder) {
+    const ac::ShaderPatchState& state = catalogue.patch;
+    const std::string game_folder = catalogue.game_folder.value_or(std::string());
+    const bool whole = installed(state);
+
+    draw_head_card(state, width);
+    space(18);
+    const bool look_again = draw_patch_management(app, state, game_folder, width);
+
+    space(22);
+    small_heading("IN THE GAME");
+    space(24);
+    if (!whole) {
+        text_line("These take effect once the patch is installed. They can be set now.", 12,
+                  colour(Slot::text, 0.55f), width);
+        space(8);
+    }
+    const auto module = draw_module_cards(app.shaders_page.module_states.switches, whole, width);
+    if (module) press_module(app, *module, documents_folder);
     if (app.shaders_message) {
-        ImGui::Dummy({0, 8});
-        const kit::TextStyle style{kit::Family::Proportional, 12.0f};
-        const std::string& text = app.shaders_message->text;
-        const kit::Response r = kit::reserve(0, kit::text_size(text, style), kit::Sense::Hover);
-        kit::paint_text(
-            *ImGui::GetWindowDrawList(), r.rect.Min, text, style,
-            kit::theme_colour(app.shaders_message->good ? kit::Slot::good : kit::Slot::accent_warm));
+        space(8);
+        text_line(app.shaders_message->text, 12,
+                  colour(app.shaders_message->good ? Slot::good : Slot::accent_warm), width);
     }
-    if (look_again) {
-        // The game folder changed under the patch: look at it again, keeping what was dropped.
-        app.pending_plan = selection_snapshot(app);
-        if (app.os) app.scan = ac::start_content_scan(*app.os, app.game_folder_override);
-    }
+
+    space(22);
+    small_heading("MADE FOR THE PATCH");
+    space(24);
+    const PatchChips& chips = chips_for(app.shaders_page.chips, catalogue, width);
+    const MadeForPatchLine line = made_for_patch_line(chips.chips.size(), whole);
+    text_line(line.text, 12, line.warm ? colour(Slot::accent_warm) : colour(Slot::text, 0.6f), width);
+    space(8);
+    const auto chip = draw_chips(chips, width);
+    space(20);
+
+    if (chip) open_in_library(app, chips.chips[*chip]);
+    if (look_again) look_at_the_game_again(app, catalogue.game_folder);
 }
 
 }  // namespace vd::app
