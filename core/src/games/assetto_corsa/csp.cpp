@@ -113,17 +113,17 @@ bool patch_config_present(std::string_view item_folder) {
     return platform::file_kind(extension) == platform::FileKind::Folder;
 }
 
-PatchReport remove_shader_patch(const std::optional<std::string>& game_folder) {
+PatchReport remove_shader_patch(const std::optional<std::string>& game_folder, const RemovalCalls& calls) {
     if (!game_folder) return {"the game was not found, so there is nothing to take it out of", false};
     std::vector<std::string> removed;
     const std::string loader = platform::join(*game_folder, "dwrite.dll");
     if (platform::file_kind(loader) == platform::FileKind::File) {
-        if (auto gone = platform::remove_file(loader); !gone) return {gone.error().text, false};
+        if (auto gone = calls.remove_file(loader); !gone) return {gone.error().text, false};
         removed.push_back(loader);
     }
     const std::string folder = platform::join(*game_folder, "extension");
     if (platform::file_kind(folder) == platform::FileKind::Folder) {
-        if (auto gone = platform::remove_tree(folder); !gone) {
+        if (auto gone = calls.remove_tree(folder); !gone) {
             const std::string& text = gone.error().text;
             return {text.starts_with(folder) ? text : fmt::format("{}: {}", folder, text), false};
         }

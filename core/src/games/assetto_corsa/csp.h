@@ -5,9 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/result.h"
+#include "platform/platform.h"
+#include "platform/walk.h"
 
 namespace vd::ac {
 
@@ -70,9 +75,20 @@ struct PatchReport {
     bool operator==(const PatchReport&) const = default;
 };
 
+// The file calls a removal makes; the system's own unless a test puts failing ones in.
+struct RemovalCalls {
+    std::function<Result<void>(std::string_view)> remove_file = [](std::string_view path) {
+        return platform::remove_file(path);
+    };
+    std::function<Result<void>(std::string_view)> remove_tree = [](std::string_view path) {
+        return platform::remove_tree(path);
+    };
+};
+
 // Takes the loader and the extension folder out of the game folder, nothing else; links are removed as
 // links, never followed. Good only when everything it tried to remove went.
-PatchReport remove_shader_patch(const std::optional<std::string>& game_folder);
+PatchReport remove_shader_patch(const std::optional<std::string>& game_folder,
+                                const RemovalCalls& calls = {});
 
 // A press on a module's card: ON when it shows OFF or THE PATCH DECIDES, else OFF, written to the user's
 // copy of the module's settings. The new switch when it was written.

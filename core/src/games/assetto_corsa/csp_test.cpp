@@ -186,6 +186,32 @@ TEST(PatchRemoval, TakesOutTheLoaderAndTheFolderAndNothingElse) {
     EXPECT_EQ(platform::file_kind(sentinel), platform::FileKind::File);
 }
 
+TEST(PatchRemoval, AFailingDeleteIsShownAndIsNotGood) {
+    platform::TempFolder temp;
+    const std::string loader = temp.write("game/dwrite.dll", "loader");
+    temp.write("game/extension/config/data_manifest.ini", "[VERSION]\n");
+    const std::string folder = platform::join(temp / "game", "extension");
+    const auto refused = [](std::string_view path) -> Result<void> {
+        return std::unexpected(Error{std::string(path) + ": Permission denied"});
+    };
+    const auto refused_without_name = [](std::string_view) -> Result<void> {
+        return std::unexpected(Error{"Permission denied"});
+    };
+
+    RemovalCalls loader_stays;
+    loader_stays.remove_file = refused;
+    EXPECT_EQ(remove_shader_patch(temp / "game", loader_stays),
+              (PatchReport{loader + ": Permission denied", false}));
+    EXPECT_EQ(platform::file_kind(folder), platform::FileKind::Folder);  // nothing more was tried
+
+    RemovalCalls folder_stays;
+    folder_stays.remove_tree = refused_without_name;
+    EXPECT_EQ(remove_shader_patch(temp / "game", folder_stays),
+              (PatchReport{folder + ": Permission denied", false}));
+    EXPECT_EQ(platform::file_kind(loader),
+              platform::FileKind::Missing);  // the loader went before the failure
+}
+
 TEST(PatchModules, APressWritesTheUsersCopy) {
     platform::TempFolder temp;
     const std::string docs = temp.path();
