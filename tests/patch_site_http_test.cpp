@@ -179,6 +179,18 @@ TEST(PatchFetch, FailuresNameWhatFailed) {
         EXPECT_FALSE(fetch.archive_left("2.4"));
     }
     {
+        // Past the largest build the download stops and says so; nothing goes into the game.
+        server.serve_generated("/huge/", 6u << 20);
+        Fetch fetch;
+        auto [sender, receiver] = channel<PatchFetchOutcome>();
+        download_and_install_patch(
+            sender, {server.address("/huge/"), "2.5", fetch.game, fetch.data, 5s, nullptr, 5u << 20});
+        const PatchFetchOutcome got = *receiver.try_receive();
+        EXPECT_EQ(got.text, patch_archive_path(fetch.data, "2.5") +
+                                " could not be written: the answer is larger than the 5242880 bytes allowed");
+        EXPECT_EQ(platform::file_kind(fetch.game + "/dwrite.dll"), platform::FileKind::Missing);
+    }
+    {
         // Nowhere to keep the archive: the data folder is a file.
         Fetch fetch;
         fetch.data = fetch.temp.write("data-file", "x");

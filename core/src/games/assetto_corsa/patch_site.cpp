@@ -74,7 +74,7 @@ Result<std::string> download_patch_archive(const PatchFetchJob& job) {
     const std::string address = patch_build_address(job.page, job.version);
 
     net::HttpSettings settings = site_settings(job.timeout);
-    settings.body_limit = std::uint64_t{1} << 40;
+    settings.body_limit = job.largest;
     auto client = net::make_http_client(std::move(settings));
     if (!client) return std::unexpected(client.error());
 

@@ -37,6 +37,8 @@ PatchVersions parse_patch_page(std::string_view body);
 
 // Below this an answer is a web page, not a build.
 inline constexpr std::uint64_t k_smallest_patch_build = 4u << 20;
+// A build is sixty to a hundred megabytes: past this the download stops, so no site fills the disk.
+inline constexpr std::uint64_t k_largest_patch_build = std::uint64_t{1} << 30;
 
 // The "csp-list" worker's one message.
 using PatchListMessage = Result<PatchVersions>;
@@ -60,6 +62,7 @@ struct PatchFetchJob {
     std::chrono::milliseconds timeout = std::chrono::seconds(600);
     // Bytes of the build received so far; read from any thread.
     std::shared_ptr<std::atomic<std::uint64_t>> received;
+    std::uint64_t largest = k_largest_patch_build;
 };
 
 // "<data folder>/patch-downloads/csp-<version>.zip"
