@@ -98,8 +98,9 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std::string_view name,
-                                                    std::optional<std::vector<platform::FolderEntry>>* listing) {
+std::optional<std::string> find_entry_ignoring_case(
+    std::string_view folder, std::string_view name,
+    std::optional<std::vector<platform::FolderEntry>>* listing) {
     const bool listed = listing && *listing;
 #ifndef _WIN32
     // Nearly every folder spells it the usual way: one look instead of a listing. (Windows would find any
@@ -118,7 +119,8 @@ std::optional<std::string> find_entry_ignoring_case(std::string_view folder, std
     const std::vector<platform::FolderEntry>& entries = listed ? **listing : *made;
     const platform::FolderEntry* found = nullptr;
     for (const auto& entry : entries) {
-        if (entry.raw_name == name || (!found && equal_ignoring_ascii_case(entry.raw_name, name))) found = &entry;
+        if (entry.raw_name == name || (!found && equal_ignoring_ascii_case(entry.raw_name, name)))
+            found = &entry;
         if (entry.raw_name == name) break;
     }
     std::optional<std::string> path;

@@ -28,7 +28,8 @@ Catalogue scan_game_folder(std::string_view game_folder);
 // answer any more the folder is not scanned at all.
 using FolderScan = Catalogue (*)(std::string_view game_folder);
 void scan_game(const Sender<Catalogue>& sender, const platform::Os& os,
-               const std::optional<std::string>& game_folder_override, FolderScan scan_folder = scan_game_folder);
+               const std::optional<std::string>& game_folder_override,
+               FolderScan scan_folder = scan_game_folder);
 
 // A car's entry from its parsed ui_car.json (data files not read).
 CarEntry car_entry_from_ui(std::string id, const json::Value& ui);

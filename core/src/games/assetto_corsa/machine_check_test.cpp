@@ -100,7 +100,8 @@ TEST(MachineCheck, WorkerGoneWithoutAnAnswer) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(state.checked_game_folder, std::optional<std::optional<std::string>>("/games/ac"));
     EXPECT_EQ(state.poll(), MachineCheck::Poll::ClosedWithoutAnswer);
-    EXPECT_FALSE(std::holds_alternative<MachineFacts>(state.slot)) << "the earlier answer is not this check's";
+    EXPECT_FALSE(std::holds_alternative<MachineFacts>(state.slot))
+        << "the earlier answer is not this check's";
 
     // The same check once a thread can be had answers for its own game folder.
     state.start_thread = start_check_thread;
