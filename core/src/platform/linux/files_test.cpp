@@ -253,7 +253,8 @@ TEST(Files, SavesKilledAtAnyMomentLeaveTheFileWholeAndTheirLeftoversGo) {
     };
     const std::string path = temp.write("config.json", content(0));
     int caught = 0;
-    for (int round = 0; round < 25; ++round) {
+    // Rounds go on until a few saves were caught in the middle: a loaded machine may need many more.
+    for (int round = 0; round < 400 && caught < 5; ++round) {
         int started[2];
         ASSERT_EQ(::pipe(started), 0);
         const pid_t saver = ::fork();
