@@ -113,8 +113,12 @@ TEST(Theme, RadiiAndTimesFollowTheInstalledLooks) {
 
 TEST(Theme, ReadersSeeOneWholeThemeWhileItIsReplaced) {
     // Two installs that differ in every field; a reader must see one of them whole.
-    const Theme paper{{"Paper", true, Corners::Round, Motion::Off}, palette_by_name("Paper")};
-    const Theme terminal{{"Terminal", false, Corners::Soft, Motion::Full}, palette_by_name("Terminal")};
+    Theme paper;
+    paper.looks = {"Paper", true, Corners::Round, Motion::Off};
+    paper.colours = palette_by_name("Paper");
+    Theme terminal;
+    terminal.looks = {"Terminal", false, Corners::Soft, Motion::Full};
+    terminal.colours = palette_by_name("Terminal");
     ThemeStore store;
     store.install(terminal.looks);
     std::atomic<bool> stop = false;
