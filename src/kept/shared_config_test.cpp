@@ -157,7 +157,7 @@ TEST(SharedConfig, NoFileWritesTheDefaultsByteExactThenNothing) {
 
     // Loading it again writes nothing: not its bytes, not its time (set well back, so that a rewrite in
     // the same clock tick still shows), not a file beside it.
-    const auto long_ago = std::filesystem::file_time_type(std::chrono::seconds(1'000'000'000));
+    const auto long_ago = std::filesystem::last_write_time(w.path()) - std::chrono::hours(24 * 365);
     std::filesystem::last_write_time(w.path(), long_ago);
     for (int load = 0; load < 2; ++load) {
         auto again = load_shared_config(w.os);

@@ -201,7 +201,7 @@ TEST(PatchRemoval, AFailingDeleteIsShownAndIsNotGood) {
     RemovalCalls loader_stays;
     loader_stays.remove_file = refused;
     EXPECT_EQ(remove_shader_patch(temp / "game", loader_stays),
-              (PatchReport{loader + ": Permission denied", false}));
+              (PatchReport{platform::join(temp / "game", "dwrite.dll") + ": Permission denied", false}));
     EXPECT_EQ(platform::file_kind(folder), platform::FileKind::Folder);  // nothing more was tried
 
     RemovalCalls folder_stays;
