@@ -86,6 +86,24 @@ TEST(Http, TimeLimitsOnTheHeadAndTheBody) {
     EXPECT_EQ(whole.error(), (HttpFailure{HttpStage::Body, "the answer took longer than 300 ms to arrive"}));
 }
 
+TEST(Http, TheHeadLimitHoldsAcrossRedirects) {
+    HttpStandIn server;
+    for (int i = 0; i < 4; ++i)
+        server.redirect("/late" + std::to_string(i), server.address("/late" + std::to_string(i + 1)), 302,
+                        milliseconds(150));
+    server.serve("/late4", 200, "too late");
+
+    // Each answer comes well within the 400 ms, the four together do not.
+    auto chain = quick_client().get(server.address("/late0"));
+    ASSERT_FALSE(chain);
+    EXPECT_EQ(chain.error(), (HttpFailure{HttpStage::Reach, "no answer within 400 ms"}));
+    EXPECT_LT(server.requests().size(), 4u);
+
+    auto last_hop = quick_client().get(server.address("/late3"));
+    ASSERT_TRUE(last_hop) << last_hop.error().text;
+    EXPECT_EQ(last_hop->body, "too late");
+}
+
 TEST(Http, FollowsTenRedirectsAndNoMore) {
     HttpStandIn server;
     for (int i = 0; i < 10; ++i)
@@ -131,6 +149,17 @@ TEST(Http, RefusesAddressesThePolicyForbidsWithoutContactingThem) {
     auto other_scheme = quick_client(lobby).get("file:///etc/passwd");
     ASSERT_FALSE(other_scheme);
     EXPECT_EQ(other_scheme.error().text, "refusing to fetch file:///etc/passwd: it is not a web address");
+
+    // An address with user information names its host after the "@": refused under either policy, as the
+    // first address and as a redirect.
+    const std::string hidden = "http://127.0.0.1:" + std::to_string(server.port()) +
+                               "@127.0.0.2:" + std::to_string(elsewhere.port()) + "/";
+    server.redirect("/hidden", hidden);
+    for (const HttpSettings& settings : {HttpSettings{}, lobby}) {
+        EXPECT_FALSE(quick_client(settings).get(hidden));
+        EXPECT_FALSE(quick_client(settings).get(server.address("/hidden")));
+    }
+    EXPECT_EQ(elsewhere.requests().size(), 1u);
 }
 
 TEST(Http, StreamsBodiesWithinTheirLimit) {

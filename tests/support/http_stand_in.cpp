@@ -165,12 +165,14 @@ void HttpStandIn::serve_cut(std::string path, std::string first_bytes, std::uint
     });
 }
 
-void HttpStandIn::redirect(std::string path, std::string target, int status) {
-    state_->server->Get(
-        path, [target = std::move(target), status](const httplib::Request&, httplib::Response& response) {
-            response.status = status;
-            response.set_header("Location", target);
-        });
+void HttpStandIn::redirect(std::string path, std::string target, int status, std::chrono::milliseconds late) {
+    State* s = state_.get();
+    state_->server->Get(path, [s, target = std::move(target), status, late](const httplib::Request&,
+                                                                            httplib::Response& response) {
+        if (late.count() > 0) s->wait_for_release(late);
+        response.status = status;
+        response.set_header("Location", target);
+    });
 }
 
 void HttpStandIn::serve_by_query(std::string path, std::map<std::string, std::string> bodies) {

@@ -45,7 +45,9 @@ class HttpStandIn {
     void serve_slowly(std::string path, std::string body, std::size_t piece, std::chrono::milliseconds pause);
     // Announces `announced` bytes, sends `first_bytes` and closes the connection.
     void serve_cut(std::string path, std::string first_bytes, std::uint64_t announced);
-    void redirect(std::string path, std::string target, int status = 302);
+    // Sends the redirect after `late` has passed.
+    void redirect(std::string path, std::string target, int status = 302,
+                  std::chrono::milliseconds late = std::chrono::milliseconds(0));
     // Answers by the request's query ("get=0.2.5"; "" for none) with 200 and that body; any other
     // query gets a 404.
     void serve_by_query(std::string path, std::map<std::string, std::string> bodies);

@@ -54,13 +54,11 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
            });
 }
 
-bool is_web_address(std::string_view address) {
-    return equal_ignoring_ascii_case(address.substr(0, 7), "http://") ||
-           equal_ignoring_ascii_case(address.substr(0, 8), "https://");
-}
-
+// Every address, the first and each redirect, is judged on its parsed host; one with user information
+// or a host that could be read two ways reaches nothing under either policy.
 bool may_reach(AddressPolicy policy, std::string_view address) {
-    return policy == AddressPolicy::AnyHttp ? is_web_address(address) : address_may_be_fetched(address);
+    return policy == AddressPolicy::AnyHttp ? parse_web_address(address).has_value()
+                                            : address_may_be_fetched(address);
 }
 
 struct EasyDeleter {
@@ -180,15 +178,15 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
-// What the time limits say at `now`, if one has run out.
-std::optional<HttpFailure> overdue(const Hop& hop, Clock::time_point request_start,
-                                   Clock::time_point hop_start, Clock::time_point now) {
+// What the time limits say at `now`, if one has run out. They hold for the whole request: the head's
+// limit counts from the first hop, so a chain of redirects, each answered just in time, cannot stretch it.
+std::optional<HttpFailure> overdue(const Hop& hop, Clock::time_point request_start, Clock::time_point now) {
     const HttpSettings& s = hop.settings;
     if (s.total_timeout && now - request_start > *s.total_timeout)
         return HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach,
                            fmt::format("the request took longer than {}", duration_text(*s.total_timeout))};
     if (!hop.head_done) {
-        if (now - hop_start > s.head_timeout)
+        if (now - request_start > s.head_timeout)
             return HttpFailure{HttpStage::Reach,
                                fmt::format("no answer within {}", duration_text(s.head_timeout))};
         return std::nullopt;
@@ -291,7 +289,10 @@ class Request {
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.head_timeout.count()));
+        const auto head_left =
+            settings_.head_timeout - std::chrono::duration_cast<milliseconds>(Clock::now() - request_start);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::max<std::int64_t>(1, head_left.count())));
         if (settings_.user_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent->c_str());
         if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         if (settings_.accept_compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -312,7 +313,6 @@ class Request {
             ~Detach() { curl_multi_remove_handle(multi, easy); }
         } detach{multi, easy};
 
-        const Clock::time_point hop_start = Clock::now();
         CURLcode result = CURLE_OK;
         for (;;) {
             int running = 0;
@@ -327,8 +327,7 @@ class Request {
                 }
                 break;
             }
-            if (auto late = overdue(hop, request_start, hop_start, Clock::now()))
-                return std::unexpected(*late);
+            if (auto late = overdue(hop, request_start, Clock::now())) return std::unexpected(*late);
             if (g_stop_all.load(std::memory_order_relaxed) || (settings_.stop && settings_.stop()) ||
                 (stream_ && stream_->stop && stream_->stop()))
                 return std::unexpected(
