@@ -1,18 +1,19 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "app/app.h"
 #include "app/window_icon.h"
+#include "base/thread.h"
 #include "chrome/window_runner.h"
 #include "family/folders.h"
 #include "instance/companions.h"
 #include "instance/crash_note.h"
 #include "instance/single_instance.h"
 #include "kept/settings.h"
-#include "net/http.h"
 #include "platform/paths.h"
 
 namespace vd::app {
@@ -79,6 +80,10 @@ Result<void> restart_after_update(platform::Os& os, const std::optional<std::str
     return {};
 }
 
+bool end_workers() {
+    return program_workers().end(k_workers_grace, k_writers_grace);
+}
+
 int run_launcher(std::span<char* const> args) {
     platform::Os& os = platform::real_os();
     instance::install_crash_note([&os] { return family::data_folder(os); });
@@ -105,8 +110,7 @@ int run_launcher(std::span<char* const> args) {
     auto ran = chrome::run_window(options, [&os, handoff = std::move(handoff)](chrome::Gui& gui) mutable {
         return create_app(gui, os, std::move(handoff));
     });
-    // Workers still inside a transfer (a lobby fetch) end it rather than hold the leaving process.
-    net::stop_all_transfers();
+    const bool workers_ended = end_workers();
     // The window is gone and with it the single-instance port, so a new start opens a window of its own;
     // companions still waiting out their pauses are started before the process ends.
     instance::companion_workers().wait_for_all();
@@ -116,11 +120,14 @@ int run_launcher(std::span<char* const> args) {
                          restarted.error().text.c_str());
         }
     }
-    if (!ran) {
-        std::fprintf(stderr, "velodeck: %s\n", ran.error().text.c_str());
-        return 1;
+    const int code = ran ? 0 : 1;
+    if (!ran) std::fprintf(stderr, "velodeck: %s\n", ran.error().text.c_str());
+    if (!workers_ended) {
+        // A worker still runs: the program's static state must not be torn down under it.
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
-    return 0;
+    return code;
 }
 
 }  // namespace vd::app

@@ -4,6 +4,7 @@
 // an installed update.
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,13 @@ std::atomic<bool>& restart_requested();
 
 // Starts the executable again with the after-update flag, without waiting for it.
 Result<void> restart_after_update(platform::Os& os, const std::optional<std::string>& executable);
+
+// As the program leaves, every worker is asked to stop (a network request ends at its next wait) and
+// waited for: all of them up to `k_workers_grace`, those that write to disk up to `k_writers_grace`. True
+// when none is left running.
+inline constexpr std::chrono::milliseconds k_workers_grace{2'000};
+inline constexpr std::chrono::milliseconds k_writers_grace{10'000};
+bool end_workers();
 
 // The whole program; gives the process's exit status.
 int run_launcher(std::span<char* const> args);

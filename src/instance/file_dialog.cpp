@@ -11,11 +11,10 @@ void pick_file(platform::Os& os, const FileDialogRequest& request, const Sender<
 std::optional<Receiver<FileDialogAnswer>> start_file_dialog(platform::Os& os, FileDialogKind kind,
                                                             std::string_view title) {
     auto [sender, receiver] = channel<FileDialogAnswer>();
-    auto thread =
-        start_named_thread("choose", [&os, request = FileDialogRequest{kind, std::string(title)},
-                                      sender = std::move(sender)] { pick_file(os, request, sender); });
-    if (!thread) return std::nullopt;
-    thread->detach();
+    auto started = program_workers().start("choose", WorkerDuty::Reads,
+                                           [&os, request = FileDialogRequest{kind, std::string(title)},
+                                            sender = std::move(sender)] { pick_file(os, request, sender); });
+    if (!started) return std::nullopt;
     return std::move(receiver);
 }
 

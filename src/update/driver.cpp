@@ -75,18 +75,17 @@ void start_update_fetch(SelfUpdate& self, const Manifest& manifest, std::functio
     if (!download) return;
     self.update_state = Downloading{manifest};
     auto [sender, receiver] = channel<UpdateMessage>();
-    auto thread = start_named_thread(
-        "update-fetch",
+    auto started = program_workers().start(
+        "update-fetch", WorkerDuty::Writes,
         [download = *download, manifest, sender = std::move(sender), repaint = std::move(repaint)]() mutable {
             apply_update(download, std::move(manifest), sender, repaint);
         });
-    if (!thread) {
+    if (!started) {
         // Without its worker the card would say "downloading" for ever.
         self.update_worker.reset();
-        self.update_state = Failed{manifest, "could not start the download: " + thread.error().text};
+        self.update_state = Failed{manifest, "could not start the download: " + started.error().text};
         return;
     }
-    thread->detach();
     self.update_worker = std::move(receiver);
 }
 
@@ -95,12 +94,11 @@ namespace {
 void start_check(SelfUpdate& self, const std::function<void()>& repaint) {
     auto [sender, receiver] = channel<UpdateMessage>();
     const std::string address = manifest_address(platform::real_os().env("VELODECK_MANIFEST"));
-    auto thread = start_named_thread("update-look", [address, sender = std::move(sender), repaint] {
-        check_for_update(address, sender, repaint);
-    });
+    auto started = program_workers().start(
+        "update-look", WorkerDuty::Reads,
+        [address, sender = std::move(sender), repaint] { check_for_update(address, sender, repaint); });
     // A check that cannot start is tried again when the next one is due.
-    if (!thread) return;
-    thread->detach();
+    if (!started) return;
     self.update_worker = std::move(receiver);
 }
 

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "base/channel.h"
 #include "base/clock.h"
@@ -60,6 +62,42 @@ TEST(NamedThread, AFailingWorkerEndsAloneAndItsChannelCloses) {
     EXPECT_EQ(rx.try_receive().error(), NoMessage::Closed);
     EXPECT_EQ(g_failed_thread, "scan-content");
     EXPECT_EQ(g_failure_where, std::string(__FILE__) + ":" + std::to_string(line));
+}
+
+TEST(WorkerRoll, EndAsksEveryWorkerToStopAndWaitsLongerForWriters) {
+    WorkerRoll roll;
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    ASSERT_TRUE(roll.start("reads", WorkerDuty::Reads, [&roll, held = std::move(held)] {
+        while (!roll.leaving())
+            std::this_thread::sleep_for(1ms);
+    }));
+    // A write that still needs a moment after it was asked to stop: waited for past the others' grace.
+    std::atomic<bool> written{false};
+    ASSERT_TRUE(roll.start("writes", WorkerDuty::Writes, [&] {
+        while (!roll.leaving())
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100ms);
+        written = true;
+    }));
+    EXPECT_EQ(roll.running(), 2);
+    EXPECT_TRUE(roll.end(10ms, 60s));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(roll.running(), 0);
+    EXPECT_TRUE(watch.expired()) << "what a worker captured is gone before it counts as ended";
+}
+
+TEST(WorkerRoll, EndSaysWhenAWorkerIsStillRunning) {
+    WorkerRoll roll;
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(roll.start("stuck", WorkerDuty::Reads, [&] {
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    }));
+    EXPECT_FALSE(roll.end(20ms, 20ms));
+    EXPECT_EQ(roll.running(), 1);
+    release = true;
+    EXPECT_TRUE(roll.end(60s, 60s));
 }
 
 }  // namespace

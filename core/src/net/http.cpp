@@ -11,6 +11,7 @@
 
 #include "base/number.h"
 #include "base/text.h"
+#include "base/thread.h"
 #include "base/version.h"
 #include "net/address_rule.h"
 
@@ -25,8 +26,6 @@ using std::chrono::milliseconds;
 constexpr std::size_t k_max_headers = 256;
 // How long one wait on the sockets may last before the time limits and the stop check are looked at.
 constexpr milliseconds k_poll_step{50};
-
-std::atomic<bool> g_stop_all{false};
 
 std::once_flag g_curl_started;
 CURLcode g_curl_start_result = CURLE_OK;
@@ -328,7 +327,7 @@ class Request {
                 break;
             }
             if (auto late = overdue(hop, request_start, Clock::now())) return std::unexpected(*late);
-            if (g_stop_all.load(std::memory_order_relaxed) || (settings_.stop && settings_.stop()) ||
+            if (program_workers().leaving() || (settings_.stop && settings_.stop()) ||
                 (stream_ && stream_->stop && stream_->stop()))
                 return std::unexpected(
                     HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, "stopped"});
@@ -348,10 +347,6 @@ class Request {
 };
 
 }  // namespace
-
-void stop_all_transfers() {
-    g_stop_all.store(true, std::memory_order_relaxed);
-}
 
 std::optional<std::string_view> HttpHead::header(std::string_view name) const {
     for (const HttpHeader& h : headers) {

@@ -54,7 +54,8 @@ struct HttpSettings {
     // Asks for a compressed answer and hands on the body decompressed; the body limit counts what it
     // decompresses to.
     bool accept_compressed = false;
-    // Asked between waits; true ends the request with "stopped".
+    // Asked between waits; true ends the request with "stopped". A request also stops once the program's
+    // workers are asked to end (`program_workers().end`), so none is left waiting on a peer.
     std::function<bool()> stop;
 };
 
@@ -125,10 +126,6 @@ Result<HttpClient> make_http_client(HttpSettings settings);
 // The launcher's own client, for the update manifest and builds: User-Agent "Velodeck/<version>", 30 s
 // for the head and 30 s for the whole body.
 Result<HttpClient> build_http_client();
-
-// Ends every live and later request: set once when the program leaves, so no worker is left waiting on a
-// peer while the process winds down. Such a request fails with "stopped".
-void stop_all_transfers();
 
 // "404 Not Found"; a code without a known phrase reads "599 <unknown status code>".
 std::string status_text(int status);

@@ -97,11 +97,11 @@ void detect_companion(const platform::Os& os, std::optional<std::string> configu
 
 Receiver<FoundEngineer> start_engineer_search(const platform::Os& os, std::optional<std::string> configured) {
     auto [sender, receiver] = channel<FoundEngineer>();
-    auto thread = start_named_thread(
-        "ask-the-engineer", [&os, configured = std::move(configured), sender = std::move(sender)]() mutable {
+    (void)program_workers().start(
+        "ask-the-engineer", WorkerDuty::Reads,
+        [&os, configured = std::move(configured), sender = std::move(sender)]() mutable {
             detect_companion(os, std::move(configured), std::move(sender));
         });
-    if (thread) thread->detach();
     return std::move(receiver);
 }
 

@@ -249,11 +249,11 @@ void scan_game(const Sender<Catalogue>& sender, const platform::Os& os,
 Receiver<Catalogue> start_content_scan(const platform::Os& os,
                                        std::optional<std::string> game_folder_override) {
     auto [sender, receiver] = channel<Catalogue>();
-    auto thread = start_named_thread(
-        "scan-content", [sender = std::move(sender), &os, override = std::move(game_folder_override)] {
+    (void)program_workers().start(
+        "scan-content", WorkerDuty::Reads,
+        [sender = std::move(sender), &os, override = std::move(game_folder_override)] {
             scan_game(sender, os, override);
         });
-    if (thread) thread->detach();
     return std::move(receiver);
 }
 

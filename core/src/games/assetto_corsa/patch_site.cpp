@@ -191,21 +191,19 @@ void download_and_install_patch(const Sender<PatchFetchOutcome>& sender, const P
 
 Result<Receiver<PatchListMessage>> start_csp_list(std::string page) {
     auto [sender, receiver] = channel<PatchListMessage>();
-    auto thread = start_named_thread("csp-list", [sender = std::move(sender), page = std::move(page)] {
-        query_patch_versions(sender, page);
-    });
-    if (!thread) return std::unexpected(thread.error());
-    thread->detach();
+    auto started = program_workers().start(
+        "csp-list", WorkerDuty::Reads,
+        [sender = std::move(sender), page = std::move(page)] { query_patch_versions(sender, page); });
+    if (!started) return std::unexpected(started.error());
     return std::move(receiver);
 }
 
 Result<Receiver<PatchFetchOutcome>> start_csp_fetch(PatchFetchJob job) {
     auto [sender, receiver] = channel<PatchFetchOutcome>();
-    auto thread = start_named_thread("csp-fetch", [sender = std::move(sender), job = std::move(job)] {
-        download_and_install_patch(sender, job);
-    });
-    if (!thread) return std::unexpected(thread.error());
-    thread->detach();
+    auto started = program_workers().start(
+        "csp-fetch", WorkerDuty::Writes,
+        [sender = std::move(sender), job = std::move(job)] { download_and_install_patch(sender, job); });
+    if (!started) return std::unexpected(started.error());
     return std::move(receiver);
 }
 

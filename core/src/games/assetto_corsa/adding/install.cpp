@@ -353,14 +353,14 @@ Result<Receiver<InstallMessage>> start_install_mod(std::string game_folder, Foun
                                                    std::optional<std::string> chosen_car, bool replace,
                                                    std::shared_ptr<InstallProgress> progress) {
     auto [sender, receiver] = channel<InstallMessage>();
-    auto thread = start_named_thread(
-        "install-mod", [sender = std::move(sender), game = std::move(game_folder), item = std::move(item),
-                        car = std::move(chosen_car), replace, progress = std::move(progress)]() mutable {
+    auto started = program_workers().start(
+        "install-mod", WorkerDuty::Writes,
+        [sender = std::move(sender), game = std::move(game_folder), item = std::move(item),
+         car = std::move(chosen_car), replace, progress = std::move(progress)]() mutable {
             install_dropped_item(std::move(sender), std::move(game), std::move(item), std::move(car), replace,
                                  std::move(progress));
         });
-    if (!thread) return std::unexpected(thread.error());
-    thread->detach();
+    if (!started) return std::unexpected(started.error());
     return std::move(receiver);
 }
 
