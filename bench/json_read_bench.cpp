@@ -1,6 +1,7 @@
 // Reading the lobby's server list, the largest JSON the launcher reads: a synthetic 5,000-entry array of
-// records (about 2 MB) read with our strict reader into records, against nlohmann-json reading the same
-// text into its tree, in the same run.
+// records (about 2 MB) read by the lobby's own reader into listings (the path the launcher takes: shared
+// texts, lower-cased copies, the order by drivers), by the record mapping into plain structs, and into our
+// value tree, against nlohmann-json reading the same text into its tree, in the same run.
 //
 //   cmake --preset release && cmake --build --preset release -j4 && build/release/bench/json_read_bench
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "games/assetto_corsa/lobby.h"
 #include "json/record.h"
 
 namespace {
@@ -98,6 +100,16 @@ void ours_records(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+void lobby_reader(benchmark::State& state) {
+    const std::string& text = server_list();
+    for (auto _ : state) {
+        auto list = vd::ac::read_lobby_body(text);
+        if (list.servers.size() != 5000) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void ours_tree(benchmark::State& state) {
     const std::string& text = server_list();
     for (auto _ : state) {
@@ -120,6 +132,7 @@ void nlohmann_tree(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(lobby_reader)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_records)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_tree)->Unit(benchmark::kMillisecond);
 BENCHMARK(nlohmann_tree)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // Reading the lobby's answer: a generated 9,000-server list (about 7.8 MB) read straight into listings,
 // lower-cased copies included, against nlohmann-json parsing the same bytes into its tree, in the same run.
-// Each side reports its peak heap ("peak_MiB"); the listings side also its time as a share of the
-// baseline's ("ratio", below 1 is faster).
+// Each side reports its peak heap ("peak_MiB") and what it holds once read ("held_MiB"); the listings
+// side also its time as a share of the baseline's ("ratio", below 1 is faster) and the body's size.
 //
 //   cmake --preset release && cmake --build --preset release --target lobby_bench &&
 //   build/release/bench/lobby_bench
@@ -79,6 +79,15 @@ double peak_above_start(Work work) {
     return static_cast<double>(g_peak.load() - start) / (1 << 20);
 }
 
+// The heap that what `make` returns holds while it is kept, in MiB.
+template <class Make>
+double held(Make make) {
+    std::size_t start = g_in_use.load();
+    auto kept = make();
+    benchmark::DoNotOptimize(kept);
+    return static_cast<double>(g_in_use.load() - start) / (1 << 20);
+}
+
 void nlohmann_tree(benchmark::State& state) {
     const auto& list = lobby_list();
     double seconds = 0;
@@ -92,6 +101,7 @@ void nlohmann_tree(benchmark::State& state) {
     g_baseline_seconds = seconds / static_cast<double>(state.iterations());
     state.counters["peak_MiB"] =
         peak_above_start([&] { benchmark::DoNotOptimize(nlohmann::json::parse(list.body)); });
+    state.counters["held_MiB"] = held([&] { return nlohmann::json::parse(list.body); });
     state.counters["body_MB"] = static_cast<double>(list.body.size()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.body.size()));
 }
@@ -102,7 +112,7 @@ void listings(benchmark::State& state) {
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
         auto servers = vd::ac::read_lobby_body(list.body);
-        if (servers.size() != list.kept_names.size()) state.SkipWithError("read failed");
+        if (servers.servers.size() != list.kept_names.size()) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(servers);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
@@ -110,6 +120,7 @@ void listings(benchmark::State& state) {
     if (g_baseline_seconds > 0) state.counters["ratio"] = mine / g_baseline_seconds;
     state.counters["peak_MiB"] =
         peak_above_start([&] { benchmark::DoNotOptimize(vd::ac::read_lobby_body(list.body)); });
+    state.counters["held_MiB"] = held([&] { return vd::ac::read_lobby_body(list.body); });
     state.counters["kept"] = static_cast<double>(list.kept_names.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.body.size()));
 }

@@ -79,8 +79,7 @@ struct Page {
     std::vector<ac::TrackEntry> tracks = installed_tracks();
 
     explicit Page(std::size_t count) {
-        app.online.servers = servers(count);
-        app.online.answer = 1;
+        app::take_server_list(app.online, ac::list_servers(servers(count)));
         app.online.answered_at = gui.now;  // answered just now: no fetch starts while this runs
     }
 

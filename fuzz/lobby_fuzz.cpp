@@ -1,11 +1,12 @@
 // Feeds any bytes to the lobby's answer reader and to the line made from an answer without servers. It
-// must never crash; every listing it keeps is usable and carries its lower-cased copies; the line never
-// holds a control character.
+// must never crash; every listing it keeps is usable and carries its lower-cased copies; the order by
+// drivers names each listing once; the line never holds a control character.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "games/assetto_corsa/lobby.h"
@@ -18,9 +19,17 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view body(reinterpret_cast<const char*>(data), size);
-    for (const auto& l : vd::ac::read_lobby_body(body)) {
+    const auto list = vd::ac::read_lobby_body(body);
+    for (const auto& l : list.servers) {
         check(vd::ac::is_usable(l));
         check(l.name_lower == vd::to_lower(l.name) && l.cars_lower.size() == l.cars.size());
+        check(l.cars.size() <= vd::ac::k_lobby_max_list && l.country.size() <= vd::ac::k_lobby_max_list);
+    }
+    std::vector<bool> named(list.servers.size());
+    check(list.by_drivers.size() == list.servers.size());
+    for (std::uint32_t i : list.by_drivers) {
+        check(i < named.size() && !named[i]);
+        named[i] = true;
     }
     auto line = vd::ac::no_servers_text("h", vd::utf8_lossy(body), false);
     for (char c : line)

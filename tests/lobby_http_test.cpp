@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
+#include "app/startup.h"
 #include "games/assetto_corsa/lobby.h"
 #include "scripted_server.h"
 #include "support/lobby_list.h"
@@ -51,8 +53,8 @@ TEST(LobbyFetch, AsksTheHostsInOrderUntilOneHasServers) {
     // The first refuses the connection: the second's servers, no failure.
     auto got = fetch_lobby(fetch_from({refused_host(), second.host()}));
     ASSERT_TRUE(got) << got.error().text;
-    ASSERT_EQ(got->size(), 1u);
-    EXPECT_EQ((*got)[0].name, "One");
+    ASSERT_EQ(got->servers.size(), 1u);
+    EXPECT_EQ(got->servers[0].name, "One");
 
     // A good first host: the second is never asked.
     first.answer({.body = k_one_server});
@@ -137,10 +139,51 @@ TEST(LobbyFetch, NineThousandServersArriveGzippedWholeAndInOrder) {
     lobby.answer({.body = list.body, .gzip = true});
     auto got = fetch_lobby(fetch_from({lobby.host()}));
     ASSERT_TRUE(got) << got.error().text;
-    ASSERT_EQ(got->size(), list.kept_names.size());
-    for (std::size_t i = 0; i < got->size(); ++i)
-        ASSERT_EQ((*got)[i].name, list.kept_names[i]) << i;
+    ASSERT_EQ(got->servers.size(), list.kept_names.size());
+    for (std::size_t i = 0; i < got->servers.size(); ++i)
+        ASSERT_EQ(got->servers[i].name, list.kept_names[i]) << i;
     EXPECT_GT(list.kept_names.size(), 8000u);
+}
+
+TEST(LobbyFetch, MillionsOfListingsInASmallGzipStayWithinTheBounds) {
+    // About 63 MB of the smallest usable listings, under the 64 MiB body limit, gzipped to a few hundred KB.
+    const std::string one = R"({"ip":"a","cport":1},)";
+    std::string body = "[";
+    body.reserve(3'000'000 * one.size() + 32);
+    for (int i = 0; i < 3'000'000; ++i)
+        body += one;
+    body += R"({"ip":"a","cport":1}])";
+    ScriptedServer lobby;
+    lobby.answer({.body = std::move(body), .gzip = true});
+    auto got = fetch_lobby(fetch_from({lobby.host()}));
+    ASSERT_TRUE(got) << got.error().text;
+    EXPECT_EQ(got->servers.size(), k_lobby_max_servers);
+    EXPECT_TRUE(got->cut);
+    EXPECT_LE(got->bytes, k_lobby_max_bytes);
+}
+
+TEST(LobbyFetch, LeavingEndsAFetchInTheMiddleOfItsAnswer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The whole leaving, in a process of its own: the program's workers are asked to end while a fetch
+    // is reading a never-ending answer, and the process then exits as the launcher does. A worker left
+    // running into the exit would be a failure of the sanitizers, or the wait's.
+    EXPECT_EXIT(
+        {
+            bool ended = false;
+            {
+                ScriptedServer lobby;
+                lobby.answer({.drip_every = 20ms, .drip_forever = true});
+                std::optional<Receiver<LobbyResult>> slot;
+                start_lobby_fetch(slot, fetch_from({lobby.host()}));
+                const auto started = std::chrono::steady_clock::now();
+                while (lobby.request_count() == 0 && std::chrono::steady_clock::now() - started < 10s)
+                    std::this_thread::sleep_for(5ms);
+                slot.reset();  // the page is gone with the window
+                ended = app::end_workers();
+            }
+            std::exit(ended ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(LobbyFetch, HostileAnswersEndInOneLineEach) {
@@ -212,7 +255,7 @@ TEST(LobbyFetch, StartsOneWorkerPerSlotAndSendsOneResult) {
     auto result = slot->receive();
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result);
-    EXPECT_EQ((*result)->front().ip, "1.2.3.4");
+    EXPECT_EQ((*result)->servers.front().ip, "1.2.3.4");
     EXPECT_FALSE(slot->receive());  // one message, then the channel ends
     EXPECT_EQ(lobby.request_count(), 1u);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-void write_texts(vd::json::Writer& w, const std::vector<std::string>& texts) {
+void write_texts(vd::json::Writer& w, const std::vector<vd::SharedText>& texts) {
     w.begin_array();
     for (const auto& t : texts)
         w.string(t);
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         }
         started = std::chrono::steady_clock::now();
         auto servers = vd::ac::read_lobby_body(*body);
-        if (servers.empty()) {
+        if (servers.servers.empty()) {
             result = vd::fail(vd::ac::no_servers_text(argv[2], *body, false));
         } else {
             result = std::move(servers);
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     vd::json::Writer w;
     w.begin_object();
     w.key("count");
-    w.integer(std::uint64_t{result ? result->size() : 0});
+    w.integer(std::uint64_t{result ? result->servers.size() : 0});
+    w.key("cut");
+    w.boolean(result && result->cut);
     w.key("failure");
     if (result) {
         w.null();
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     w.key("servers");
     w.begin_array();
     if (result) {
-        for (const auto& l : *result)
+        for (const auto& l : result->servers)
             write_listing(w, l);
     }
     w.end_array();

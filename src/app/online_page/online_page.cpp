@@ -100,8 +100,10 @@ std::pair<std::string, Colour> status_line(const OnlinePageState& state, const S
         return {display_text(fmt::format("The lobby did not answer \u2014 {}", *state.error)),
                 colour(Slot::accent_warm)};
     }
-    return {fmt::format("{} servers  \u00b7  {} drivers on them", list.order.size(), list.drivers),
-            colour(Slot::text, 140)};
+    std::string line = fmt::format("{} servers  \u00b7  {} drivers on them", list.order.size(), list.drivers);
+    if (state.list_cut)
+        line += "  \u00b7  the lobby sent more than the launcher keeps; the rest are left out";
+    return {std::move(line), colour(Slot::text, 140)};
 }
 
 void paint_progress_strip(ImDrawList& painter, float left, float top, float width) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/online_page/server_list.h"
 #include "kit/widget_test_gui.h"
 
 namespace vd::app {
@@ -17,6 +18,7 @@ class OnlinePageGui : public kit::WidgetGui {
     void SetUp() override {
         WidgetGui::SetUp();
         looks({"Terminal", false, Corners::Soft, Motion::Off});
+        std::vector<ac::Listing> servers;
         for (auto [name, clients] : {std::pair{"busy", 5u}, std::pair{"quiet", 1u}}) {
             ac::Listing l;
             l.ip = std::string("10.0.0.") + std::to_string(clients);
@@ -25,9 +27,9 @@ class OnlinePageGui : public kit::WidgetGui {
             l.clients = clients;
             l.maxclients = 10;
             ac::lower_case_copies(l);
-            app.online.servers.push_back(l);
+            servers.push_back(l);
         }
-        app.online.answer = 1;
+        take_server_list(app.online, ac::list_servers(std::move(servers)));
         app.online.answered_at = now_;  // no fetch starts
     }
 

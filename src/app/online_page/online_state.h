@@ -44,7 +44,11 @@ struct ServerMemo {
 struct OnlinePageState {
     std::optional<double> answered_at;  // GUI clock, seconds: the last answer, good or failed
     std::optional<Receiver<ac::LobbyResult>> fetch;
+    // The lobby's last good answer as it came from the worker: the listings, their order by drivers and
+    // whether the lobby sent more than is kept. Replaced whole by `take_server_list`.
     std::vector<ac::Listing> servers;
+    std::vector<std::uint32_t> by_drivers;
+    bool list_cut = false;
     std::string search;
     std::string password;
     std::optional<std::string> error;
@@ -56,7 +60,7 @@ struct OnlinePageState {
     bool starred = false;
     bool by_address = false;
 
-    // Counts the good answers, so the memo knows when `servers` was replaced.
+    // Counts the lists taken, so the memo knows when `servers` was replaced.
     std::uint64_t answer = 0;
     ServerMemo memo;
 };

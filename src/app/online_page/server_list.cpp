@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "base/thread.h"
 #include "games/assetto_corsa/content_files.h"
 #include "games/assetto_corsa/content_lists.h"
 
@@ -35,8 +36,7 @@ LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& 
         auto got = state.fetch->try_receive();
         if (got) {
             if (*got) {
-                state.servers = std::move(**got);
-                ++state.answer;
+                take_server_list(state, std::move(**got));
                 state.error.reset();
             } else {
                 state.error = std::move(got->error().text);
@@ -64,6 +64,14 @@ LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& 
         out.repaint_after = std::max(left, 0.0) + 0.05;
     }
     return out;
+}
+
+void take_server_list(OnlinePageState& state, ac::ServerList list) {
+    std::vector<ac::Listing> old = std::exchange(state.servers, std::move(list.servers));
+    state.by_drivers = std::move(list.by_drivers);
+    state.list_cut = list.cut;
+    ++state.answer;
+    let_go_elsewhere(std::move(old));
 }
 
 void refresh_lobby_list(OnlinePageState& state, const StartFetch& start) {
@@ -97,7 +105,7 @@ std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& inst
         circuit = installed.circuits.contains(track.substr(0, dash));
     }
     if (!circuit) ++missing;
-    for (const std::string& car : listing.cars) {
+    for (const SharedText& car : listing.cars) {
         if (!installed.cars.contains(ascii_lower(car))) ++missing;
     }
     return missing;
@@ -127,24 +135,19 @@ const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& in
         return memo;
     }
 
-    // The chips and the search go through the lobby's filter; what is installed was counted above.
+    // The chips and the search go through the lobby's filter, over the order the worker made; what is
+    // installed was counted above.
     const std::string search = to_lower(state.search);
     ac::ServerFlags others = flags;
     others.everything_installed = false;
     const ac::ServerFilter filter(state.servers, others, inputs.tracks, inputs.cars, inputs.starred_servers,
                                   search);
-    memo.order.clear();
-    for (std::uint32_t i = 0; i < state.servers.size(); ++i) {
-        if (flags.everything_installed && memo.missing[i] != 0) continue;
-        if (filter.passes(state.servers[i])) memo.order.push_back(i);
-    }
     const auto& servers = state.servers;
-    std::ranges::stable_sort(memo.order, [&](std::uint32_t a, std::uint32_t b) {
-        const ac::Listing& x = servers[a];
-        const ac::Listing& y = servers[b];
-        if (x.clients != y.clients) return x.clients > y.clients;
-        return x.name < y.name;
-    });
+    memo.order.clear();
+    for (std::uint32_t i : state.by_drivers) {
+        if (flags.everything_installed && memo.missing[i] != 0) continue;
+        if (filter.passes(servers[i])) memo.order.push_back(i);
+    }
     memo.drivers = 0;
     for (std::uint32_t i : memo.order)
         memo.drivers += servers[i].clients;
@@ -245,14 +248,14 @@ PanelModel panel_model(const ac::Listing& listing, const PanelInputs& in) {
     std::tie(m.circuit, m.layout) = ac::split_track_layout(listing.track, in.known_ids);
     m.track = installed_layout(in.tracks, m.circuit, m.layout);
     m.title = display_text(listing.name);
-    const std::string circuit_name = m.track ? in.tracks[*m.track].name : listing.track;
+    const std::string circuit_name = m.track ? in.tracks[*m.track].name : std::string(listing.track.view());
     m.circuit_line =
         display_text(fmt::format("{}  \u00b7  {}", circuit_name, ac::session_name(listing.session)));
     m.drivers_line =
         display_text(fmt::format("{} of {} drivers  \u00b7  {}", listing.clients, listing.maxclients,
-                                 listing.country.empty() ? std::string() : listing.country.front()));
+                                 listing.country.empty() ? SharedText() : listing.country.front()));
 
-    for (const std::string& wanted : listing.cars) {
+    for (const SharedText& wanted : listing.cars) {
         const auto found = std::ranges::find_if(
             in.cars, [&](const ac::CarEntry& car) { return ac::equal_ignoring_ascii_case(car.id, wanted); });
         if (found == in.cars.end()) {
@@ -293,7 +296,8 @@ PanelModel panel_model(const ac::Listing& listing, const PanelInputs& in) {
     }
     m.joinable = !m.busy && m.car && !m.circuit_missing && in.have_game_folder;
     m.password_field = listing.pass;
-    m.request = JoinRequest{listing.ip, m.circuit, m.layout, listing.name, {}, listing.tport, listing.cport};
+    m.request = JoinRequest{
+        std::string(listing.ip.view()), m.circuit, m.layout, listing.name, {}, listing.tport, listing.cport};
     return m;
 }
 

@@ -41,6 +41,10 @@ using StartFetch = std::function<void(std::optional<Receiver<ac::LobbyResult>>& 
 // message counts as a failure.
 LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& start);
 
+// Puts a new list in place of the old one in one step and counts it as an answer; the old list is let go
+// on a worker, as freeing thousands of listings would hold up a frame.
+void take_server_list(OnlinePageState& state, ac::ServerList list);
+
 // "Refresh": forgets the last failure and starts a fetch unless one runs.
 void refresh_lobby_list(OnlinePageState& state, const StartFetch& start);
 

@@ -20,7 +20,7 @@ ac::Listing listing(std::string name, std::uint32_t clients, std::string track =
     l.clients = clients;
     l.maxclients = 24;
     l.track = std::move(track);
-    l.cars = std::move(cars);
+    l.cars.assign(cars.begin(), cars.end());
     ac::lower_case_copies(l);
     return l;
 }
@@ -91,7 +91,7 @@ TEST(LobbyPoll, FetchesWhenDueAndTakesTheAnswer) {
          }},
         {"servers replace the list",
          fetching([](auto& tx) {
-             tx.send(std::vector<ac::Listing>{listing("a", 1), listing("b", 2)});
+             tx.send(ac::list_servers({listing("a", 1), listing("b", 2)}));
          }),
          50.0,
          {false, std::nullopt},
@@ -166,7 +166,8 @@ TEST(ChooseServer, ShowsTheServerWithItsOwnCar) {
 
 TEST(ServerList, SortsByDriversThenNameInByteOrderAndCountsWhatPasses) {
     OnlinePageState state;
-    state.servers = {listing("alpha", 4), listing("empty", 0), listing("Zeta", 4), listing("big", 9)};
+    take_server_list(state, ac::list_servers({listing("alpha", 4), listing("empty", 0), listing("Zeta", 4),
+                                              listing("big", 9)}));
     const ServerListInputs in{};
     const ServerMemo& all = server_list(state, in);
     std::vector<std::string> names;
@@ -184,7 +185,7 @@ TEST(ServerList, SortsByDriversThenNameInByteOrderAndCountsWhatPasses) {
 TEST(ServerList, SumsDriversWithoutWrapping) {
     OnlinePageState state;
     const std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
-    state.servers = {listing("a", most), listing("b", most)};
+    take_server_list(state, ac::list_servers({listing("a", most), listing("b", most)}));
     EXPECT_EQ(server_list(state, {}).drivers, 2ull * most);
 }
 
@@ -193,8 +194,9 @@ TEST(ServerList, RemakesOnlyWhenAnInputChanges) {
     const std::vector<ac::TrackEntry> tracks = {track("monza")};
     std::vector<std::string> stars;
     OnlinePageState state;
-    state.servers = {listing("a", 1, "monza", {"KS_BMW"}), listing("b", 2, "spa", {"ks_bmw"}),
-                     listing("c", 3, "monza", {"other"})};
+    take_server_list(
+        state, ac::list_servers({listing("a", 1, "monza", {"KS_BMW"}), listing("b", 2, "spa", {"ks_bmw"}),
+                                 listing("c", 3, "monza", {"other"})}));
     ServerListInputs in{cars, tracks, 7, stars};
 
     EXPECT_EQ(server_list(state, in).missing, (std::vector<std::uint32_t>{0, 1, 1}));
@@ -429,7 +431,7 @@ TEST(PanelModel, ChoosesTheCarAndSaysWhetherItCanJoin) {
     EXPECT_EQ(m.circuit_line, "X Short  \u00b7  Practice");
     EXPECT_EQ(m.track, 1u);
     EXPECT_FALSE(m.password_field);
-    EXPECT_EQ(m.request, (JoinRequest{l.ip, "ks_x", "short", "Server", "", 9601, 8081}));
+    EXPECT_EQ(m.request, (JoinRequest{"10.0.0.5", "ks_x", "short", "Server", "", 9601, 8081}));
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ std::pair<std::string, std::string> split_track_layout(std::string_view text,
     return {std::string(text.substr(0, dash)), std::string(text.substr(dash + 1))};
 }
 
-std::vector<std::string> match_name(std::string_view server_track, std::span<const std::string> server_cars,
+std::vector<std::string> match_name(std::string_view server_track, std::span<const SharedText> server_cars,
                                     std::span<const TrackEntry> tracks, std::span<const CarEntry> cars) {
     std::vector<std::string> missing;
     bool circuit_installed = std::any_of(
@@ -207,11 +207,11 @@ std::vector<std::string> match_name(std::string_view server_track, std::span<con
             ids.push_back(t.id);
         missing.push_back(split_track_layout(server_track, ids).first);
     }
-    for (const std::string& wanted : server_cars) {
+    for (const SharedText& wanted : server_cars) {
         bool installed = std::any_of(cars.begin(), cars.end(), [&](const CarEntry& c) {
             return equal_ignoring_ascii_case(c.id, wanted);
         });
-        if (!installed) missing.push_back(wanted);
+        if (!installed) missing.emplace_back(wanted.view());
     }
     return missing;
 }

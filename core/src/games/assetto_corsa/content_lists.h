@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/shared_text.h"
 #include "games/assetto_corsa/catalogue.h"
 
 namespace vd::ac {
@@ -55,7 +56,7 @@ std::pair<std::string, std::string> split_track_layout(std::string_view text,
 // What a server needs that is not installed: its circuit (when missing) first, then each missing car in
 // the server's order, repeats kept. Names compare ignoring ASCII case. A circuit counts as installed when
 // the server's text is an installed id or continues one with "-", so ids that hold "-" themselves are found.
-std::vector<std::string> match_name(std::string_view server_track, std::span<const std::string> server_cars,
+std::vector<std::string> match_name(std::string_view server_track, std::span<const SharedText> server_cars,
                                     std::span<const TrackEntry> tracks, std::span<const CarEntry> cars);
 
 }  // namespace vd::ac

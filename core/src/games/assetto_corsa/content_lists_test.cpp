@@ -128,7 +128,7 @@ TEST(MatchName, ReportsWhatIsMissing) {
     const std::vector<CarEntry> cars = {car("ks_bmw_m3", "M3"), car("Lotus_49", "49")};
     struct Case {
         std::string track;
-        std::vector<std::string> cars;
+        std::vector<SharedText> cars;
         std::vector<std::string> missing;
     };
     const Case cases[] = {
@@ -143,7 +143,7 @@ TEST(MatchName, ReportsWhatIsMissing) {
     for (const Case& c : cases) {
         EXPECT_THAT(match_name(c.track, c.cars, tracks, cars), ElementsAreArray(c.missing)) << c.track;
     }
-    EXPECT_THAT(match_name("monza", std::vector<std::string>{"a", "a"}, tracks, {}), ElementsAre("a", "a"));
+    EXPECT_THAT(match_name("monza", std::vector<SharedText>{"a", "a"}, tracks, {}), ElementsAre("a", "a"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -48,6 +49,7 @@ std::optional<T> exact_integer(std::string_view text) {
 // read past and marks the listing bad, so the caller can go on with the next element.
 struct FieldReader {
     Reader& r;
+    TextPool* pool;
     bool bad = false;
 
     Result<void> skip_bad() {
@@ -62,6 +64,16 @@ struct FieldReader {
         auto s = r.string();
         if (!s) return std::unexpected(s.error());
         out.assign(*s);
+        return {};
+    }
+
+    Result<void> shared(SharedText& out) {
+        auto kind = r.peek();
+        if (!kind) return std::unexpected(kind.error());
+        if (*kind != Kind::String) return skip_bad();
+        auto s = r.string();
+        if (!s) return std::unexpected(s.error());
+        out = pool ? pool->text(*s) : SharedText(*s);
         return {};
     }
 
@@ -97,6 +109,7 @@ struct FieldReader {
         return {};
     }
 
+    // At most `k_lobby_max_list` values; the rest of a longer list is read past and marks the listing bad.
     template <class T, class ReadOne>
     Result<void> list(std::vector<T>& out, ReadOne read_one) {
         auto kind = r.peek();
@@ -108,6 +121,10 @@ struct FieldReader {
             auto more = r.next_element();
             if (!more) return std::unexpected(more.error());
             if (!*more) return {};
+            if (out.size() == k_lobby_max_list) {
+                if (auto ok = skip_bad(); !ok) return ok;
+                continue;
+            }
             T item{};
             if (auto ok = (this->*read_one)(item); !ok) return ok;
             out.push_back(std::move(item));
@@ -117,7 +134,7 @@ struct FieldReader {
     Result<void> field(Listing& l, int index) {
         switch (index) {
             case 0:
-                return text(l.ip);
+                return shared(l.ip);
             case 1:
                 return integer(l.port);
             case 2:
@@ -131,9 +148,9 @@ struct FieldReader {
             case 6:
                 return integer(l.maxclients);
             case 7:
-                return text(l.track);
+                return shared(l.track);
             case 8:
-                return list(l.cars, &FieldReader::text);
+                return list(l.cars, &FieldReader::shared);
             case 9:
                 return integer(l.session);
             case 10:
@@ -141,7 +158,7 @@ struct FieldReader {
             case 11:
                 return integer(l.timeleft);
             case 12:
-                return list(l.country, &FieldReader::text);
+                return list(l.country, &FieldReader::shared);
             case 13:
                 return boolean(l.pass);
             case 14:
@@ -176,14 +193,14 @@ std::string_view session_name(std::uint32_t session) {
     return session < names.size() ? names[session] : "Session";
 }
 
-ListingRead read_listing(Reader& reader) {
+ListingRead read_listing(Reader& reader, TextPool* pool) {
     ListingRead out;
     auto syntax = [&](const Error&) {
         out.syntax_failed = true;
         out.listing.reset();
         return std::move(out);
     };
-    FieldReader f{reader};
+    FieldReader f{reader, pool};
     Listing listing;
     auto kind = reader.peek();
     if (!kind) return syntax(kind.error());
@@ -233,10 +250,65 @@ void lower_case_copies(Listing& listing) {
     listing.cars_lower.clear();
     listing.cars_lower.reserve(listing.cars.size());
     for (const auto& car : listing.cars)
-        listing.cars_lower.push_back(to_lower(car));
+        listing.cars_lower.emplace_back(to_lower(car));
 }
 
-std::vector<Listing> read_lobby_body(std::string_view body) {
+namespace {
+
+// Lower-cased copies, looked up by the shared copy they were made from: a car id repeated over thousands
+// of servers is lower-cased once.
+class LowerCopies {
+  public:
+    explicit LowerCopies(TextPool& pool) : pool_(pool) {}
+
+    SharedText of(const SharedText& text) {
+        auto found = lowered_.find(text.view());
+        if (found != lowered_.end()) return found->second;
+        SharedText lower = pool_.text(to_lower(text));
+        lowered_.emplace(text.view(), lower);
+        return lower;
+    }
+
+    void fill(Listing& listing) {
+        listing.name_lower = to_lower(listing.name);
+        listing.track_lower = of(listing.track);
+        listing.cars_lower.reserve(listing.cars.size());
+        for (const auto& car : listing.cars)
+            listing.cars_lower.push_back(of(car));
+    }
+
+  private:
+    TextPool& pool_;
+    std::unordered_map<std::string_view, SharedText> lowered_;  // keys point into the pool's copies
+};
+
+std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers) {
+    std::vector<std::uint32_t> order(servers.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) {
+        const Listing& x = servers[a];
+        const Listing& y = servers[b];
+        if (x.clients != y.clients) return x.clients > y.clients;
+        return x.name < y.name;
+    });
+    return order;
+}
+
+std::size_t heap_bytes(const std::string& text) {
+    return text.capacity() > 15 ? text.capacity() + 1 : 0;
+}
+
+// What one listing holds beyond its place in the list and the pool's shared copies.
+std::size_t own_bytes(const Listing& l) {
+    return heap_bytes(l.name) + heap_bytes(l.name_lower) +
+           (l.cars.capacity() + l.cars_lower.capacity() + l.country.capacity()) * sizeof(SharedText) +
+           l.sessiontypes.capacity() * sizeof(std::uint32_t);
+}
+
+}  // namespace
+
+ServerList read_lobby_body(std::string_view body, std::size_t max_servers, std::size_t max_bytes) {
     std::string repaired;
     if (!is_valid_utf8(body)) {
         repaired = utf8_lossy(body);
@@ -245,19 +317,43 @@ std::vector<Listing> read_lobby_body(std::string_view body) {
     Reader reader(body, k_lobby_max_depth + 1);  // the reader counts the level it refuses
     if (auto kind = reader.peek(); !kind || *kind != Kind::Array) return {};
     if (!reader.begin_array()) return {};
-    std::vector<Listing> out;
+    TextPool pool;
+    LowerCopies lower(pool);
+    ServerList out;
+    std::size_t listings_bytes = 0;
+    auto held = [&] {
+        return listings_bytes + pool.bytes() + out.servers.capacity() * sizeof(Listing) +
+               out.servers.size() * sizeof(std::uint32_t);
+    };
     for (;;) {
         auto more = reader.next_element();
         if (!more) return {};
-        if (!*more) break;
-        ListingRead got = read_listing(reader);
+        if (!*more) {
+            if (!reader.finish()) return {};
+            break;
+        }
+        if (out.servers.size() >= max_servers || held() > max_bytes) {
+            out.cut = true;
+            break;
+        }
+        ListingRead got = read_listing(reader, &pool);
         if (got.syntax_failed) return {};
         if (got.listing && is_usable(*got.listing)) {
-            lower_case_copies(*got.listing);
-            out.push_back(std::move(*got.listing));
+            lower.fill(*got.listing);
+            listings_bytes += own_bytes(*got.listing);
+            out.servers.push_back(std::move(*got.listing));
         }
     }
-    if (!reader.finish()) return {};
+    out.servers.shrink_to_fit();
+    out.by_drivers = order_by_drivers(out.servers);
+    out.bytes = held();
+    return out;
+}
+
+ServerList list_servers(std::vector<Listing> servers) {
+    ServerList out;
+    out.servers = std::move(servers);
+    out.by_drivers = order_by_drivers(out.servers);
     return out;
 }
 
@@ -336,8 +432,8 @@ LobbyResult fetch_lobby(const LobbyFetch& fetch) {
             continue;
         }
         std::string text = is_valid_utf8(answer->body) ? std::move(answer->body) : utf8_lossy(answer->body);
-        std::vector<Listing> servers = read_lobby_body(text);
-        if (!servers.empty()) return servers;
+        ServerList servers = read_lobby_body(text);
+        if (!servers.servers.empty()) return servers;
         failure = no_servers_text(host, text, identity.has_value());
     }
     return fail(std::move(failure));
@@ -350,11 +446,10 @@ void fetch_lobby_servers(LobbyFetch fetch, Sender<LobbyResult> sender) {
 void start_lobby_fetch(std::optional<Receiver<LobbyResult>>& slot, LobbyFetch fetch) {
     if (slot) return;
     auto [sender, receiver] = channel<LobbyResult>();
-    auto thread =
-        start_named_thread("lobby", [fetch = std::move(fetch), sender = std::move(sender)]() mutable {
-            fetch_lobby_servers(std::move(fetch), std::move(sender));
-        });
-    if (thread) thread->detach();
+    (void)program_workers().start("lobby", WorkerDuty::Reads,
+                                  [fetch = std::move(fetch), sender = std::move(sender)]() mutable {
+                                      fetch_lobby_servers(std::move(fetch), std::move(sender));
+                                  });
     slot = std::move(receiver);
 }
 
@@ -384,7 +479,7 @@ bool ServerFilter::passes(const Listing& l) const {
         std::find(starred_servers_.begin(), starred_servers_.end(), server_key(l)) == starred_servers_.end())
         return false;
     if (search_.empty()) return true;
-    auto holds = [&](const std::string& text) { return text.find(search_) != std::string::npos; };
+    auto holds = [&](std::string_view text) { return text.find(search_) != std::string_view::npos; };
     return holds(l.name_lower) || holds(l.track_lower) ||
            std::any_of(l.cars_lower.begin(), l.cars_lower.end(), holds);
 }

@@ -13,6 +13,7 @@
 
 #include "base/channel.h"
 #include "base/result.h"
+#include "base/shared_text.h"
 #include "games/assetto_corsa/catalogue.h"
 #include "games/assetto_corsa/steam.h"
 #include "net/http.h"
@@ -23,29 +24,30 @@ class Reader;
 
 namespace vd::ac {
 
-// One server of the lobby's list. Every key is optional; an absent one keeps its default here.
+// One server of the lobby's list. Every key is optional; an absent one keeps its default here. The texts
+// that repeat from server to server (addresses, circuit and car ids, countries) are shared copies.
 struct Listing {
-    std::string ip;
+    SharedText ip;
     std::uint16_t port = 0;
     std::uint16_t cport = 0;  // the server's HTTP port: half of its key, where a join asks about it
     std::uint16_t tport = 0;  // the race port a join connects to
     std::string name;
     std::uint32_t clients = 0;
     std::uint32_t maxclients = 0;
-    std::string track;
-    std::vector<std::string> cars;
+    SharedText track;
+    std::vector<SharedText> cars;
     std::uint32_t session = 0;
     std::vector<std::uint32_t> sessiontypes;
     std::int64_t timeleft = 0;
-    std::vector<std::string> country;
+    std::vector<SharedText> country;
     bool pass = false;
     bool pickup = false;
 
     // Lower-cased copies of name, track and cars for the search, made once when the answer is read so
     // the page never lower-cases in a frame.
     std::string name_lower;
-    std::string track_lower;
-    std::vector<std::string> cars_lower;
+    SharedText track_lower;
+    std::vector<SharedText> cars_lower;
 
     bool operator==(const Listing&) const = default;
 };
@@ -69,13 +71,38 @@ struct ListingRead {
     std::string failure;  // why the value was not a listing, when it was well-formed JSON
     bool syntax_failed = false;
 };
-ListingRead read_listing(json::Reader& reader);
+// A list of more than `k_lobby_max_list` values (cars, countries, session types) is a listing of the wrong
+// shape. Texts come from `pool` when one is given, so repeats share one copy.
+inline constexpr std::size_t k_lobby_max_list = 4096;
+ListingRead read_listing(json::Reader& reader, TextPool* pool = nullptr);
 
-// The usable listings of a lobby answer, in the lobby's order, with their lower-cased copies. The body
-// must be one JSON array with nothing but white space around it, else there are none. Nesting deeper than
-// `k_lobby_max_depth` counts as bad JSON.
+// What the lobby sent, as the ONLINE page holds it: built whole on the worker and handed over in one piece.
+struct ServerList {
+    // The usable listings in the lobby's order, with their lower-cased copies.
+    std::vector<Listing> servers;
+    // Positions in `servers`, more drivers first, equal ones by name in byte order, the lobby's order kept
+    // for equal keys: the list shown is this order, narrowed.
+    std::vector<std::uint32_t> by_drivers;
+    // The answer held more than the reader keeps (`k_lobby_max_servers` servers or `k_lobby_max_bytes` of
+    // memory): what came after was not read.
+    bool cut = false;
+    // About what the listings hold in memory, the shared copies counted once.
+    std::size_t bytes = 0;
+};
+
+// The real list has about 9,000 servers; anyone on the way can send a plain-http answer of millions.
+inline constexpr std::size_t k_lobby_max_servers = 50'000;
+inline constexpr std::size_t k_lobby_max_bytes = std::size_t{128} << 20;
+
+// The lobby's answer read: the body must be one JSON array with nothing but white space around it, else
+// there are no servers. Nesting deeper than `k_lobby_max_depth` counts as bad JSON. Reading stops, keeping
+// what it has, at `max_servers` usable listings or `max_bytes` held.
 inline constexpr int k_lobby_max_depth = 64;
-std::vector<Listing> read_lobby_body(std::string_view body);
+ServerList read_lobby_body(std::string_view body, std::size_t max_servers = k_lobby_max_servers,
+                           std::size_t max_bytes = k_lobby_max_bytes);
+
+// A list of the given listings, their order by drivers made.
+ServerList list_servers(std::vector<Listing> servers);
 
 // Fills the lower-cased copies from name, track and cars.
 void lower_case_copies(Listing& listing);
@@ -88,8 +115,8 @@ inline constexpr std::string_view k_builtin_lobby_host = "93.57.10.21";
 // The stored hosts unchanged, or the built-in host alone when none are stored.
 std::vector<std::string> lobby_hosts(std::span<const std::string> stored);
 
-// The one message of a fetch: the usable servers in the lobby's order (never empty), or one line.
-using LobbyResult = Result<std::vector<Listing>>;
+// The one message of a fetch: the lobby's list (never empty), or one line.
+using LobbyResult = Result<ServerList>;
 
 inline constexpr std::string_view k_lobby_user_agent = "Zuzidav Edoda Zedoraze";
 

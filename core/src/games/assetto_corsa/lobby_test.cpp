@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "json/reader.h"
 
 namespace vd::ac {
@@ -13,7 +15,7 @@ namespace {
 
 // What one element of the lobby's array reads to; nullopt when it is dropped (fails or is not usable).
 std::optional<Listing> one(const std::string& element) {
-    auto servers = read_lobby_body("[" + element + "]");
+    auto servers = read_lobby_body("[" + element + "]").servers;
     if (servers.empty()) return std::nullopt;
     EXPECT_EQ(servers.size(), 1u);
     return servers[0];
@@ -118,30 +120,93 @@ TEST(Listing, ReadingAFailedElementLeavesTheReaderAtTheNext) {
 
 TEST(LobbyBody, MustBeOneArrayElseNoServers) {
     const std::string good = R"({"ip":"a","cport":1})";
-    EXPECT_EQ(read_lobby_body(" \n[" + good + "]\r\n ").size(), 1u);
-    EXPECT_TRUE(read_lobby_body("[" + good + "] x").empty());
-    EXPECT_TRUE(read_lobby_body("[" + good + "][]").empty());
-    EXPECT_TRUE(read_lobby_body("[" + good + ",{").empty());
-    EXPECT_TRUE(read_lobby_body("[" + good + ",{\"ip\":\"b\",}]").empty());  // bad JSON in a later element
-    EXPECT_TRUE(read_lobby_body("{\"servers\":[" + good + "]}").empty());
-    EXPECT_TRUE(read_lobby_body("\xEF\xBB\xBF[" + good + "]").empty());
-    EXPECT_TRUE(read_lobby_body("").empty());
-    EXPECT_TRUE(read_lobby_body(std::string(100'000, '[')).empty());
+    EXPECT_EQ(read_lobby_body(" \n[" + good + "]\r\n ").servers.size(), 1u);
+    EXPECT_TRUE(read_lobby_body("[" + good + "] x").servers.empty());
+    EXPECT_TRUE(read_lobby_body("[" + good + "][]").servers.empty());
+    EXPECT_TRUE(read_lobby_body("[" + good + ",{").servers.empty());
+    EXPECT_TRUE(
+        read_lobby_body("[" + good + ",{\"ip\":\"b\",}]").servers.empty());  // bad JSON in a later element
+    EXPECT_TRUE(read_lobby_body("{\"servers\":[" + good + "]}").servers.empty());
+    EXPECT_TRUE(read_lobby_body("\xEF\xBB\xBF[" + good + "]").servers.empty());
+    EXPECT_TRUE(read_lobby_body("").servers.empty());
+    EXPECT_TRUE(read_lobby_body(std::string(100'000, '[')).servers.empty());
     // Nesting is bounded: 64 levels read, deeper is bad JSON.
     std::string deep62 = std::string(62, '[') + std::string(62, ']');
-    EXPECT_EQ(read_lobby_body(R"([{"ip":"a","cport":1,"x":)" + deep62 + "}]").size(), 1u);
+    EXPECT_EQ(read_lobby_body(R"([{"ip":"a","cport":1,"x":)" + deep62 + "}]").servers.size(), 1u);
     std::string deep63 = std::string(63, '[') + std::string(63, ']');
-    EXPECT_TRUE(read_lobby_body(R"([{"ip":"a","cport":1,"x":)" + deep63 + "}]").empty());
+    EXPECT_TRUE(read_lobby_body(R"([{"ip":"a","cport":1,"x":)" + deep63 + "}]").servers.empty());
 }
 
 TEST(LobbyBody, KeepsTheLobbysOrderAndMendsBrokenUtf8) {
     auto servers = read_lobby_body(
-        "[{\"ip\":\"b\",\"cport\":2,\"name\":\"Zw\xFF\"},{\"ip\":\"\",\"cport\":3},{\"ip\":\"a\",\"cport\":1}"
-        "]");
+                       "[{\"ip\":\"b\",\"cport\":2,\"name\":\"Zw\xFF\"},{\"ip\":\"\",\"cport\":3},{\"ip\":"
+                       "\"a\",\"cport\":1}"
+                       "]")
+                       .servers;
     ASSERT_EQ(servers.size(), 2u);
     EXPECT_EQ(servers[0].ip, "b");
     EXPECT_EQ(servers[0].name, "Zw\xEF\xBF\xBD");
     EXPECT_EQ(servers[1].ip, "a");
+}
+
+// Listings with `cars` distinct car ids each, every listing usable.
+std::string listings_body(int count, int cars) {
+    std::string body = "[";
+    for (int i = 0; i < count; ++i) {
+        body += fmt::format(R"({}{{"ip":"h","cport":{},"clients":{},"track":"spa","cars":[)", i ? "," : "",
+                            i % 60000 + 1, i % 3);
+        for (int c = 0; c < cars; ++c)
+            body += fmt::format(R"({}"car_{}_{}")", c ? "," : "", i, c);
+        body += "]}";
+    }
+    return body + "]";
+}
+
+TEST(LobbyBody, KeepsAtMostItsBoundsAndSaysTheRestWasLeftOut) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t max_servers, max_bytes;
+        std::size_t kept;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"within both", listings_body(100, 2), 100, 1 << 20, 100, false},
+        {"past the count", listings_body(100, 2), 10, 1 << 20, 10, true},
+        {"past the memory", listings_body(100, 500), 100, 1 << 20, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ServerList list = read_lobby_body(c.body, c.max_servers, c.max_bytes);
+        if (c.kept) {
+            EXPECT_EQ(list.servers.size(), c.kept);
+        } else {
+            EXPECT_GT(list.servers.size(), 0u);
+        }
+        EXPECT_EQ(list.cut, c.cut);
+        EXPECT_EQ(list.by_drivers.size(), list.servers.size());
+        // One listing more than the bound at most: the bound is looked at between listings.
+        EXPECT_LE(list.bytes, c.max_bytes + 500 * 200);
+    }
+
+    // A list longer than a server could ever hold makes its listing of the wrong shape.
+    EXPECT_EQ(read_lobby_body(listings_body(1, k_lobby_max_list)).servers.size(), 1u);
+    EXPECT_TRUE(read_lobby_body(listings_body(1, k_lobby_max_list + 1)).servers.empty());
+}
+
+TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
+    const ServerList list = read_lobby_body(
+        R"([{"ip":"h","cport":1,"name":"b","clients":1,"track":"spa","cars":["A_car","b_car"]},
+            {"ip":"h","cport":2,"name":"a","clients":1,"track":"spa","cars":["b_car"]},
+            {"ip":"g","cport":3,"name":"c","clients":7,"track":"Monza","cars":["a_car"]}])");
+    ASSERT_EQ(list.servers.size(), 3u);
+    const auto& s = list.servers;
+    EXPECT_TRUE(s[0].ip.same_copy(s[1].ip));
+    EXPECT_TRUE(s[0].track.same_copy(s[1].track));
+    EXPECT_TRUE(s[0].cars[1].same_copy(s[1].cars[0]));
+    EXPECT_TRUE(s[0].cars_lower[0].same_copy(s[2].cars[0])) << "a_car lower-cased is the copy a_car";
+    EXPECT_EQ(s[2].track_lower, "monza");
+    EXPECT_EQ(list.by_drivers, (std::vector<std::uint32_t>{2, 1, 0}));
 }
 
 TEST(LobbyText, FromTheBodyOfAnAnswerWithoutServers) {
@@ -208,7 +273,7 @@ Listing server(std::string name, std::string ip, std::uint16_t cport, std::uint3
     l.clients = clients;
     l.pass = pass;
     l.track = std::move(track);
-    l.cars = std::move(cars);
+    l.cars.assign(cars.begin(), cars.end());
     lower_case_copies(l);
     return l;
 }
@@ -272,7 +337,7 @@ TEST(ServerFilter, ChipsAndSearchInOrder) {
         auto filter = filter_servers(servers, c.flags, tracks, cars, starred, c.search);
         std::vector<std::string> passing;
         while (const Listing* l = filter.next())
-            passing.push_back(l->ip);
+            passing.emplace_back(l->ip.view());
         EXPECT_EQ(passing, c.passing);
     }
 }
