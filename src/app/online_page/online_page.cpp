@@ -100,9 +100,11 @@ std::pair<std::string, Colour> status_line(const OnlinePageState& state, const S
         return {display_text(fmt::format("The lobby did not answer \u2014 {}", *state.error)),
                 colour(Slot::accent_warm)};
     }
-    std::string line = fmt::format("{} servers  \u00b7  {} drivers on them", list.order.size(), list.drivers);
-    if (state.list_cut)
-        line += "  \u00b7  the lobby sent more than the launcher keeps; the rest are left out";
+    // A list cut at the cap says so in as few words as fit beside the counts on the narrowest window.
+    std::string line = state.list_cut ? fmt::format("{} servers  \u00b7  {} drivers  \u00b7  cut at {}",
+                                                    list.order.size(), list.drivers, ac::k_lobby_max_servers)
+                                      : fmt::format("{} servers  \u00b7  {} drivers on them",
+                                                    list.order.size(), list.drivers);
     return {std::move(line), colour(Slot::text, 140)};
 }
 
