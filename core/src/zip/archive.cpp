@@ -66,9 +66,24 @@ bool is_device_name(std::string_view component) {
     return false;
 }
 
+// What an entry that cannot be read at all says of itself.
+constexpr std::string_view k_encrypted = "it is encrypted, so the archive cannot be installed";
+constexpr std::string_view k_damaged = "its compressed data is damaged, so the archive cannot be installed";
+
 std::string error_text(zip_error_t* error) {
-    if (zip_error_code_zip(error) == ZIP_ER_CRC) return std::string(k_bad_checksum);
-    return zip_error_strerror(error);
+    switch (zip_error_code_zip(error)) {
+        case ZIP_ER_CRC:
+            return std::string(k_bad_checksum);
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+        case ZIP_ER_ENCRNOTSUPP:
+            return std::string(k_encrypted);
+        case ZIP_ER_COMPRESSED_DATA:
+        case ZIP_ER_ZLIB:
+            return std::string(k_damaged);
+        default:
+            return zip_error_strerror(error);
+    }
 }
 
 std::string error_text(int code) {
@@ -128,6 +143,7 @@ struct EntryReader::State {
     zip_file_t* file = nullptr;
     std::uint64_t declared = 0;
     std::uint64_t given = 0;
+    bool compressed = false;
     ~State() {
         if (file) zip_fclose(file);
     }
@@ -211,6 +227,7 @@ Result<EntryReader> Archive::open(std::size_t index) const {
     auto state = std::make_unique<EntryReader::State>();
     state->file = file;
     state->declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    state->compressed = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE;
     return EntryReader(std::move(state));
 }
 
@@ -245,7 +262,9 @@ Result<std::size_t> EntryReader::read(std::span<char> into) {
     zip_int64_t got = zip_fread(state_->file, into.data(), want);
     if (got < 0) return fail(error_text(zip_file_get_error(state_->file)));
     auto n = static_cast<std::uint64_t>(got);
-    if (n > state_->declared - state_->given) return fail(std::string(k_longer_than_declared));
+    // A damaged stream unpacks to whatever it likes; a stored entry that runs on lies about its size.
+    if (n > state_->declared - state_->given)
+        return fail(std::string(state_->compressed ? k_damaged : k_longer_than_declared));
     if (n == 0 && state_->given != state_->declared) return fail(std::string(k_shorter_than_declared));
     state_->given += n;
     return static_cast<std::size_t>(n);

@@ -95,7 +95,9 @@ TEST(ZipArchive, EntriesThatLieAboutThemselvesFail) {
     ASSERT_TRUE(archive) << archive.error().text;
     EXPECT_EQ(read_all(*archive, 0), "error: Invalid checksum");
     EXPECT_EQ(read_all(*archive, 1), "error: Invalid checksum");
-    EXPECT_EQ(read_all(*archive, 2), "error: File is larger than its declared uncompressed size");
+    // A deflated entry that unpacks beyond its size: its stream is damaged.
+    EXPECT_EQ(read_all(*archive, 2),
+              "error: its compressed data is damaged, so the archive cannot be installed");
     EXPECT_EQ(read_all(*archive, 3), "error: File is smaller than its declared uncompressed size");
     EXPECT_FALSE(archive->read_whole(3, 100));
 }

@@ -20,6 +20,8 @@ struct Entry {
     bool symlink = false;                             // stored with a Unix link mode (data is the target)
     std::optional<std::uint32_t> crc = {};            // what the headers claim; the true CRC-32 by default
     std::optional<std::uint32_t> declared_size = {};  // what the headers claim as uncompressed size
+    bool encrypted = false;                           // flagged as encrypted (the bytes are not)
+    std::optional<std::string> body = {};             // the stored bytes, instead of `data` compressed
 };
 
 inline std::uint32_t crc_of(std::string_view bytes) {
@@ -58,14 +60,15 @@ inline std::string archive(const std::vector<Entry>& entries) {
     std::string out;
     std::string central;
     for (const Entry& e : entries) {
-        std::string body = e.deflate ? raw_deflate(e.data) : e.data;
+        std::string body = e.body ? *e.body : e.deflate ? raw_deflate(e.data) : e.data;
+        const std::uint32_t flags = e.encrypted ? 1 : 0;
         std::uint32_t crc = e.crc.value_or(crc_of(e.data));
         std::uint32_t size = e.declared_size.value_or(static_cast<std::uint32_t>(e.data.size()));
         auto offset = static_cast<std::uint32_t>(out.size());
         const std::uint32_t method = e.deflate ? 8 : 0;
         put32(out, 0x04034b50);
         put16(out, 20);
-        put16(out, 0);
+        put16(out, flags);
         put16(out, method);
         put16(out, 0);
         put16(out, 0x21);
@@ -80,7 +83,7 @@ inline std::string archive(const std::vector<Entry>& entries) {
         put32(central, 0x02014b50);
         put16(central, e.symlink ? 0x031E : 20);
         put16(central, 20);
-        put16(central, 0);
+        put16(central, flags);
         put16(central, method);
         put16(central, 0);
         put16(central, 0x21);
