@@ -73,7 +73,7 @@ App new_app(platform::Os& os, const std::string& data_folder, std::shared_ptr<ch
     }
     app.session = session::session_from_plan(app.plan);
     if (auto user = ac::read_login_users(os)) app.session.driver_name = user->persona_name;
-    app.scan = ac::start_content_scan(os, app.game_folder_override);
+    app.scan = ac::start_content_scan(os, app.game_folder_override, /*finish_installs=*/true);
     app.engineer_search = updater::start_engineer_search(os, app.kept.engineer_at);
     art::TextureCacheSetup thumbs;
     thumbs.cache_folder = platform::join(platform::join(data_folder, "launcher-cache"), "thumbs");

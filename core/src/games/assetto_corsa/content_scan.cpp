@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/thread.h"
 #include "games/assetto_corsa/acd.h"
+#include "games/assetto_corsa/adding/landing.h"
 #include "games/assetto_corsa/content_files.h"
 #include "games/assetto_corsa/game_folder.h"
 #include "games/assetto_corsa/liveries.h"
@@ -101,13 +102,14 @@ struct ContentFolder {
     std::string id;
 };
 
-// The folders of `parent` that are folders themselves, not links to one, in listing order.
+// The folders of `parent` that are folders themselves, not links to one, in listing order. Hidden ones
+// are an install's copy or what it set aside, never an item.
 std::vector<ContentFolder> own_folders(std::string_view parent) {
     std::vector<ContentFolder> folders;
     auto entries = platform::list_folder(parent, platform::Listing::Kinds);
     if (!entries) return folders;
     for (platform::FolderEntry& entry : *entries) {
-        if (entry.own_kind == platform::FileKind::Folder)
+        if (entry.own_kind == platform::FileKind::Folder && !entry.raw_name.starts_with('.'))
             folders.push_back({std::move(entry.raw_name), std::move(entry.name)});
     }
     return folders;
@@ -239,20 +241,24 @@ Catalogue scan_game_folder(std::string_view game_folder) {
 }
 
 void scan_game(const Sender<Catalogue>& sender, const platform::Os& os,
-               const std::optional<std::string>& game_folder_override, FolderScan scan_folder) {
+               const std::optional<std::string>& game_folder_override, FolderScan scan_folder,
+               bool finish_installs) {
     auto game_folder = find_game(os, game_folder_override);
+    if (game_folder && finish_installs) finish_interrupted_installs(*game_folder);
     // A scan nobody waits for any more is not worth its disk reads.
     if (!sender.receiver_alive()) return;
     (void)sender.send(game_folder ? scan_folder(*game_folder) : Catalogue{});
 }
 
 Receiver<Catalogue> start_content_scan(const platform::Os& os,
-                                       std::optional<std::string> game_folder_override) {
+                                       std::optional<std::string> game_folder_override,
+                                       bool finish_installs) {
     auto [sender, receiver] = channel<Catalogue>();
+    // The first scan of a run may finish a killed install: it writes, so the program waits for it.
     (void)program_workers().start(
-        "scan-content", WorkerDuty::Reads,
-        [sender = std::move(sender), &os, override = std::move(game_folder_override)] {
-            scan_game(sender, os, override);
+        "scan-content", finish_installs ? WorkerDuty::Writes : WorkerDuty::Reads,
+        [sender = std::move(sender), &os, override = std::move(game_folder_override), finish_installs] {
+            scan_game(sender, os, override, scan_game_folder, finish_installs);
         });
     return std::move(receiver);
 }

@@ -18,8 +18,11 @@ namespace vd::ac {
 // Starts the "scan-content" thread and returns at once. `os` must outlive the thread (the real machine
 // does). When the thread can't start, the receiver is closed without an answer. Dropping the receiver
 // lets a scan that is no longer wanted end without sending.
+// With `finish_installs` (the first scan of a run, while no install runs), installs a kill cut off are
+// finished first, so the scan finds the old item or the whole new one.
 Receiver<Catalogue> start_content_scan(const platform::Os& os,
-                                       std::optional<std::string> game_folder_override);
+                                       std::optional<std::string> game_folder_override,
+                                       bool finish_installs = false);
 
 // The whole scan of one game folder, on the calling thread (with helpers of its own).
 Catalogue scan_game_folder(std::string_view game_folder);
@@ -29,7 +32,7 @@ Catalogue scan_game_folder(std::string_view game_folder);
 using FolderScan = Catalogue (*)(std::string_view game_folder);
 void scan_game(const Sender<Catalogue>& sender, const platform::Os& os,
                const std::optional<std::string>& game_folder_override,
-               FolderScan scan_folder = scan_game_folder);
+               FolderScan scan_folder = scan_game_folder, bool finish_installs = false);
 
 // A car's entry from its parsed ui_car.json (data files not read).
 CarEntry car_entry_from_ui(std::string id, const json::Value& ui);

@@ -316,6 +316,28 @@ TEST(ContentScan, GameWithoutCarsStillHasItsTracks) {
     EXPECT_TRUE(catalogue.patch.has_loader);
 }
 
+// What an install keeps beside an item while it copies, or sets aside while it swaps, is no item.
+TEST(ContentScan, HiddenFoldersAreNeverContent) {
+    FixtureGame game;
+    for (std::string_view hidden :
+         {"content/cars/.alpha.replaced", "content/cars/.alpha.installing", "content/tracks/.mono.replaced",
+          "content/cars/alpha/skins/.a.installing"}) {
+        game.root.write(std::string(hidden) + "/ui/ui_car.json", R"({"name":"Half"})");
+        game.root.write(std::string(hidden) + "/ui/ui_track.json", R"({"name":"Half"})");
+        game.root.write(std::string(hidden) + "/preview.jpg", "jpg");
+    }
+    Catalogue catalogue = in_id_order(scan_game_folder(game.root.path()));
+    std::vector<std::string> cars, tracks;
+    for (const CarEntry& car : catalogue.cars)
+        cars.push_back(car.id);
+    for (const TrackEntry& track : catalogue.tracks)
+        tracks.push_back(track.id);
+    EXPECT_EQ(cars, (std::vector<std::string>{"alpha", "beta", "delta"}));
+    EXPECT_EQ(tracks, (std::vector<std::string>{"mono", "multi", "multi"}));
+    ASSERT_TRUE(catalogue.car_previews[0]);
+    EXPECT_TRUE(catalogue.car_previews[0]->ends_with("preview.png"));
+}
+
 // Enough circuits for the helper threads to start, each flag its own: every one must come back as it is
 // on disk, scan after scan.
 TEST(ContentScan, EveryTrackKeepsItsOwnPatchConfigFlag) {

@@ -43,7 +43,7 @@ std::vector<std::string> list_livery_folders(std::string_view skins_folder) {
     auto entries = platform::list_folder(skins_folder, platform::Listing::Kinds);
     if (!entries) return folders;
     for (const platform::FolderEntry& entry : *entries) {
-        if (entry.kind == platform::FileKind::Folder)
+        if (entry.kind == platform::FileKind::Folder && !entry.raw_name.starts_with('.'))
             folders.push_back(platform::join(skins_folder, entry.raw_name));
     }
     return folders;
@@ -54,7 +54,9 @@ std::vector<std::pair<std::string, Livery>> list_liveries(std::string_view skins
     auto entries = platform::list_folder(skins_folder, platform::Listing::Kinds);
     if (!entries) return liveries;
     for (const platform::FolderEntry& entry : *entries) {
-        if (entry.kind != platform::FileKind::Folder || entry.name.empty()) continue;
+        // Hidden folders are an install's copy or what it set aside.
+        if (entry.kind != platform::FileKind::Folder || entry.name.empty() || entry.raw_name.starts_with('.'))
+            continue;
         std::string folder = platform::join(skins_folder, entry.raw_name);
         std::optional<json::Value> ui;
         if (auto file = find_entry_ignoring_case(folder, "ui_skin.json")) ui = read_ui_json(*file);
@@ -102,7 +104,8 @@ std::optional<std::string> first_livery_preview(std::string_view skins_folder) {
     if (!entries) return std::nullopt;
     std::vector<std::string> names;
     for (platform::FolderEntry& entry : *entries) {
-        if (entry.kind == platform::FileKind::Folder) names.push_back(std::move(entry.raw_name));
+        if (entry.kind == platform::FileKind::Folder && !entry.raw_name.starts_with('.'))
+            names.push_back(std::move(entry.raw_name));
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "base/thread.h"
+#include "games/assetto_corsa/adding/landing.h"
 #include "games/assetto_corsa/csp.h"
 #include "platform/disk.h"
 #include "platform/paths.h"
@@ -93,13 +94,23 @@ bool overlaps(const ItemSource& source, std::string_view destination) {
     return std::holds_alternative<FolderSource>(source) && is_within(real_destination, real_source);
 }
 
-// An archive entry that lands in the destination.
-struct Planned {
+// No real car, circuit or patch unpacks to more than this: the largest circuits are a few gigabytes.
+constexpr std::uint64_t k_unpack_size_limit = std::uint64_t{8} << 30;
+
+// An archive entry the install writes: the names below the destination.
+struct PlannedEntry {
     std::size_t index;
-    std::string target;
+    std::vector<std::string> relative;
     bool folder;
     std::uint64_t size;
 };
+
+std::string below(std::string_view folder, const std::vector<std::string>& relative) {
+    std::string path(folder);
+    for (const std::string& name : relative)
+        path = platform::join(path, name);
+    return path;
+}
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
@@ -110,38 +121,22 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
-std::vector<Planned> plan_archive(const zip::Archive& archive, std::string_view root,
-                                  std::string_view destination) {
-    std::size_t depth = 0;
-    for (std::size_t i = 0; i < root.size(); ++i) {
-        if (root[i] != '/' && (i + 1 == root.size() || root[i + 1] == '/')) ++depth;
-    }
-    std::vector<Planned> plan;
-    std::size_t count = archive.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        zip::Entry entry = archive.entry(i);
-        // Nothing may land outside the destination, and no link is made that could lead there.
-        if (!entry.safe_path || entry.is_link) continue;
-        const std::vector<std::string>& parts = *entry.safe_path;
-        if (!to_lower(joined(parts, "/")).starts_with(root) || parts.size() <= depth) continue;
-        std::string target(destination);
-        for (std::size_t p = depth; p < parts.size(); ++p)
-            target = platform::join(target, parts[p]);
-        plan.push_back(Planned{i, std::move(target), entry.is_folder, entry.is_folder ? 0 : entry.size});
-    }
-    return plan;
-}
-
-Result<void> copy_entry(const zip::Archive& archive, const Planned& entry, InstallProgress* progress) {
+// Entries are written below `into` (the hidden copy); failures name where they would have gone.
+Result<void> copy_entry(const zip::Archive& archive, const PlannedEntry& entry, std::string_view into,
+                        std::string_view destination, InstallProgress* progress) {
+    const std::string target = below(into, entry.relative);
+    const auto failed = [&](std::string_view text) {
+        return fail(below(destination, entry.relative) + ": " + std::string(text));
+    };
     auto reader = archive.open(entry.index);
-    if (!reader) return std::unexpected(reader.error());
-    if (auto made = platform::create_folders(platform::parent_folder(entry.target)); !made) return made;
-    auto file = platform::OutputFile::create(entry.target);
+    if (!reader) return failed(reader.error().text);
+    if (auto made = platform::create_folders(platform::parent_folder(target)); !made) return made;
+    auto file = platform::OutputFile::create(target);
     if (!file) return std::unexpected(file.error());
     std::array<char, 8192> buffer;
     for (;;) {
         auto got = reader->read(buffer);
-        if (!got) return fail(entry.target + ": " + got.error().text);
+        if (!got) return failed(got.error().text);
         if (*got == 0) break;
         if (auto ok = file->write(std::string_view(buffer.data(), *got)); !ok) return ok;
         if (progress) progress->written += *got;
@@ -149,22 +144,21 @@ Result<void> copy_entry(const zip::Archive& archive, const Planned& entry, Insta
     return file->close();
 }
 
-Outcome copy_from_archive(const zip::Archive& archive, const std::vector<Planned>& plan,
-                          std::string_view destination, InstallProgress* progress) {
-    if (auto made = platform::create_folders(destination); !made) return io_failure(made.error().text);
-    for (const Planned& entry : plan) {
+Result<void> copy_from_archive(const zip::Archive& archive, const std::vector<PlannedEntry>& plan,
+                               std::string_view into, std::string_view destination,
+                               InstallProgress* progress) {
+    if (auto made = platform::create_folders(into); !made) return made;
+    for (const PlannedEntry& entry : plan) {
         if (entry.folder) {
-            if (auto made = platform::create_folders(entry.target); !made)
-                return io_failure(made.error().text);
+            if (auto made = platform::create_folders(below(into, entry.relative)); !made) return made;
             continue;
         }
-        if (auto copied = copy_entry(archive, entry, progress); !copied)
-            return io_failure(copied.error().text);
+        if (auto copied = copy_entry(archive, entry, into, destination, progress); !copied) return copied;
     }
-    return std::string(destination);
+    return {};
 }
 
-Outcome copy_from_folder(std::string_view source, std::string_view destination, InstallProgress* progress) {
+Result<void> copy_from_folder(std::string_view source, std::string_view into, InstallProgress* progress) {
     if (progress) {
         std::uint64_t total = 0;
         platform::walk_folder(source, 0, [&](const platform::WalkEntry& e) {
@@ -173,10 +167,10 @@ Outcome copy_from_folder(std::string_view source, std::string_view destination, 
         });
         progress->expected = total;
     }
-    if (auto made = platform::create_folders(destination); !made) return io_failure(made.error().text);
+    if (auto made = platform::create_folders(into); !made) return made;
     Result<void> outcome;
     platform::walk_folder(source, 0, [&](const platform::WalkEntry& e) {
-        std::string target(destination);
+        std::string target(into);
         std::string_view rest = e.relative;
         while (!rest.empty()) {
             std::size_t slash = rest.find('/');
@@ -193,18 +187,51 @@ Outcome copy_from_folder(std::string_view source, std::string_view destination, 
         }
         return outcome.has_value();
     });
-    if (!outcome) return io_failure(outcome.error().text);
-    return std::string(destination);
+    return outcome;
 }
 
-// A free sibling name for the item being replaced while its successor is copied.
-std::string backup_name(std::string_view destination) {
-    std::string_view parent = platform::parent_folder(destination);
-    std::string base = "." + std::string(platform::file_name(destination)) + ".replaced";
-    std::string candidate = platform::join(parent, base);
-    for (int n = 2; platform::own_file_kind(candidate) != platform::FileKind::Missing; ++n)
-        candidate = platform::join(parent, base + "-" + std::to_string(n));
-    return candidate;
+// Where the item lands, from its journal's folder: "abc", or "abc/skins/red" for a livery in content/cars.
+struct Place {
+    std::string container;
+    std::string item;
+};
+
+Place place_of(const FoundItem& item, std::string_view game_folder,
+               const std::optional<std::string>& chosen_car) {
+    const std::string content = platform::join(game_folder, "content");
+    switch (item.kind) {
+        case ContentKind::Track:
+            return {platform::join(content, "tracks"), item.id};
+        case ContentKind::Weather:
+            return {platform::join(content, "weather"), item.id};
+        case ContentKind::Livery:
+            return {platform::join(content, "cars"), *effective_car(item, chosen_car) + "/skins/" + item.id};
+        case ContentKind::Car:
+        case ContentKind::ShaderPatch:
+            break;
+    }
+    return {platform::join(content, "cars"), item.id};
+}
+
+// The entries of `root` that may be written: none that would land outside the destination, no links.
+std::vector<PlannedEntry> plan_archive(const zip::Archive& archive, std::string_view root) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        if (root[i] != '/' && (i + 1 == root.size() || root[i + 1] == '/')) ++depth;
+    }
+    std::vector<PlannedEntry> plan;
+    std::size_t count = archive.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        zip::Entry entry = archive.entry(i);
+        // Nothing may land outside the destination, and no link is made that could lead there.
+        if (!entry.safe_path || entry.is_link) continue;
+        const std::vector<std::string>& parts = *entry.safe_path;
+        if (!to_lower(joined(parts, "/")).starts_with(root) || parts.size() <= depth) continue;
+        std::vector<std::string> relative(parts.begin() + static_cast<std::ptrdiff_t>(depth), parts.end());
+        plan.push_back(
+            PlannedEntry{i, std::move(relative), entry.is_folder, entry.is_folder ? 0 : entry.size});
+    }
+    return plan;
 }
 
 }  // namespace
@@ -295,17 +322,22 @@ std::expected<std::string, AddingError> install_content_item(std::string_view ga
 
     // An archive is read, and its size weighed, before anything on disk changes.
     std::optional<zip::Archive> archive;
-    std::vector<Planned> plan;
+    std::vector<PlannedEntry> plan;
     if (const auto* zip = std::get_if<ZipSource>(&item.source)) {
         auto opened = zip::Archive::open_file(zip->archive);
         if (!opened) return io_failure(opened.error().text);
         archive = std::move(*opened);
-        plan = plan_archive(*archive, zip->root, destination);
+        plan = plan_archive(*archive, zip->root);
         std::uint64_t total = 0;
-        for (const Planned& p : plan)
+        for (const PlannedEntry& p : plan)
             total += p.size;
         std::uint64_t archive_size = 0;
         if (auto facts = platform::file_info(zip->archive)) archive_size = facts->size;
+        if (total > k_unpack_size_limit) {
+            return io_failure(fmt::format(
+                "{} would unpack to {:.1f} GB, more than any car, circuit or patch — nothing was written",
+                zip->archive, static_cast<double>(total) / 1e9));
+        }
         auto space = platform::free_space(nearest_existing(destination));
         if (total / k_unpack_ratio_limit > archive_size || (space && total > *space)) {
             return io_failure(fmt::format("{} would unpack to {:.1f} GB \u2014 nothing was written",
@@ -314,28 +346,31 @@ std::expected<std::string, AddingError> install_content_item(std::string_view ga
         if (progress) progress->expected = total;
     }
 
-    std::optional<std::string> backup;
-    if (present) {
-        backup = backup_name(destination);
-        if (auto moved = platform::rename_replacing(destination, *backup); !moved)
-            return io_failure(moved.error().text);
-    }
-    auto copied = [&]() -> Outcome {
-        std::string_view parent = platform::parent_folder(destination);
-        if (auto made = platform::create_folders(parent); !made) return io_failure(made.error().text);
-        if (archive) return copy_from_archive(*archive, plan, destination, progress);
-        return copy_from_folder(std::get<FolderSource>(item.source).path, destination, progress);
-    }();
-    if (backup) {
-        if (copied) {
-            (void)platform::remove_tree(*backup);
-        } else {
-            // The old item comes back whole; what the failed copy wrote goes.
-            (void)platform::remove_tree(destination);
-            (void)platform::rename_replacing(*backup, destination);
+    const auto copy_into = [&](std::string_view into) -> Result<void> {
+        if (archive) return copy_from_archive(*archive, plan, into, destination, progress);
+        return copy_from_folder(std::get<FolderSource>(item.source).path, into, progress);
+    };
+    const auto landed = [&](Result<void> outcome) -> Outcome {
+        if (!outcome) return io_failure(outcome.error().text);
+        return destination;
+    };
+    if (is_patch) {
+        auto landing = begin_patch_landing(game_folder);
+        if (!landing) return io_failure(landing.error().text);
+        if (auto copied = copy_into(landing->staging); !copied) {
+            abandon_landing(*landing);
+            return landed(copied);
         }
+        return landed(complete_patch_landing(*landing));
     }
-    return copied;
+    const Place place = place_of(item, game_folder, chosen_car);
+    auto landing = begin_landing(place.container, place.item);
+    if (!landing) return io_failure(landing.error().text);
+    if (auto copied = copy_into(landing->staging); !copied) {
+        abandon_landing(*landing);
+        return landed(copied);
+    }
+    return landed(complete_landing(*landing));
 }
 
 void install_dropped_item(Sender<InstallMessage> sender, std::string game_folder, FoundItem item,

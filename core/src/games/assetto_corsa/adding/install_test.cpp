@@ -122,8 +122,27 @@ TEST(InstallItem, ThePatchGoesOverTheOneInstalled) {
     EXPECT_EQ(error_of(install_content_item(game, patch, std::nullopt, false)),
               platform::join(game, "extension") + " is already there");
     ASSERT_TRUE(install_content_item(game, patch, std::nullopt, true));
-    EXPECT_EQ(tree(game), (Files{"dwrite.dll=new loader", "extension/", "extension/config/",
-                                 "extension/config/data_manifest.ini=v", "extension/old-only.ini=kept"}));
+    const Files installed{"dwrite.dll=new loader", "extension/", "extension/config/",
+                          "extension/config/data_manifest.ini=v", "extension/old-only.ini=kept"};
+    EXPECT_EQ(tree(game), installed);
+
+    // A build that breaks while unpacked, or cannot go in whole, leaves the patch that was there.
+    temp.write("game/extension/clash/keep.txt", "a folder where the next build has a file");
+    const Files before = tree(game);
+    const std::vector<zip::forge::Entry> broken[] = {
+        {{.name = "dwrite.dll", .data = "newer loader"},
+         {.name = "extension/config/data_manifest.ini", .data = "w", .crc = 7u}},
+        {{.name = "dwrite.dll", .data = "newer loader"},
+         {.name = "extension/config/data_manifest.ini", .data = "w"},
+         {.name = "extension/clash", .data = "file"},
+         {.name = "extension/new-only.ini", .data = "n"}},
+    };
+    for (const auto& entries : broken) {
+        std::string newer = temp.write("newer.zip", zip::forge::archive(entries));
+        EXPECT_FALSE(install_content_item(game, from_zip(ContentKind::ShaderPatch, "patch", newer, ""),
+                                          std::nullopt, true));
+        EXPECT_EQ(tree(game), before);
+    }
 }
 
 TEST(InstallItem, OnlyTheItemsPartOfAnArchiveIsWritten) {
@@ -182,7 +201,8 @@ TEST(InstallItem, HostileArchivesWriteOnlyInsideTheDestination) {
     }
 }
 
-TEST(InstallItem, BrokenArchivesFailWithTheEntryAndKeepWhatCameBefore) {
+TEST(InstallItem, BrokenArchivesFailWithTheEntryAndWriteNothing) {
+    const std::string_view k_damaged = "its compressed data is damaged, so the archive cannot be installed";
     TempFolder temp;
     std::string game = temp.make_folder("game");
     std::string long_entry(20000, 'x');
@@ -193,8 +213,17 @@ TEST(InstallItem, BrokenArchivesFailWithTheEntryAndKeepWhatCameBefore) {
     } cases[] = {
         {"crc.zip", {.name = "abc/b.kn5", .data = "bytes", .crc = 7u}, "Invalid checksum"},
         {"long.zip",
-         {.name = "abc/b.kn5", .data = long_entry, .deflate = true, .declared_size = 10u},
+         {.name = "abc/b.kn5", .data = long_entry, .declared_size = 10u},
          "File is larger than its declared uncompressed size"},
+        {"runs-on.zip",
+         {.name = "abc/b.kn5", .data = long_entry, .deflate = true, .declared_size = 10u},
+         k_damaged},
+        {"damaged.zip",
+         {.name = "abc/b.kn5", .data = "bytes", .deflate = true, .body = "\xff\xff\xff\xff"},
+         k_damaged},
+        {"encrypted.zip",
+         {.name = "abc/b.kn5", .data = "bytes", .encrypted = true},
+         "it is encrypted, so the archive cannot be installed"},
     };
     for (const auto& c : cases) {
         std::string archive =
@@ -202,20 +231,19 @@ TEST(InstallItem, BrokenArchivesFailWithTheEntryAndKeepWhatCameBefore) {
         auto done = install_content_item(game, from_zip(ContentKind::Car, "abc", archive, "abc/"),
                                          std::nullopt, true);
         EXPECT_EQ(error_of(done),
-                  native(temp / "game/content/cars/abc/b.kn5") + ": " + std::string(c.reader_text));
+                  native(temp / "game/content/cars/abc/b.kn5") + ": " + std::string(c.reader_text))
+            << c.name;
+        EXPECT_EQ(tree(game), (Files{"content/", "content/cars/"})) << c.name;
     }
-    EXPECT_EQ(platform::read_file(temp / "game/content/cars/abc/a.ini").value_or(""), "a");
 
-    // A replace that fails gives the old item back as it was.
+    // A replace that fails leaves the old item as it was.
     std::string old_folder = temp / "game/content/cars/abc";
-    ASSERT_TRUE(platform::remove_tree(old_folder));
     temp.write("game/content/cars/abc/old.kn5", std::string(5000, 'o'));
     temp.write("game/content/cars/abc/ui/ui_car.json", "{\"name\":\"Old\"}");
     Files before = tree(old_folder);
     std::string broken = temp / "crc.zip";
     EXPECT_FALSE(
         install_content_item(game, from_zip(ContentKind::Car, "abc", broken, "abc/"), std::nullopt, true));
-    EXPECT_EQ(tree(old_folder), before);
     EXPECT_EQ(tree(temp / "game/content/cars"), (Files{"abc/", "abc/old.kn5=" + std::string(5000, 'o'),
                                                        "abc/ui/", "abc/ui/ui_car.json={\"name\":\"Old\"}"}));
     EXPECT_FALSE(install_content_item(game, from_zip(ContentKind::Car, "abc", temp / "gone.zip", "abc/"),
@@ -229,15 +257,31 @@ TEST(InstallItem, BrokenArchivesFailWithTheEntryAndKeepWhatCameBefore) {
 TEST(InstallItem, ArchivesThatWouldUnpackBeyondReasonWriteNothing) {
     TempFolder temp;
     std::string game = temp.make_folder("game");
-    std::string archive =
-        temp.write("bomb.zip", zip::forge::archive({
-                                   {.name = "abc/data.acd", .data = "d"},
-                                   {.name = "abc/huge.kn5", .data = "small", .declared_size = 4'000'000'000u},
-                               }));
-    auto done =
-        install_content_item(game, from_zip(ContentKind::Car, "abc", archive, "abc/"), std::nullopt, false);
-    EXPECT_EQ(error_of(done), archive + " would unpack to 4.0 GB \u2014 nothing was written");
-    EXPECT_EQ(tree(game), Files{});
+    const std::uint32_t four_gb = 4'000'000'000u;
+    const struct {
+        std::string_view name;
+        std::vector<zip::forge::Entry> entries;
+        std::string_view said;
+    } cases[] = {
+        // Far more than a thousand times its own size.
+        {"bomb.zip",
+         {{.name = "abc/data.acd", .data = "d"},
+          {.name = "abc/huge.kn5", .data = "s", .declared_size = four_gb}},
+         " would unpack to 4.0 GB \u2014 nothing was written"},
+        // More than any car, circuit or patch, whatever the archive's size.
+        {"huge.zip",
+         {{.name = "abc/a.kn5", .declared_size = four_gb},
+          {.name = "abc/b.kn5", .declared_size = four_gb},
+          {.name = "abc/c.kn5", .declared_size = four_gb}},
+         " would unpack to 12.0 GB, more than any car, circuit or patch \u2014 nothing was written"},
+    };
+    for (const auto& c : cases) {
+        std::string archive = temp.write(c.name, zip::forge::archive(c.entries));
+        auto done = install_content_item(game, from_zip(ContentKind::Car, "abc", archive, "abc/"),
+                                         std::nullopt, false);
+        EXPECT_EQ(error_of(done), archive + std::string(c.said));
+        EXPECT_EQ(tree(game), Files{}) << c.name;
+    }
 }
 
 TEST(InstallItem, NamesTheGameCannotTakeAsFoldersAreRefused) {

@@ -1,0 +1,116 @@
+// An install killed at any moment, then a start: the game holds the old item or the whole new one, never
+// a half copy and never two, and nothing hidden is left behind.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "games/assetto_corsa/adding/install.h"
+#include "games/assetto_corsa/adding/landing.h"
+#include "games/assetto_corsa/content_scan.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/walk.h"
+#include "zip/zip_forge.h"
+
+namespace vd::ac {
+namespace {
+
+using platform::TempFolder;
+using Files = std::vector<std::string>;
+
+Files tree(const std::string& folder) {
+    Files out;
+    platform::walk_folder(folder, 0, [&](const platform::WalkEntry& e) {
+        if (e.own_kind == platform::FileKind::File)
+            out.push_back(e.relative + "=" + std::to_string(platform::read_file(e.path).value_or("").size()));
+        return true;
+    });
+    std::ranges::sort(out);
+    return out;
+}
+
+// A car of many files, so that a kill lands in the middle of its copy.
+std::string car_archive(char fill) {
+    std::vector<zip::forge::Entry> entries;
+    entries.push_back({.name = "abc/ui/ui_car.json", .data = "{\"name\":\"ABC\"}"});
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({.name = "abc/data/part" + std::to_string(i) + ".bin",
+                           .data = std::string(4096 + static_cast<std::size_t>(fill) * 8, fill),
+                           .deflate = true});
+    return zip::forge::archive(entries);
+}
+
+// Runs the install in a child and kills it `after` its start (or lets it end); true when it was killed
+// before it ended.
+bool install_killed_after(const std::string& game, const std::string& archive,
+                          std::chrono::microseconds after) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FoundItem car{"abc", std::nullopt, std::nullopt, ZipSource{archive, "abc/"}, ContentKind::Car};
+        auto done = install_content_item(game, car, std::nullopt, true);
+        ::_exit(done ? 0 : 1);
+    }
+    if (child < 0) return false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + after;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(child, &status, WNOHANG) == child) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+TEST(InstallKilled, TheNextStartLeavesTheOldItemOrTheWholeNewOne) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "a child forked under ThreadSanitizer keeps a thread of its own";
+#endif
+    TempFolder temp;
+    const std::string game = temp.make_folder("game");
+    const std::string cars = temp / "game/content/cars";
+    const std::string older = temp.write("older.zip", car_archive('o'));
+    const std::string newer = temp.write("newer.zip", car_archive('n'));
+
+    // The two whole states, each installed without a kill.
+    ASSERT_FALSE(install_killed_after(game, newer, std::chrono::seconds(30)));
+    const Files whole_new = tree(cars);
+    ASSERT_FALSE(install_killed_after(game, older, std::chrono::seconds(30)));
+    const Files whole_old = tree(cars);
+    ASSERT_NE(whole_old, whole_new);
+
+    // Kills spread over the copy's length, for INSTALL (nothing there before) and REPLACE IT.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_FALSE(install_killed_after(game, newer, std::chrono::seconds(30)));
+    const auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    int caught = 0;
+    for (int round = 0; round < 200 && (round < 40 || caught < 6); ++round) {
+        const bool replacing = round % 2 == 1;
+        (void)platform::remove_tree(cars);
+        if (replacing) {
+            ASSERT_FALSE(install_killed_after(game, older, std::chrono::seconds(30)));
+        }
+        const auto at = span * ((round * 7) % 40) / 32;
+        const bool killed = install_killed_after(game, newer, at);
+        finish_interrupted_installs(game);
+        const Files after = tree(cars);
+        const bool as_before = replacing ? after == whole_old : after.empty();
+        EXPECT_TRUE(as_before || after == whole_new) << "round " << round;
+        auto entries = platform::list_folder(cars);
+        for (const platform::FolderEntry& e : entries.value_or(std::vector<platform::FolderEntry>{}))
+            EXPECT_EQ(e.name, "abc") << "round " << round << " left " << e.name;
+        EXPECT_LE(scan_game_folder(game).cars.size(), 1u);
+        if (killed && after != (replacing ? whole_new : Files{})) ++caught;
+    }
+    EXPECT_GE(caught, 1) << "no kill landed in the middle of a copy";
+}
+
+}  // namespace
+}  // namespace vd::ac
