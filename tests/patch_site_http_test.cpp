@@ -141,19 +141,22 @@ TEST(PatchFetch, FailuresNameWhatFailed) {
     HttpStandIn server;
     const std::string page = server.address("/patch/");
     {
+        // What a fetch a kill cut off left goes at the next one.
         Fetch fetch;
+        fetch.temp.write("data/patch-downloads/csp-1.9.zip", "the first megabytes of a build");
         EXPECT_EQ(fetch.run(page, "2.0"),
                   (PatchFetchOutcome{page + "?get=2.0 answered with 404 Not Found", false}));
+        EXPECT_FALSE(fetch.archive_left("1.9"));
     }
     {
-        // Cut off half way: the archive is named, and what came stays until the next download of it.
+        // Cut off half way: the site is blamed, not the disk, and the part that came goes.
         server.serve_cut("/cut/", std::string(100'000, 'x'), 6u << 20);
         Fetch fetch;
         const PatchFetchOutcome got = fetch.run(server.address("/cut/"), "2.1");
         EXPECT_FALSE(got.good);
-        EXPECT_TRUE(got.text.starts_with(patch_archive_path(fetch.data, "2.1") + " could not be written: "))
+        EXPECT_TRUE(got.text.starts_with(server.address("/cut/") + "?get=2.1 did not send a whole build: "))
             << got.text;
-        EXPECT_TRUE(fetch.archive_left("2.1"));
+        EXPECT_FALSE(fetch.archive_left("2.1"));
     }
     {
         // The installer refuses (the game folder is a file); the archive goes all the same.
@@ -186,9 +189,11 @@ TEST(PatchFetch, FailuresNameWhatFailed) {
         download_and_install_patch(
             sender, {server.address("/huge/"), "2.5", fetch.game, fetch.data, 5s, nullptr, 5u << 20});
         const PatchFetchOutcome got = *receiver.try_receive();
-        EXPECT_EQ(got.text, patch_archive_path(fetch.data, "2.5") +
-                                " could not be written: the answer is larger than the 5242880 bytes allowed");
+        EXPECT_EQ(got.text, server.address("/huge/") +
+                                "?get=2.5 did not send a whole build: the answer is larger than the 5242880 "
+                                "bytes allowed");
         EXPECT_EQ(platform::file_kind(fetch.game + "/dwrite.dll"), platform::FileKind::Missing);
+        EXPECT_FALSE(fetch.archive_left("2.5"));
     }
     {
         // Nowhere to keep the archive: the data folder is a file.

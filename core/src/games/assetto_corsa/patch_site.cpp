@@ -69,6 +69,13 @@ Result<PatchVersions> ask_page(const std::string& page, std::chrono::millisecond
 Result<std::string> download_patch_archive(const PatchFetchJob& job) {
     const std::string archive = patch_archive_path(job.data_folder, job.version);
     const std::string folder(platform::parent_folder(archive));
+    // One fetch runs at a time: any archive there was left by a fetch a kill cut off.
+    if (auto left = platform::list_folder(folder, platform::Listing::Kinds)) {
+        for (const platform::FolderEntry& entry : *left)
+            if (entry.own_kind == platform::FileKind::File && entry.raw_name.starts_with("csp-") &&
+                entry.raw_name.ends_with(".zip"))
+                (void)platform::remove_file(platform::join(folder, entry.raw_name));
+    }
     // The seam's text reads "{path}: {error}".
     if (auto made = platform::create_folders(folder); !made) return std::unexpected(made.error());
     const std::string address = patch_build_address(job.page, job.version);
@@ -102,18 +109,25 @@ Result<std::string> download_patch_archive(const PatchFetchJob& job) {
         if (job.received) job.received->store(received, std::memory_order_relaxed);
         return {};
     };
+    // Whatever failed, a part-download is no use to anyone: it goes.
+    const auto failed = [&](std::string text) {
+        file.reset();
+        (void)platform::remove_file(archive);
+        return fail(std::move(text));
+    };
     auto head = client->get_streamed(address, stream);
-    if (file_failure) return fail(*file_failure);
+    if (file_failure) return failed(*file_failure);
     if (!head) {
         if (head.error().stage == net::HttpStage::Reach)
-            return fail(fmt::format("{} could not be reached: {}", address, head.error().text));
-        return fail(fmt::format("{} could not be written: {}", archive, head.error().text));
+            return failed(fmt::format("{} could not be reached: {}", address, head.error().text));
+        // The site's answer was at fault, not the disk.
+        return failed(fmt::format("{} did not send a whole build: {}", address, head.error().text));
     }
     if (head->status >= 400 && head->status <= 599)
-        return fail(fmt::format("{} answered with {}", address, net::status_text(head->status)));
-    if (auto opened = open(); !opened) return fail(*file_failure);
+        return failed(fmt::format("{} answered with {}", address, net::status_text(head->status)));
+    if (auto opened = open(); !opened) return failed(*file_failure);
     if (auto closed = file->close(); !closed)
-        return fail(fmt::format("{} could not be written: {}", archive, closed.error().text));
+        return failed(fmt::format("{} could not be written: {}", archive, closed.error().text));
     return archive;
 }
 
