@@ -104,6 +104,14 @@ TEST(Http, TheHeadLimitHoldsAcrossRedirects) {
     EXPECT_EQ(last_hop->body, "too late");
 }
 
+TEST(Http, AHeadLineTooLongToReadIsNamedAsSuch) {
+    HttpStandIn server;
+    server.serve("/long-head", 200, "x", {{"X-Padding", std::string(200'000, 'a')}});
+    auto got = quick_client().get(server.address("/long-head"));
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().text, "the answer's head has a line too long to read");
+}
+
 TEST(Http, FollowsTenRedirectsAndNoMore) {
     HttpStandIn server;
     for (int i = 0; i < 10; ++i)

@@ -214,6 +214,9 @@ std::string failure_text(CURLcode code, const char* error) {
             return "the answer was cut short";
         case CURLE_GOT_NOTHING:
             return "the connection closed without an answer";
+        case CURLE_OUT_OF_MEMORY:
+            // What the transport says of a head line longer than it takes.
+            return "the answer's head has a line too long to read";
         default:
             return error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));
     }
