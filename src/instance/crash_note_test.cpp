@@ -171,6 +171,27 @@ TEST(CrashNoteDeathTest, AFaultLeavesTheNoteToo) {
     }
 }
 
+// Deep enough to run out of any stack; the frame's bytes are used so no call is folded away.
+[[gnu::noinline]] int recurse_forever(int depth) {
+    volatile char frame[512];
+    frame[depth % 512] = static_cast<char>(depth);
+    if (depth < 0) return frame[0];
+    return recurse_forever(depth + 1) + frame[0];
+}
+
+TEST(CrashNoteDeathTest, AWorkerThatRunsOutOfStackLeavesTheNote) {
+    platform::TempFolder temp;
+    EXPECT_DEATH(
+        {
+            install_fault_note(temp / "data");
+            auto worker = start_named_thread("deep-worker", [] { (void)recurse_forever(0); });
+            if (worker) worker->join();
+        },
+        "");
+    const std::string note = note_in(temp);
+    EXPECT_NE(note.find("What: segmentation fault (SIGSEGV)\n"), std::string::npos) << note;
+}
+
 #endif
 
 }  // namespace

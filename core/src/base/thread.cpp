@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/fault_stack.h"
 #include "platform/platform.h"
 
 namespace vd {
 
 void name_this_thread(std::string_view name) {
     platform::set_thread_name(name);
+    // Every worker names itself as it starts: the moment to give it room to note a fault in.
+    platform::keep_room_for_faults();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/fault_stack.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -63,16 +64,40 @@ FaultFile prepare_fault_file(std::string_view folder, std::string_view name) {
     return file;
 }
 
-void on_fatal_fault(FaultHandler handler) {
-    g_handler.store(handler);
-    // A stack of its own, so that running out of stack can still be noted.
-    static char* alternate = static_cast<char*>(std::malloc(64 * 1024));
-    if (alternate) {
+// A stack of the thread's own for the handler, so that running out of stack can still be noted. It is
+// given back when the thread ends, after the system is told to stop using it.
+class AlternateStack {
+  public:
+    AlternateStack() {
+        if (!bytes_) return;
         stack_t stack{};
-        stack.ss_sp = alternate;
-        stack.ss_size = 64 * 1024;
+        stack.ss_sp = bytes_;
+        stack.ss_size = k_size;
         ::sigaltstack(&stack, nullptr);
     }
+    ~AlternateStack() {
+        if (!bytes_) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        std::free(bytes_);
+    }
+    AlternateStack(const AlternateStack&) = delete;
+    AlternateStack& operator=(const AlternateStack&) = delete;
+
+  private:
+    static constexpr std::size_t k_size = 64 * 1024;
+    char* bytes_ = static_cast<char*>(std::malloc(k_size));
+};
+
+void keep_room_for_faults() {
+    thread_local AlternateStack stack;
+    (void)stack;
+}
+
+void on_fatal_fault(FaultHandler handler) {
+    g_handler.store(handler);
+    keep_room_for_faults();
     for (const Fault& f : k_faults) {
         struct sigaction action {};
         action.sa_handler = on_signal;

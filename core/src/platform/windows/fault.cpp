@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/fault_stack.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/windows/wide.h"
@@ -82,8 +83,15 @@ FaultFile prepare_fault_file(std::string_view folder, std::string_view name) {
     return file;
 }
 
+void keep_room_for_faults() {
+    // What the handler may still use of the stack once the thread has run out of it.
+    ULONG room = 64 * 1024;
+    SetThreadStackGuarantee(&room);
+}
+
 void on_fatal_fault(FaultHandler handler) {
     g_handler.store(handler);
+    keep_room_for_faults();
     SetUnhandledExceptionFilter(on_exception);
     std::signal(SIGABRT, on_abort);
 }
