@@ -18,4 +18,14 @@ std::optional<std::string> read_kept_file(std::string_view path) {
     return std::move(*text);
 }
 
+std::optional<std::string> free_backup_path(std::string_view backup) {
+    for (int n = 1; n <= 9; ++n) {
+        std::string path(backup);
+        if (n > 1) path.append(1, '.').append(std::to_string(n));
+        const auto kind = platform::own_file_kind(path);
+        if (kind == platform::FileKind::Missing || kind == platform::FileKind::File) return path;
+    }
+    return std::nullopt;
+}
+
 }  // namespace vd::kept

@@ -32,19 +32,6 @@ Result<E> read_enum(json::Reader& reader) {
     return value;
 }
 
-// Where a file that would not load is kept: the usual name, or when something other than a file has
-// taken it, the next free one of `….bak.2` to `….bak.9`.
-std::optional<std::string> backup_path(std::string_view data_folder) {
-    for (int n = 1; n <= 9; ++n) {
-        std::string name(k_settings_backup);
-        if (n > 1) name.append(1, '.').append(std::to_string(n));
-        std::string path = platform::join(data_folder, name);
-        const auto kind = platform::own_file_kind(path);
-        if (kind == platform::FileKind::Missing || kind == platform::FileKind::File) return path;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string default_palette() {
@@ -91,7 +78,7 @@ void save_settings(std::string_view data_folder, const Kept& kept) {
     (void)platform::create_folders(data_folder);
     std::string path = platform::join(data_folder, k_settings_file);
     if (platform::file_kind(path) != platform::FileKind::Missing && !loads(path)) {
-        auto backup = backup_path(data_folder);
+        auto backup = free_backup_path(platform::join(data_folder, k_settings_backup));
         if (!backup || !platform::copy_file(path, *backup)) return;
     }
     (void)platform::replace_file(path, *text);

@@ -8,6 +8,7 @@
 #include "base/number.h"
 #include "base/text.h"
 #include "family/folders.h"
+#include "kept/files.h"
 #include "platform/paths.h"
 
 namespace vd::kept {
@@ -147,7 +148,9 @@ Result<Loaded> load(const platform::Os& os) {
     if (!read) {
         if (auto newer = newer_than_ours(*text, os)) return std::move(*newer);
         // Keep the text the engineer may want back before the defaults take its place.
-        if (auto ok = platform::copy_file(path, path + ".bak"); !ok) return std::unexpected(ok.error());
+        auto backup = free_backup_path(path + ".bak");
+        if (!backup) return fail(path + ".bak: no free name to keep the unreadable file under");
+        if (auto ok = platform::copy_file(path, *backup); !ok) return std::unexpected(ok.error());
         auto defaults = save_defaults(os);
         if (!defaults) return std::unexpected(defaults.error());
         return Loaded{std::move(*defaults), std::nullopt, false};

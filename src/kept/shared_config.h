@@ -246,8 +246,9 @@ std::string shared_config_path(const platform::Os& os);
 // Reads `config.json`:
 //  - missing: the default record is written and returned (or the write's error);
 //  - unreadable (no access, not UTF-8, any other failure): the error, and nothing is written;
-//  - not a valid record: the file is copied to `config.json.bak`, then the defaults are written and
-//    returned; if the copy fails, its error is returned and the file is left alone;
+//  - not a valid record: the file is copied to `config.json.bak` (or, when a folder has that name, the
+//    next free of `config.json.bak.2` to `.bak.9`), then the defaults are written and returned; if the
+//    copy fails, its error is returned and the file is left alone;
 //  - a newer format version: returned as read (non-finite floats as their defaults), never written;
 //  - otherwise: migrated and bounded, and written back only when that changed something. A failing
 //    write-back still returns the record, so the folders read correctly are used.

@@ -346,12 +346,22 @@ TEST(SharedConfig, AnInvalidRecordIsBackedUpThenDefaulted) {
     }
 }
 
-TEST(SharedConfig, AFailedBackupLeavesTheOnlyCopyAlone) {
+TEST(SharedConfig, ABackupNameTakenByAFolderGoesToTheNextFreeAndNoneFreeLeavesTheOnlyCopyAlone) {
     World w;
     w.put("{,}");
     w.temp.make_folder("Quillon/Quillon/config/config.json.bak/inside");
     auto loaded = load_shared_config(w.os);
-    EXPECT_FALSE(loaded);
+    ASSERT_TRUE(loaded) << loaded.error().text;
+    EXPECT_EQ(w.file("config.json.bak.2"), "{,}");
+    EXPECT_EQ(w.text(), k_default_text);
+
+    w.put("{,}");
+    for (int n = 2; n <= 9; ++n) {
+        const std::string name = "config.json.bak." + std::to_string(n);
+        (void)platform::remove_file(platform::join(w.folder(), name));
+        w.temp.make_folder("Quillon/Quillon/config/" + name + "/inside");
+    }
+    EXPECT_FALSE(load_shared_config(w.os));
     EXPECT_EQ(w.text(), "{,}");
 }
 
