@@ -51,6 +51,12 @@ bool checksum_matches(std::string_view expected, std::string_view computed) {
     return std::ranges::equal(trimmed, computed, {}, lower, lower);
 }
 
+void remove_interrupted_update(const std::optional<std::string>& launcher) {
+    if (!launcher) return;
+    (void)platform::remove_file(with_extension(*launcher, "downloading"));
+    (void)platform::remove_file(with_extension(*launcher, "previous") + ".part");
+}
+
 std::expected<std::string, std::string> install_build(const Download& download, const InstallTarget& target) {
     if (!target.launcher) return std::unexpected("cannot tell where the launcher is");
     const std::string& launcher = *target.launcher;

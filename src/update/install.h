@@ -36,6 +36,11 @@ struct InstallTarget {
     std::function<void(int step)> after_step;
 };
 
+// What a kill part way through an update left beside the launcher (the download, the old build's
+// half-made second name) is removed; the launcher and its `previous` stay. At start, once this launcher
+// is the only one running.
+void remove_interrupted_update(const std::optional<std::string>& launcher);
+
 // Downloads, checks and swaps in `download`'s build; the launcher's path, or why not.
 std::expected<std::string, std::string> install_build(const Download& download, const InstallTarget& target);
 

@@ -1,3 +1,4 @@
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/executable_swap.h"
 #include "platform/fake/temp_folder.h"
@@ -57,6 +59,38 @@ TEST(ExecutableSwap, AKillAfterAnyStepLeavesAProgramThatRuns) {
         EXPECT_TRUE(said == "old\n" || said == "new\n") << said;
         // The one rename over the program is step 4.
         EXPECT_EQ(said, kill_after < 4 ? "old\n" : "new\n");
+    }
+}
+
+// A kill can come between any two calls, not only at the steps: the program's name must never be taken
+// away or moved off, only replaced in one rename. The folder's own record of events says whether it was,
+// and the program runs at every step.
+TEST(ExecutableSwap, TheProgramIsThereAtEveryMoment) {
+    TempFolder temp;
+    ExecutableSwap swap = swap_in(temp);
+    temp.write("velodeck", k_old);
+    temp.write("velodeck.previous", "an older build");
+    ASSERT_EQ(::chmod(swap.program.c_str(), 0755), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, temp.path().c_str(), IN_DELETE | IN_MOVED_FROM), 0);
+    std::vector<std::string> absent_at;
+    swap.after_step = [&](int step) {
+        const std::string said = run(swap.program);
+        if (said != "old\n" && said != "new\n") absent_at.push_back(std::to_string(step) + ": " + said);
+    };
+    ASSERT_TRUE(swap_in_executable(swap, k_new));
+    EXPECT_EQ(absent_at, std::vector<std::string>{});
+    EXPECT_EQ(run(swap.program), "new\n");
+
+    alignas(inotify_event) char events[8192];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::close(watch);
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        EXPECT_NE(name, "velodeck") << ((event->mask & IN_DELETE) ? "removed" : "moved away");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
 }
 
