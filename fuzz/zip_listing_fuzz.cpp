@@ -1,5 +1,6 @@
-// Dropped archives are anyone's bytes: reading and classifying one never crashes, every path an entry may be
-// written to stays below the top, and no entry yields more bytes than it declares.
+// Dropped archives and downloaded bridges are anyone's bytes: reading and classifying one never crashes,
+// every path an entry may be written to stays below the top, no entry yields more bytes than it declares,
+// and the directory's names are never read past the limit asked for.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "games/assetto_corsa/adding/listing.h"
 #include "games/assetto_corsa/adding/scan.h"
+#include "updater/bridge_fetch.h"
 #include "zip/archive.h"
 
 namespace {
@@ -24,6 +26,9 @@ void check_path_stays_inside(const std::vector<std::string>& parts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (auto names = vd::zip::read_entry_names_of_buffer(bytes, 16); names && names->names.size() > 16)
+        __builtin_trap();
+    (void)vd::updater::extract_bridge_from_zip(bytes);
     auto archive = vd::zip::Archive::open_buffer(bytes);
     if (!archive) return 0;
     vd::ac::DropListing listing = vd::ac::list_archive(*archive);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "base/text.h"
@@ -94,7 +96,172 @@ std::string error_text(int code) {
     return text;
 }
 
+std::uint64_t little(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// Reads an archive's bytes at any place; owns the source and closes it.
+class SourceReader {
+  public:
+    explicit SourceReader(zip_source_t* source) : source_(source) {}
+    ~SourceReader() {
+        if (open_) zip_source_close(source_);
+        zip_source_free(source_);
+    }
+    SourceReader(const SourceReader&) = delete;
+    SourceReader& operator=(const SourceReader&) = delete;
+
+    Result<std::uint64_t> open() {
+        if (zip_source_open(source_) != 0) return fail(error_text(zip_source_error(source_)));
+        open_ = true;
+        if (zip_source_seek(source_, 0, SEEK_END) != 0) return fail(error_text(zip_source_error(source_)));
+        zip_int64_t size = zip_source_tell(source_);
+        if (size < 0) return fail(error_text(zip_source_error(source_)));
+        return static_cast<std::uint64_t>(size);
+    }
+
+    // Exactly `count` bytes from `offset`, or a failure.
+    Result<std::string> read(std::uint64_t offset, std::size_t count) {
+        if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+            zip_source_seek(source_, static_cast<zip_int64_t>(offset), SEEK_SET) != 0)
+            return fail(error_text(ZIP_ER_NOZIP));
+        std::string out(count, '\0');
+        std::size_t have = 0;
+        while (have < count) {
+            zip_int64_t got = zip_source_read(source_, out.data() + have, count - have);
+            if (got < 0) return fail(error_text(zip_source_error(source_)));
+            if (got == 0) return fail(error_text(ZIP_ER_NOZIP));
+            have += static_cast<std::size_t>(got);
+        }
+        return out;
+    }
+
+  private:
+    zip_source_t* source_;
+    bool open_ = false;
+};
+
+constexpr std::uint32_t k_end_signature = 0x06054b50;
+constexpr std::uint32_t k_end64_locator_signature = 0x07064b50;
+constexpr std::uint32_t k_end64_signature = 0x06064b50;
+constexpr std::uint32_t k_central_signature = 0x02014b50;
+constexpr std::size_t k_end_size = 22;
+constexpr std::size_t k_central_size = 46;
+constexpr std::size_t k_longest_comment = 0xFFFF;
+
+// Where the central directory starts and how many entries it declares: from the end record, or from the
+// zip64 one it points at.
+struct Directory {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    std::uint64_t entries = 0;
+};
+
+Result<Directory> find_directory(SourceReader& reader, std::uint64_t size) {
+    const auto not_zip = [] { return fail(error_text(ZIP_ER_NOZIP)); };
+    if (size < k_end_size) return not_zip();
+    const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, k_end_size + k_longest_comment);
+    auto tail = reader.read(tail_start, static_cast<std::size_t>(size - tail_start));
+    if (!tail) return std::unexpected(tail.error());
+    for (std::size_t at = tail->size() - k_end_size + 1; at-- > 0;) {
+        if (little(*tail, at, 4) != k_end_signature) continue;
+        Directory found{little(*tail, at + 16, 4), little(*tail, at + 12, 4), little(*tail, at + 10, 2)};
+        // Where the directory ends: at the end record, or at the zip64 one.
+        std::uint64_t directory_end = tail_start + at;
+        if (found.entries == 0xFFFF || found.offset == 0xFFFFFFFF || found.size == 0xFFFFFFFF) {
+            if (directory_end < 20) return not_zip();
+            auto locator = reader.read(directory_end - 20, 20);
+            if (!locator || little(*locator, 0, 4) != k_end64_locator_signature) return not_zip();
+            directory_end = little(*locator, 8, 8);
+            auto end64 = reader.read(directory_end, 56);
+            if (!end64 || little(*end64, 0, 4) != k_end64_signature) return not_zip();
+            found = {little(*end64, 48, 8), little(*end64, 40, 8), little(*end64, 32, 8)};
+        }
+        // Data in front of the archive (a self-extracting stub) moves the directory by its length.
+        if (found.size <= directory_end && found.offset + found.size != directory_end)
+            found.offset = directory_end - found.size;
+        return found;
+    }
+    return not_zip();
+}
+
+Result<EntryNames> names_from(zip_source_t* source, std::size_t limit) {
+    SourceReader reader(source);
+    auto size = reader.open();
+    if (!size) return std::unexpected(size.error());
+    auto directory = find_directory(reader, *size);
+    if (!directory) return std::unexpected(directory.error());
+    EntryNames out;
+    out.declared = directory->entries;
+    std::uint64_t at = directory->offset;
+    // The directory is read in windows, so a huge one is never held whole.
+    constexpr std::size_t k_window = 1u << 20;
+    std::string window;
+    std::uint64_t window_at = 0;
+    const auto bytes_at = [&](std::uint64_t offset, std::size_t count) -> Result<std::string_view> {
+        if (offset < window_at || offset + count > window_at + window.size()) {
+            const std::uint64_t left = *size > offset ? *size - offset : 0;
+            if (left < count) return fail(error_text(ZIP_ER_NOZIP));
+            auto got = reader.read(offset, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                               left, std::max<std::size_t>(k_window, count))));
+            if (!got) return std::unexpected(got.error());
+            window = std::move(*got);
+            window_at = offset;
+        }
+        return std::string_view(window).substr(static_cast<std::size_t>(offset - window_at), count);
+    };
+    const std::uint64_t wanted = std::min<std::uint64_t>(directory->entries, limit);
+    for (std::uint64_t i = 0; i < wanted; ++i) {
+        auto header = bytes_at(at, k_central_size);
+        if (!header) return std::unexpected(header.error());
+        if (little(*header, 0, 4) != k_central_signature) return fail(error_text(ZIP_ER_NOZIP));
+        const std::size_t name_size = little(*header, 28, 2);
+        const std::uint64_t rest = little(*header, 30, 2) + little(*header, 32, 2);
+        auto name = bytes_at(at + k_central_size, name_size);
+        if (!name) return std::unexpected(name.error());
+        out.names.push_back(decode_entry_name(*name));
+        at += k_central_size + name_size + rest;
+    }
+    return out;
+}
+
 }  // namespace
+
+Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit) {
+    std::string name(path);
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return fail(name + ": " + error_text(ZIP_ER_OPEN));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(name.c_str(), 0, -1, &error);
+    if (!source) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        return fail(name + ": " + text);
+    }
+    zip_error_fini(&error);
+    auto names = names_from(source, limit);
+    if (!names) return fail(name + ": " + names.error().text);
+    return names;
+}
+
+Result<EntryNames> read_entry_names_of_buffer(std::string_view bytes, std::size_t limit) {
+    static const char nothing = 0;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.empty() ? &nothing : bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        return fail(text);
+    }
+    zip_error_fini(&error);
+    return names_from(source, limit);
+}
 
 std::string decode_entry_name(std::string_view raw) {
     if (is_valid_utf8(raw)) return std::string(raw);

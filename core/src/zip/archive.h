@@ -46,6 +46,17 @@ std::string decode_entry_name(std::string_view raw);
 // space (which Windows quietly drops, so "..." and ". ." could climb too).
 std::optional<std::vector<std::string>> safe_relative_path(std::string_view name);
 
+// The stored names (decoded as `decode_entry_name` does) of an archive's first `limit` entries, read from
+// its central directory without reading past them, and how many entries it declares.
+struct EntryNames {
+    std::vector<std::string> names;
+    std::uint64_t declared = 0;
+};
+// Fails with the path and the reader's text ("…: Not a zip archive"), as Archive::open_file does.
+Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit);
+// `bytes` as an archive; fails with the reader's text alone.
+Result<EntryNames> read_entry_names_of_buffer(std::string_view bytes, std::size_t limit);
+
 class Archive;
 
 // One entry being read. Reads return 0 once the entry is complete and checked.

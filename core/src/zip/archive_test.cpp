@@ -118,5 +118,41 @@ TEST(ZipArchive, OpensFilesAndRefusesWhatIsNoArchive) {
     EXPECT_FALSE(Archive::open_buffer(std::string_view(whole).substr(0, whole.size() / 2)));
 }
 
+// The names come straight from the directory, up to the limit, whatever the archive declares beyond it.
+TEST(ZipNames, TheFirstNamesOfTheDirectoryAndTheCountDeclared) {
+    std::vector<forge::Entry> many(100'000);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i].name = "f/" + std::to_string(i);
+    const std::string small = forge::archive({{.name = "a.txt", .data = "a"}, {.name = "b/\xE9"}});
+    const struct {
+        std::string_view what;
+        std::string bytes;
+        std::size_t limit;
+        std::vector<std::string> names;
+        std::uint64_t declared;
+    } cases[] = {
+        {"plain", small, 10, {"a.txt", "b/\u0398"}, 2},
+        {"behind a stub", "MZ a program first" + small, 10, {"a.txt", "b/\u0398"}, 2},
+        {"cut at the limit", small, 1, {"a.txt"}, 2},
+        {"zip64's count", forge::archive(many), 3, {"f/0", "f/1", "f/2"}, 100'000},
+    };
+    for (const auto& c : cases) {
+        auto names = read_entry_names_of_buffer(c.bytes, c.limit);
+        ASSERT_TRUE(names) << c.what << ": " << names.error().text;
+        EXPECT_EQ(names->names, c.names) << c.what;
+        EXPECT_EQ(names->declared, c.declared) << c.what;
+    }
+    for (std::string_view broken :
+         {std::string_view("no archive at all"), std::string_view(small).substr(0, 40),
+          std::string_view(small).substr(small.size() - 22)})
+        EXPECT_EQ(read_entry_names_of_buffer(broken, 10), fail("Not a zip archive")) << broken.size();
+
+    platform::TempFolder temp;
+    auto from_file = read_entry_names(temp.write("pack.zip", small), 10);
+    ASSERT_TRUE(from_file) << from_file.error().text;
+    EXPECT_EQ(from_file->names.size(), 2u);
+    EXPECT_TRUE(read_entry_names(temp / "missing.zip", 10).error().text.starts_with(temp / "missing.zip: "));
+}
+
 }  // namespace
 }  // namespace vd::zip

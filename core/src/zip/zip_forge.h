@@ -101,11 +101,37 @@ inline std::string archive(const std::vector<Entry>& entries) {
     }
     auto central_offset = static_cast<std::uint32_t>(out.size());
     out += central;
+    // More entries than the end record can count: a zip64 end record and its locator say how many.
+    const bool zip64 = entries.size() >= 0xFFFF;
+    if (zip64) {
+        const auto end64_offset = static_cast<std::uint32_t>(out.size());
+        put32(out, 0x06064b50);
+        put32(out, 44);
+        put32(out, 0);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put32(out, static_cast<std::uint32_t>(entries.size()));
+        put32(out, 0);
+        put32(out, static_cast<std::uint32_t>(entries.size()));
+        put32(out, 0);
+        put32(out, static_cast<std::uint32_t>(central.size()));
+        put32(out, 0);
+        put32(out, central_offset);
+        put32(out, 0);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put32(out, end64_offset);
+        put32(out, 0);
+        put32(out, 1);
+    }
+    const std::uint32_t count = zip64 ? 0xFFFF : static_cast<std::uint32_t>(entries.size());
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, static_cast<std::uint32_t>(entries.size()));
-    put16(out, static_cast<std::uint32_t>(entries.size()));
+    put16(out, count);
+    put16(out, count);
     put32(out, static_cast<std::uint32_t>(central.size()));
     put32(out, central_offset);
     put16(out, 0);

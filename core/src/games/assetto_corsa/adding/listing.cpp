@@ -65,6 +65,14 @@ DropListing list_archive(const zip::Archive& archive) {
     return listing;
 }
 
+DropListing list_archive(const zip::EntryNames& names) {
+    DropListing listing;
+    std::size_t count = std::min(names.names.size(), k_listing_limit);
+    for (std::size_t i = 0; i < count; ++i)
+        listing.add(listing_text(names.names[i]));
+    return listing;
+}
+
 bool listing_has(const DropListing& listing, std::string_view root, std::string_view name) {
     std::string full = std::string(root) + std::string(name);
     if (listing.contains(full) || listing.contains(full + "/")) return true;

@@ -52,6 +52,7 @@ class DropListing {
 DropListing list_dropped_folder(std::string_view folder);
 // The listing of an archive: the names of its first 40000 entries.
 DropListing list_archive(const zip::Archive& archive);
+DropListing list_archive(const zip::EntryNames& names);
 // An entry name as the listing writes it: "\" as "/", lower case.
 std::string listing_text(std::string_view entry_name);
 

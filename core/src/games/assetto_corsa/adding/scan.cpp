@@ -227,19 +227,24 @@ std::vector<FoundItem> scan_dropped_path(std::string_view path) {
     std::string dropped_name = utf8_lossy(platform::file_name(path));
     DropListing listing;
     ItemSource source;
+    bool read_names = true;
     if (platform::file_kind(path) == platform::FileKind::Folder) {
         listing = list_dropped_folder(path);
         source = FolderSource{std::string(path)};
     } else if (auto ext = extension_of(dropped_name); ext && equal_ignoring_ascii_case(*ext, "zip")) {
-        auto archive = zip::Archive::open_file(path);
-        if (!archive) return {};
-        listing = list_archive(*archive);
+        // Only the first names are read, however many the archive declares.
+        auto names = zip::read_entry_names(path, k_listing_limit);
+        if (!names) return {};
+        listing = list_archive(*names);
         source = ZipSource{std::string(path), ""};
+        // Reading an info file reads the whole directory: not for an archive far larger than any mod.
+        read_names = names->declared <= k_listing_limit;
     } else {
         return {};
     }
     std::vector<FoundItem> items = find_items(listing, source, dropped_name);
     for (FoundItem& item : items) {
+        if (!read_names) break;
         if (auto bytes = read_info_file(item)) item.name = display_name_from(item.kind, *bytes);
     }
     return items;

@@ -157,6 +157,18 @@ TEST(ScanDropped, ListsTheFirstFortyThousandArchiveEntries) {
     entries.erase(entries.begin());
     temp.write("in-time.zip", zip::forge::archive(entries));
     EXPECT_EQ(scan_dropped_path(temp / "in-time.zip").size(), 1u);
+
+    // A hundred thousand names: the first are read and the rest never are, nor is any info file.
+    std::vector<zip::forge::Entry> many(100'000);
+    many[0] = {.name = "abc/data.acd"};
+    many[1] = {.name = "abc/ui/ui_car.json", .data = R"({"name":"Abc GT"})"};
+    for (std::size_t i = 2; i < many.size(); ++i)
+        many[i].name = "filler/" + std::to_string(i);
+    temp.write("huge.zip", zip::forge::archive(many));
+    auto huge = scan_dropped_path(temp / "huge.zip");
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0].id, "abc");
+    EXPECT_EQ(huge[0].name, std::nullopt);
 }
 
 TEST(DropListing, HasChildrenAndExtensions) {
