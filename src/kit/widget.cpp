@@ -24,18 +24,29 @@ std::vector<float>& opacity_stack() {
     return stack;
 }
 
+bool has_keyboard_focus(ImGuiID id) {
+    const ImGuiContext& g = *GImGui;
+    return id != 0 && g.NavId == id && !g.NavDisableHighlight && g.NavDisableMouseHover &&
+           !g.CurrentWindow->DC.NavHideHighlightOneFrame;
+}
+
+// Hover is the pointer's alone: the toolkit would also call the item the keyboard focused "hovered".
 Response finish(ImGuiID id, const ImRect& rect, Sense sense, bool enabled) {
+    constexpr ImGuiHoveredFlags pointer_only =
+        ImGuiHoveredFlags_AllowWhenDisabled | ImGuiHoveredFlags_NoNavOverride;
     Response r;
     r.rect = rect;
     r.id = id;
     r.enabled = enabled;
     if (sense == Sense::Hover) {
-        r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+        r.hovered = ImGui::IsItemHovered(pointer_only);
         return r;
     }
     bool hovered = false;
-    r.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &r.held);
-    r.hovered = hovered || ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+    r.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &r.held, ImGuiButtonFlags_NoHoveredOnFocus);
+    r.hovered = hovered || ImGui::IsItemHovered(pointer_only);
+    r.keyboard_focus = has_keyboard_focus(id);
+    if (r.keyboard_focus && sense == Sense::Click) draw_focus_mark(rect);
     return r;
 }
 
@@ -55,8 +66,25 @@ Response reserve(ImGuiID id, ImVec2 size, Sense sense) {
 }
 
 Response interact(ImGuiID id, const ImRect& rect, Sense sense) {
-    ImGui::ItemAdd(rect, sense == Sense::Hover ? 0 : id);
+    const bool backdrop = rect.Contains(ImGui::GetCurrentWindow()->Rect());
+    ImGui::ItemAdd(rect, sense == Sense::Hover ? 0 : id, nullptr, backdrop ? ImGuiItemFlags_NoNav : 0);
     return finish(id, rect, sense, layout_enabled());
+}
+
+void draw_focus_mark(const ImRect& rect) {
+    // Painted on the window's foreground, so the widget's own fill and a card's shadow drawn after this
+    // call do not cover it; clipped as the widget is.
+    const ImGuiWindow& window = *ImGui::GetCurrentWindow();
+    ImDrawList& painter = *ImGui::GetForegroundDrawList(window.Viewport);
+    painter.PushClipRect(window.ClipRect.Min, window.ClipRect.Max);
+    ImRect ring = rect;
+    ring.Expand(3.0f);
+    const float radius = static_cast<float>(corner_radius(6, 10)) + 3.0f;
+    const Colour accent = theme_colour(Slot::accent);
+    stroke_inside(painter, ring, radius, 2.0f, accent);
+    ring.Expand(2.0f);
+    stroke_inside(painter, ring, radius + 2.0f, 2.0f, scaled(accent, 0.25f));
+    painter.PopClipRect();
 }
 
 ImGuiID widget_id(std::uint64_t id) {

@@ -20,11 +20,14 @@ namespace vd::kit {
 struct Response {
     ImRect rect;
     ImGuiID id = 0;
-    bool hovered = false;  // also while the layout is disabled
+    bool hovered = false;  // the pointer is on it, also while the layout is disabled; never the keyboard
     bool clicked = false;  // a primary click, or the keyboard's activation of the focused widget
     bool held = false;     // the primary button went down on it and is still down
     bool changed = false;  // the widget changed the value it edits
     bool focused = false;  // a text edit has the keyboard
+    // The keyboard's focus is on it while the keyboard is being used (a mouse click hides it again); the
+    // kit draws its focus mark around the widget then.
+    bool keyboard_focus = false;
     bool enabled = true;
 };
 
@@ -35,8 +38,12 @@ bool layout_enabled();
 
 // Takes `size` at the layout's cursor. Hover sensing takes no clicks and no keyboard focus.
 Response reserve(ImGuiID id, ImVec2 size, Sense sense);
-// An interaction area over a rectangle the caller placed; takes no layout space.
+// An interaction area over a rectangle the caller placed; takes no layout space. An area that covers its
+// whole window (a backdrop that closes a card) is never a stop of the keyboard's focus.
 Response interact(ImGuiID id, const ImRect& rect, Sense sense);
+
+// The kit's focus mark: a ring in the accent just outside `rect`, over whatever is painted there later.
+void draw_focus_mark(const ImRect& rect);
 
 // ---- ids ----
 
