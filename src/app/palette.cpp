@@ -41,7 +41,17 @@ bool contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
+// Who holds Escape while the palette is open.
+ImGuiID escape_owner() {
+    return ImHashStr("palette-escape");
+}
+
 }  // namespace
+
+void palette_takes_escape(const App& app) {
+    if (app.command_palette.palette_open)
+        ImGui::SetKeyOwner(ImGuiKey_Escape, escape_owner(), ImGuiInputFlags_LockThisFrame);
+}
 
 std::string_view palette_kind_text(PaletteKind kind) {
     switch (kind) {
@@ -92,6 +102,7 @@ ImRect palette_rect(ImVec2 screen, std::size_t rows, float h) {
 void draw_command_palette(App& app, ImVec2 screen) {
     CommandPalette& palette = app.command_palette;
     if (!palette.palette_open) return;
+    palette_takes_escape(app);  // also from the field, which would undo the typing on it
     const std::shared_ptr<const ac::Catalogue> catalogue = received_catalogue(app);
     const std::vector<PaletteEntry> entries =
         palette_entries(palette.palette_query, catalogue.get(), palette.index);
@@ -119,6 +130,8 @@ void draw_command_palette(App& app, ImVec2 screen) {
     ImGui::SetCursorScreenPos({x + 50, y + 20});
     ImGui::PushFont(kit::font(kit::Family::Proportional, 17).font);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+    // The field always has the keyboard: a focus ring around it would tell nothing.
+    ImGui::PushStyleColor(ImGuiCol_NavHighlight, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(0, std::max(0.0f, (26 - ImGui::GetFontSize()) / 2)));
@@ -132,8 +145,10 @@ void draw_command_palette(App& app, ImVec2 screen) {
     if (ImGui::InputTextWithHint("##palette-field", "A page, a car or a circuit", &palette.palette_query)) {
         palette.palette_row = 0;
     }
+    // Up and Down are the list's: the toolkit would otherwise move the keyboard's focus out of the field.
+    if (ImGui::IsItemActive()) GImGui->ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
     ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
+    ImGui::PopStyleColor(2);
     ImGui::PopFont();
     painter.AddLine({x + 14, y + 60}, {x + w - 14, y + 60},
                     kit::paint_colour(kit::theme_colour(kit::Slot::line)), 1.0f);
@@ -153,7 +168,10 @@ void draw_command_palette(App& app, ImVec2 screen) {
                         kit::scaled(kit::theme_colour(kit::Slot::text), 0.5f));
     }
 
-    // The list is at most eleven rows: every row is drawn.
+    // The list is at most eleven rows: every row is drawn. A row under the pointer takes the highlight
+    // when the pointer moves (or clicks), so a pointer resting over the list does not undo the arrows.
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool pointer_used = io.MouseDelta.x != 0 || io.MouseDelta.y != 0 || ImGui::IsAnyMouseDown();
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < n; ++i) {
         const PaletteEntry& entry = entries[i];
@@ -162,7 +180,7 @@ void draw_command_palette(App& app, ImVec2 screen) {
         const kit::Response r =
             kit::interact(kit::widget_id(kit::key_hash_text("palette-row") + i), row, kit::Sense::Click);
         if (r.hovered) {
-            palette.palette_row = i;
+            if (pointer_used) palette.palette_row = i;
             kit::show_pointing_hand();
         }
         const float middle = row.GetCenter().y;
@@ -198,7 +216,7 @@ void draw_command_palette(App& app, ImVec2 screen) {
                 break;
         }
         palette.palette_open = false;
-    } else if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+    } else if (ImGui::IsKeyPressed(ImGuiKey_Escape, escape_owner())) {
         palette.palette_open = false;
     } else if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
                ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&

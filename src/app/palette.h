@@ -44,6 +44,10 @@ std::vector<PaletteEntry> palette_entries(std::string_view query, const ac::Cata
 // The panel's top-left corner and size on a screen, `h` being its entrance.
 ImRect palette_rect(ImVec2 screen, std::size_t rows, float h);
 
+// While the palette is open it is the topmost layer that takes keys: its Escape closes it and nothing
+// under it (the after-drive card, the screenshot viewer). Called before anything reads Escape.
+void palette_takes_escape(const App& app);
+
 // Draws the palette while it is open and applies a choice, Escape or a click beside it.
 void draw_command_palette(App& app, ImVec2 screen);
 

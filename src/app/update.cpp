@@ -122,7 +122,8 @@ void app_update(App& app, chrome::Gui& gui) {
     app.files_hovering = gui.hovering_files() > 0;
 
     // The two global keys and the card's wait.
-    toggle_palette_on_key(app);     // 10
+    toggle_palette_on_key(app);  // 10
+    palette_takes_escape(app);
     poll_engineer_notes(app, now);  // 11
     escape_goes_home(app);          // 12
     bool entering = false;
@@ -168,8 +169,9 @@ void app_update(App& app, chrome::Gui& gui) {
     if (draw_notice_toast(app.notice, now, screen)) repaint();                       // 16
     update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);      // 17
     if (app.page == Page::Library) draw_screenshot_viewer(app, screen.x, screen.y);  // 18
-    draw_command_palette(app, screen);                                               // 19
-    draw_after_drive_card(app, gui);                                                 // 20
+    // The palette is opened over whatever is shown, the after-drive card included.
+    draw_after_drive_card(app, gui);    // 20
+    draw_command_palette(app, screen);  // 19
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started_at).count();
     if (splash::draw_splash(elapsed, screen)) repaint();  // 21
