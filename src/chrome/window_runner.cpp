@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/thread.h"
+#include "chrome/drop_hover.h"
 #include "chrome/frame_schedule.h"
 #include "instance/crash_note.h"
 #include "kit/context_memory.h"
@@ -79,6 +80,9 @@ class Runner {
         : options_(options), window_(window), gui_(gui) {}
 
     void install_callbacks();
+    // Files dragged over the window, where the system tells; the watch goes before the window does.
+    void watch_drops();
+    void stop_watching_drops() { drop_hover_.reset(); }
     void loop(Application& app);
     std::uint64_t frames() const { return frames_; }
     std::optional<FrameSchedule::Clock::time_point> first_frame_at() const { return first_frame_at_; }
@@ -106,7 +110,22 @@ class Runner {
     std::uint64_t frames_ = 0;
     std::optional<FrameSchedule::Clock::time_point> first_frame_at_;
     std::vector<FrameTime> frame_times_;
+    std::unique_ptr<DropHover> drop_hover_;
 };
+
+void Runner::watch_drops() {
+    DropHoverEvents events;
+    events.hovering = [this](int files) {
+        gui_.hovering_files_ = files;
+        schedule_.input();
+    };
+    events.dropped = [this](std::vector<std::string> paths) {
+        for (std::string& path : paths)
+            gui_.dropped_.push_back(std::move(path));
+        schedule_.input();
+    };
+    drop_hover_ = watch_drop_hover(window_, std::move(events));
+}
 
 void Runner::install_callbacks() {
     glfwSetWindowUserPointer(window_, this);
@@ -210,14 +229,12 @@ void Runner::loop(Application& app) {
         if (schedule_.begin_frame(now)) {
             draw(app);
             glfwPollEvents();
-            continue;
-        }
-        const auto sleep = schedule_.sleep_for(now);
-        if (!sleep) {
+        } else if (const auto sleep = schedule_.sleep_for(now); !sleep) {
             glfwWaitEvents();
         } else {
             glfwWaitEventsTimeout(std::chrono::duration<double>(*sleep).count());
         }
+        if (drop_hover_) drop_hover_->after_events();
     }
 }
 
@@ -373,6 +390,7 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     Gui gui(handle);
     Runner runner(options, window, gui);
     runner.install_callbacks();
+    runner.watch_drops();
     float window_scale = desktop_scale;
     float unused = 0.0f;
     glfwGetWindowContentScale(window, &window_scale, &unused);
@@ -385,6 +403,7 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
 
     // Workers may still hold the handle: from here on their requests wake nothing.
     handle->detach();
+    runner.stop_watching_drops();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();

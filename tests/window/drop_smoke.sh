@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Drops a car's zip on the real launcher as a file manager would (XDND) and installs it: the drop writes
-# nothing and opens LIBRARY's Add content view with the car's card; INSTALL copies the car into the game's
-# content/cars, and the card goes as the game is looked at again. Screenshots are kept in OUTPUT_FOLDER.
+# Drags a car's zip over the real launcher and away again (the drop overlay comes and goes), then drops
+# it as a file manager would (XDND) and installs it: the drop writes nothing and opens LIBRARY's Add
+# content view with the car's card; INSTALL copies the car into the game's content/cars, and the card
+# goes as the game is looked at again. Screenshots are kept in OUTPUT_FOLDER.
 #   drop_smoke.sh VELODECK_BINARY OUTPUT_FOLDER     (run under xvfb-run)
 set -euo pipefail
 binary=$1
@@ -45,6 +46,18 @@ VELODECK_KNOCK_PORT=$((20000 + $$ % 20000)) "$binary" > "$out/launcher.log" 2>&1
 pids+=($!)
 read -r x y width height < <("$py" "$x11" wait Velodeck 20) || fail "the window did not appear"
 sleep 2  # the first frames
+
+# Held over the window, the files bring up the drop overlay, whose accent frame runs nearly the window's
+# width; taken away, it goes.
+frame=$((width - 80))
+"$py" "$x11" drag Velodeck 3 "$home/vd_dropped.zip" &
+dragging=$!
+sleep 1.5
+import -window root "$out/dragging.png"
+"$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null || fail "no drop overlay while the files hover (see $out/dragging.png)"
+wait "$dragging" || fail "the window did not take the files it was dragged"
+sleep 1
+if "$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null; then fail "the drop overlay stayed after the files left"; fi
 
 "$py" "$x11" drop Velodeck "$home/vd_dropped.zip" || fail "the window did not take the drop"
 sleep 1.5

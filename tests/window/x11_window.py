@@ -9,6 +9,9 @@
                                        "Return", "Escape", "Down" and other keysym names press that key
     x11_window.py drop TITLE PATH...   drops the files on the window's middle as a file manager would
                                        (the XDND protocol, offering text/uri-list)
+    x11_window.py drag TITLE SECONDS PATH...
+                                       holds the files over the window's middle for SECONDS, then takes
+                                       them away without dropping
     x11_window.py spot TITLE RRGGBB LENGTH
                                        prints "x y", the middle of the topmost row of at least LENGTH
                                        pixels in that colour (each channel within 6), inside the window
@@ -58,46 +61,71 @@ def find(d, title):
     return None
 
 
-def drop(d, window, paths):
-    """Enter, position, drop; hands over the list when asked and waits for the window to finish."""
-    atom = d.intern_atom
-    root = d.screen().root
-    source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
-    uri_list = atom("text/uri-list")
-    selection = atom("XdndSelection")
-    source.set_selection_owner(selection, X.CurrentTime)
-    listing = "".join("file://" + urllib.parse.quote(os.path.abspath(p)) + "\r\n" for p in paths).encode()
+class DragSource:
+    """A file manager's side of a drag of files over the window's middle (the XDND protocol, offering
+    text/uri-list); it hands the list over whenever the window asks for it."""
 
-    def send(name, values):
-        window.send_event(event.ClientMessage(window=window, client_type=atom(name), data=(32, values)))
-        d.flush()
+    def __init__(self, d, window, paths):
+        self.d, self.window = d, window
+        self.atom = d.intern_atom
+        root = d.screen().root
+        self.source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.uri_list = self.atom("text/uri-list")
+        self.source.set_selection_owner(self.atom("XdndSelection"), X.CurrentTime)
+        self.listing = "".join("file://" + urllib.parse.quote(os.path.abspath(p)) + "\r\n" for p in paths).encode()
+        g = window.get_geometry()
+        origin = window.translate_coords(root, 0, 0)
+        self.x, self.y = -origin.x + g.width // 2, -origin.y + g.height // 2
 
-    def wait_for(name, seconds=10):
+    def send(self, name, values):
+        self.window.send_event(event.ClientMessage(window=self.window, client_type=self.atom(name), data=(32, values)))
+        self.d.flush()
+
+    def serve(self, seconds, until=None):
+        """Answers the window for `seconds`; returns the message named `until` once it comes."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            while d.pending_events():
-                e = d.next_event()
+            while self.d.pending_events():
+                e = self.d.next_event()
                 if e.type == X.SelectionRequest:
-                    e.requestor.change_property(e.property, e.target, 8, listing)
+                    e.requestor.change_property(e.property, e.target, 8, self.listing)
                     e.requestor.send_event(event.SelectionNotify(
                         time=e.time, requestor=e.requestor, selection=e.selection, target=e.target,
                         property=e.property))
-                    d.flush()
-                elif e.type == X.ClientMessage and e.client_type == atom(name):
+                    self.d.flush()
+                elif until and e.type == X.ClientMessage and e.client_type == self.atom(until):
                     return e
             time.sleep(0.02)
-        raise SystemExit(f"the window did not answer {name}")
+        if until:
+            raise SystemExit(f"the window did not answer {until}")
+        return None
 
-    g = window.get_geometry()
-    origin = window.translate_coords(root, 0, 0)
-    x, y = -origin.x + g.width // 2, -origin.y + g.height // 2
-    send("XdndEnter", [source.id, 5 << 24, uri_list, 0, 0])
-    send("XdndPosition", [source.id, 0, (x << 16) | y, X.CurrentTime, atom("XdndActionCopy")])
-    status = wait_for("XdndStatus")
-    if not status.data[1][1] & 1:
-        raise SystemExit("the window does not take the files")
-    send("XdndDrop", [source.id, 0, X.CurrentTime, 0, 0])
-    wait_for("XdndFinished")
+    def enter(self):
+        """Enter and one position; fails unless the window says it takes the files."""
+        self.send("XdndEnter", [self.source.id, 5 << 24, self.uri_list, 0, 0])
+        self.send("XdndPosition", [self.source.id, 0, (self.x << 16) | self.y, X.CurrentTime,
+                                   self.atom("XdndActionCopy")])
+        status = self.serve(10, "XdndStatus")
+        if not status.data[1][1] & 1:
+            raise SystemExit("the window does not take the files")
+
+
+def drop(d, window, paths):
+    """Enter, position, drop; hands over the list when asked and waits for the window to finish."""
+    source = DragSource(d, window, paths)
+    source.enter()
+    source.send("XdndDrop", [source.source.id, 0, X.CurrentTime, 0, 0])
+    source.serve(10, "XdndFinished")
+    return 0
+
+
+def drag(d, window, paths, seconds):
+    """Enter and position, hold the files over the window for `seconds`, then leave without dropping."""
+    source = DragSource(d, window, paths)
+    source.enter()
+    source.serve(seconds)
+    source.send("XdndLeave", [source.source.id, 0, 0, 0, 0])
+    d.sync()
     return 0
 
 
@@ -213,6 +241,12 @@ def main():
             print(f"no window called {title!r}", file=sys.stderr)
             return 1
         return drop(d, window, sys.argv[3:])
+    if command == "drag":
+        window = find(d, title)
+        if window is None:
+            print(f"no window called {title!r}", file=sys.stderr)
+            return 1
+        return drag(d, window, sys.argv[4:], float(sys.argv[3]))
     if command == "close":
         window = find(d, title)
         if window is None:
