@@ -130,8 +130,6 @@ void draw_command_palette(App& app, ImVec2 screen) {
     ImGui::SetCursorScreenPos({x + 50, y + 20});
     ImGui::PushFont(kit::font(kit::Family::Proportional, 17).font);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-    // The field always has the keyboard: a focus ring around it would tell nothing.
-    ImGui::PushStyleColor(ImGuiCol_NavHighlight, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(0, std::max(0.0f, (26 - ImGui::GetFontSize()) / 2)));
@@ -148,7 +146,7 @@ void draw_command_palette(App& app, ImVec2 screen) {
     // Up and Down are the list's: the toolkit would otherwise move the keyboard's focus out of the field.
     if (ImGui::IsItemActive()) GImGui->ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
     ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor(2);
+    ImGui::PopStyleColor();
     ImGui::PopFont();
     painter.AddLine({x + 14, y + 60}, {x + w - 14, y + 60},
                     kit::paint_colour(kit::theme_colour(kit::Slot::line)), 1.0f);

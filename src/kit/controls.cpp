@@ -104,7 +104,7 @@ Response search_field(std::string_view id_text, std::string& buffer, std::string
     bake_characters_of(hint);
     r.id = edit_id;
     r.rect = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
-    r.hovered = ImGui::IsItemHovered();
+    r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_NoNavOverride);
     r.focused = ImGui::IsItemActive();
     r.clicked = ImGui::IsItemClicked();
     r.enabled = layout_enabled();

@@ -118,7 +118,8 @@ ToolkitStyle toolkit_style(const PaletteColours& p, Corners corners) {
         {ImGuiCol_PopupBg, surface_of(bg)},
         {ImGuiCol_TextSelectedBg, selection},
         {ImGuiCol_Header, selection},
-        {ImGuiCol_NavHighlight, accent},
+        // The kit marks the keyboard's focus itself (draw_focus_mark); the toolkit's ring stays unseen.
+        {ImGuiCol_NavHighlight, Colour{0, 0, 0, 0}},
         {ImGuiCol_Border, line},
         {ImGuiCol_Separator, line},
         {ImGuiCol_Button, background},

@@ -8,6 +8,7 @@
 #include "kit/context_memory.h"
 #include "kit/fonts.h"
 #include "kit/theme.h"
+#include "kit/widget.h"
 
 namespace vd::kit {
 
@@ -166,9 +167,10 @@ bool window_chrome_button(std::string_view glyph, std::string_view tooltip) {
     const std::string label(tooltip);
     ImGui::PushID(label.c_str());
     const ImVec2 size(34.0f, 46.0f);
-    const bool clicked = ImGui::InvisibleButton("chrome", size);
-    const bool hovered = ImGui::IsItemHovered();
-    const ImRect area(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const Response r = reserve(ImGui::GetID("chrome"), size, Sense::Click);
+    const bool clicked = r.clicked;
+    const bool hovered = r.hovered;
+    const ImRect area = r.rect;
     const float fade = animate_bool(ImGui::GetID("hover"), hovered, 0.12f);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     if (fade > 0.0f) {
