@@ -21,6 +21,15 @@ namespace vd::app {
 
 namespace {
 
+// The sidebar's rows tighten down to this pitch on a short window; shorter still (a large zoom on the
+// smallest window), the machine block is left out so that every row keeps its place.
+constexpr float k_tightest_row_pitch = 32;
+
+bool shows_machine_block(float top, float bottom) {
+    const auto rows = static_cast<float>(k_sidebar.size());
+    return bottom - 188 - (top + 84) >= k_tightest_row_pitch * rows - 4;
+}
+
 using kit::Colour;
 using kit::Slot;
 
@@ -93,9 +102,11 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
     }
     const float target = sidebar_row_rect(panel.Min, bottom, current).Min.y - y0;
     const float marker = y0 + kit::animate_value(ImGui::GetID("sidebar-marker"), target, 0.24f);
-    kit::fill_rect(painter, {x0 + 12, marker, x0 + 216, marker + 42}, kit::corner_radius(8, 12),
+    const float row_height = sidebar_row_rect(panel.Min, bottom, current).GetHeight();
+    kit::fill_rect(painter, {x0 + 12, marker, x0 + 216, marker + row_height}, kit::corner_radius(8, 12),
                    colour(Slot::accent, 0.14f));
-    kit::fill_rect(painter, {x0 + 12, marker + 11, x0 + 15, marker + 31}, kit::corner_radius(2, 3),
+    const float bar = marker + row_height / 2;
+    kit::fill_rect(painter, {x0 + 12, bar - 10, x0 + 15, bar + 10}, kit::corner_radius(2, 3),
                    colour(Slot::accent_warm));
 
     std::optional<Page> clicked;
@@ -123,6 +134,7 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
     }
 
     // This machine.
+    if (!shows_machine_block(y0, bottom)) return clicked;
     const ImRect block{x0 + 12, bottom - 176, x0 + 216, bottom - 14};
     kit::fill_rect(painter, block, kit::corner_radius(9, 14), colour(Slot::background, 0.7f));
     kit::stroke_inside(painter, block, kit::corner_radius(9, 14), 1.0f, colour(Slot::line, 0.7f));
@@ -267,8 +279,15 @@ std::string_view page_title(Page page) {
 }
 
 ImRect sidebar_row_rect(ImVec2 origin, float bottom, std::size_t index) {
-    const float top = index < 8 ? origin.y + 84 + 46 * static_cast<float>(index) : bottom - 234;
-    return {origin.x + 12, top, origin.x + 216, top + 42};
+    // Between the brand and the machine block (or the panel's foot where the block is left out), less a
+    // gap: 46 points a row where all fit, tighter where they do not.
+    const float room = (shows_machine_block(origin.y, bottom) ? bottom - 188 : bottom - 14) - (origin.y + 84);
+    const auto rows = static_cast<float>(k_sidebar.size());
+    const float pitch = std::clamp((room + 4) / rows, k_tightest_row_pitch, 46.0f);
+    float top = origin.y + 84 + pitch * static_cast<float>(index);
+    // Settings stands apart above the machine block, never on a row above it.
+    if (index + 1 == k_sidebar.size()) top = std::max(top, bottom - 234);
+    return {origin.x + 12, top, origin.x + 216, top + pitch - 4};
 }
 
 MachineStates machine_states(const std::optional<instance::RunningPrograms>& latest, bool engineer_found) {

@@ -23,8 +23,9 @@ class MainFrame : public kit::WidgetGui {
     }
     App app;
     chrome::Gui gui{nullptr};
+    float height = 780;
     void draw() {
-        frame([&] { draw_main_frame(app, gui, {0, 0, 800, 780}, 1.0f); });
+        frame([&] { draw_main_frame(app, gui, {0, 0, 800, height}, 1.0f); });
     }
     void click(ImVec2 at) {
         pointer(at.x, at.y);
@@ -38,12 +39,33 @@ class MainFrame : public kit::WidgetGui {
 
 TEST_F(MainFrame, EverySidebarRowOpensItsPageAndTheSettingsRowStandsApart) {
     looks({"Terminal", false, Corners::Soft, Motion::Off});
-    EXPECT_EQ(sidebar_row_rect({0, 0}, 600, 0).Min.y, 84);
-    EXPECT_EQ(sidebar_row_rect({0, 0}, 600, 7).Min.y, 84 + 46 * 7);
+    // Where all nine fit (682 points and taller) the rows keep their 46-point pitch.
+    EXPECT_EQ(sidebar_row_rect({0, 0}, 780, 0).Min.y, 84);
+    EXPECT_EQ(sidebar_row_rect({0, 0}, 780, 7).Min.y, 84 + 46 * 7);
     EXPECT_EQ(sidebar_row_rect({0, 0}, 780, 8).Min.y, 780 - 234);
     for (std::size_t i : {8u, 1u, 4u, 0u, 7u}) {
         click(sidebar_row_rect({0, 0}, 780, i).GetCenter());
         EXPECT_EQ(app.page, k_sidebar[i].page) << k_sidebar[i].label;
+    }
+}
+
+// 640 points is the smallest window; the largest zoom (1.6) makes it 400.
+TEST_F(MainFrame, TheSidebarsRowsStayApartAtEveryHeightTheWindowAllows) {
+    looks({"Terminal", false, Corners::Soft, Motion::Off});
+    for (float bottom : {400.0f, 500.0f, 600.0f, 640.0f, 682.0f, 1440.0f}) {
+        for (std::size_t i = 0; i + 1 < k_sidebar.size(); ++i) {
+            const ImRect row = sidebar_row_rect({0, 0}, bottom, i);
+            EXPECT_LT(row.Max.y, sidebar_row_rect({0, 0}, bottom, i + 1).Min.y)
+                << bottom << ' ' << k_sidebar[i].label;
+            EXPECT_GE(row.GetHeight(), 28) << bottom;
+        }
+        EXPECT_LE(sidebar_row_rect({0, 0}, bottom, k_sidebar.size() - 1).Max.y, bottom - 14) << bottom;
+    }
+    for (float h : {640.0f, 400.0f}) {
+        height = h;
+        app.page = Page::Home;
+        click(sidebar_row_rect({0, 0}, h, k_sidebar.size() - 1).GetCenter());
+        EXPECT_EQ(app.page, Page::Settings) << h;
     }
 }
 
