@@ -50,14 +50,22 @@ sleep 2  # the first frames
 # Held over the window, the files bring up the drop overlay, whose accent frame runs nearly the window's
 # width; taken away, it goes.
 frame=$((width - 80))
-"$py" "$x11" drag Velodeck 3 "$home/vd_dropped.zip" &
+"$py" "$x11" drag Velodeck 6 "$home/vd_dropped.zip" &
 dragging=$!
-sleep 1.5
+shown=""
+for _ in $(seq 20); do
+  sleep 0.25
+  if "$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null; then shown=1; break; fi
+done
 import -window root "$out/dragging.png"
-"$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null || fail "no drop overlay while the files hover (see $out/dragging.png)"
+[ -n "$shown" ] || fail "no drop overlay while the files hover (see $out/dragging.png)"
 wait "$dragging" || fail "the window did not take the files it was dragged"
-sleep 1
-if "$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null; then fail "the drop overlay stayed after the files left"; fi
+gone=""
+for _ in $(seq 20); do
+  sleep 0.25
+  if ! "$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null; then gone=1; break; fi
+done
+[ -n "$gone" ] || fail "the drop overlay stayed after the files left"
 
 "$py" "$x11" drop Velodeck "$home/vd_dropped.zip" || fail "the window did not take the drop"
 sleep 1.5
