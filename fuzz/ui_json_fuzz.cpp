@@ -10,6 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (!vd::is_valid_utf8(vd::ac::repair_ui_json_text(bytes))) __builtin_trap();
+    if (vd::is_valid_utf8(bytes) && !vd::is_valid_utf8(vd::decode_html_entities(bytes))) __builtin_trap();
     (void)vd::ac::parse_ui_json(bytes);
     (void)vd::ac::parse_number_text(bytes);
     return 0;

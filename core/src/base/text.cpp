@@ -1,6 +1,8 @@
 #include "base/text.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "platform/unicode.h"
 
@@ -159,6 +161,81 @@ std::string to_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The character a reference's body ("amp", "#39", "#x2019") stands for, or nothing.
+std::optional<char32_t> entity_value(std::string_view body) {
+    static constexpr std::pair<std::string_view, char32_t> named[] = {
+        {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"quot", U'"'}, {"apos", U'\''}, {"nbsp", U'\u00A0'},
+    };
+    for (const auto& [name, value] : named) {
+        if (body == name) return value;
+    }
+    if (body.size() < 2 || body[0] != '#') return std::nullopt;
+    const bool hex = body[1] == 'x' || body[1] == 'X';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char d : digits) {
+        int v = -1;
+        if (d >= '0' && d <= '9')
+            v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f')
+            v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F')
+            v = d - 'A' + 10;
+        if (v < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+    }
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    return static_cast<char32_t>(value);
+}
+
+}  // namespace
+
+std::string decode_html_entities(std::string_view text) {
+    // The longest reference taken: "&#x10FFFF;" and "&#1114111;" are ten bytes.
+    constexpr std::size_t k_longest = 12;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t amp = text.find('&', at);
+        if (amp == std::string_view::npos) break;
+        out.append(text.substr(at, amp - at));
+        const std::size_t semi = text.substr(amp + 1, k_longest).find(';');
+        const auto value =
+            semi == std::string_view::npos ? std::nullopt : entity_value(text.substr(amp + 1, semi));
+        if (!value) {
+            out.push_back('&');
+            at = amp + 1;
+            continue;
+        }
+        append_utf8(out, *value);
+        at = amp + semi + 2;
+    }
+    if (at < text.size()) out.append(text.substr(at));
     return out;
 }
 

@@ -30,6 +30,12 @@ std::string_view trim_end(std::string_view text);
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 
+// The character references of HTML in `text` replaced by what they stand for, in one pass (so "&amp;lt;"
+// becomes "&lt;", never "<"): the named ones content files use (&amp; &lt; &gt; &quot; &apos; &nbsp;, and
+// &#39;) and numeric ones (&#NNN; &#xHH;) that name a Unicode scalar value other than NUL. Anything else,
+// an unknown name or a reference without its ";", stays as written.
+std::string decode_html_entities(std::string_view text);
+
 // Orders texts by their UTF-8 bytes as unsigned values, a prefix first (the order of code points).
 inline std::strong_ordering compare_bytes(std::string_view a, std::string_view b) {
     return a.compare(b) <=> 0;

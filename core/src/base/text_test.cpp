@@ -84,4 +84,23 @@ TEST(Text, ByteOrderPutsPrefixFirstAndHighBytesLast) {
 }
 
 }  // namespace
+TEST(Text, HtmlEntitiesDecodeOnceAndOnlyWhenWhole) {
+    struct Case {
+        std::string_view text, want;
+    } cases[] = {
+        {"Alfa Romeo&#39;s 155 &amp; the &quot;DTM&quot;", "Alfa Romeo's 155 & the \"DTM\""},
+        {"&lt;b&gt; &apos;x&apos;&nbsp;y", "<b> 'x'\u00A0y"},
+        {"&#x2019; &#X1F3C1; &#233;", "\u2019 \U0001F3C1 \u00e9"},
+        {"&amp;lt; stays &lt;", "&lt; stays <"},  // decoded once, never twice
+        {"R&D &amp R&amp;D", "R&D &amp R&D"},     // no ";": as written
+        {"&copy; &#0; &#xD800; &#x110000; &#; &#x; &#12a;",
+         "&copy; &#0; &#xD800; &#x110000; &#; &#x; &#12a;"},
+        {"&#00000000000065;", "&#00000000000065;"},  // too long to be a reference
+        {"trailing &", "trailing &"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decode_html_entities(c.text), c.want) << c.text;
+}
+
 }  // namespace vd

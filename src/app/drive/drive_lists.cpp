@@ -109,7 +109,7 @@ GridGeometry grid_geometry(float width, std::size_t items, float pitch) {
 }
 
 std::string car_subtitle(const ac::CarEntry& car) {
-    return fmt::format("{}  \u00b7  {:.0f} hp", kit::capitalize_first(trim(car.car_class)), car.power);
+    return fmt::format("{}  \u00b7  {:.0f} hp", trim(car.car_class), car.power);
 }
 
 std::string track_subtitle(const ac::TrackEntry& track) {

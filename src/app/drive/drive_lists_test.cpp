@@ -140,9 +140,9 @@ TEST(DrivePickers, GridsKeepTwoColumnsHoweverNarrow) {
 }
 
 TEST(DrivePickers, CardTexts) {
-    EXPECT_EQ(car_subtitle(car("x", "X", "gt3", 500.4f)), "Gt3  \u00b7  500 hp");
+    EXPECT_EQ(car_subtitle(car("x", "X", "gt3", 500.4f)), "gt3  \u00b7  500 hp");  // as the car spells it
     EXPECT_EQ(car_subtitle(car("x", "X", "", 90)), "  \u00b7  90 hp");
-    EXPECT_EQ(car_subtitle(car("x", "X", " prototype ", 90)), "Prototype  \u00b7  90 hp");
+    EXPECT_EQ(car_subtitle(car("x", "X", " 1.5L Sports ", 90)), "1.5L Sports  \u00b7  90 hp");
     EXPECT_EQ(track_subtitle(track("spa", "", "Spa", "Belgium", 7004)), "Belgium  \u00b7  7.00 km");
     EXPECT_EQ(track_subtitle(track("monza", "", "Monza", "Italy", 0)), "Italy");
 }

@@ -157,7 +157,7 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
             const std::string& car_class = catalogue.classes[i];
             strip_item(x, mid, 24);
             ImGui::PushID(static_cast<int>(i));
-            if (kit::choice_chip(kit::capitalize_first(car_class), page.class_filter == car_class).clicked) {
+            if (kit::choice_chip(car_class, page.class_filter == car_class).clicked) {
                 press_class_chip(page, car_class);
             }
             ImGui::PopID();

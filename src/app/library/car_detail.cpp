@@ -41,15 +41,15 @@ std::string clean_description(std::string_view text) {
     while (at < text.size()) {
         const std::size_t open = text.find('<', at);
         if (open == std::string_view::npos) {
-            out.append(text.substr(at));
+            out.append(decode_html_entities(text.substr(at)));
             break;
         }
         const std::size_t close = text.find('>', open + 1);
         if (close == std::string_view::npos) {
-            out.append(text.substr(at));  // a lone "<" and all after it stay
+            out.append(decode_html_entities(text.substr(at)));  // a lone "<" and all after it stay
             break;
         }
-        out.append(text.substr(at, open - at));
+        out.append(decode_html_entities(text.substr(at, open - at)));
         if (breaks_line(text.substr(open + 1, close - open - 1))) out.push_back('\n');
         at = close + 1;
     }
@@ -198,7 +198,7 @@ LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string&
     kit::paint_wrapped_text(painter, x, y + 10, kit::shown_text(car.name), 20.0f,
                             kit::scaled(kit::theme_colour(Slot::text), a), inner_width);
     const float class_top = y + 30;
-    std::string class_line = kit::capitalize_first(kit::shown_text(trim(car.car_class)));
+    std::string class_line = kit::shown_text(trim(car.car_class));
     if (car.year) class_line += fmt::format("  \u00b7  {}", *car.year);
     kit::paint_text(painter, {x, class_top}, class_line, {kit::Family::Proportional, 12.5f},
                     kit::scaled(kit::theme_colour(Slot::accent), a));

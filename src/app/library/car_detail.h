@@ -20,7 +20,8 @@ namespace vd::app {
 struct App;
 
 // A description as mod text: tags dropped, "p", "/p" and "br…" tags made line breaks, a "<" with no ">"
-// after it kept with the rest; trimmed.
+// after it kept with the rest, character references in the text decoded (once: "&amp;lt;" shows "&lt;");
+// trimmed.
 std::string clean_description(std::string_view text);
 
 // The cleaned description as drawn: each line's control characters as spaces, the line breaks kept.

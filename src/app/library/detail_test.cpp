@@ -21,6 +21,7 @@ TEST(CarDetail, DescriptionLosesItsTagsAndKeepsItsLineBreaks) {
         {"a<b>c<d", "ac<d"},                   // only the last "<" has no ">"
         {"  <p>Spaced</p>  \n", "Spaced"},     // trimmed after the breaks are made
         {"<pre>x</pre><bravo>y", "x\ny"},      // "br…" breaks, "pre" does not
+        {"Alfa Romeo&#39;s 155<br>&lt;b&gt; &amp;lt;", "Alfa Romeo's 155\n<b> &lt;"},  // text, not tags
         {"", ""},
     };
     for (const Case& c : cases)

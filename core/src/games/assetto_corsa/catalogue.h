@@ -43,7 +43,7 @@ struct Catalogue {
     std::vector<bool> car_patch_config;
     std::vector<bool> track_patch_config;
     std::vector<std::shared_ptr<const TrackOutline>> outlines;  // shared read-only; a page may keep one
-    std::vector<std::string> classes;                           // lower case, most frequent first
+    std::vector<std::string> classes;  // as most cars spell each, most frequent first
     std::optional<std::string> game_folder;
     ShaderPatchState patch;
     // Which lists these are: every catalogue made gets its own (a copy shares it). Memos of views over the

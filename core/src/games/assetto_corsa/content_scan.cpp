@@ -169,17 +169,30 @@ CarEntry car_entry_from_ui(std::string id, const json::Value& ui) {
 }
 
 std::vector<std::string> classes_by_frequency(const std::vector<CarEntry>& cars) {
-    std::map<std::string, std::size_t> counts;
+    // Classes are told apart without regard to case; each is named as most of its cars spell it.
+    struct Class {
+        std::size_t count = 0;
+        std::map<std::string_view, std::size_t> spellings;
+    };
+    std::map<std::string, Class> by_key;
     for (const CarEntry& car : cars) {
-        std::string key = to_lower(trim(car.car_class));
-        if (!key.empty()) ++counts[std::move(key)];
+        const std::string_view spelling = trim(car.car_class);
+        if (spelling.empty()) continue;
+        Class& c = by_key[to_lower(spelling)];
+        ++c.count;
+        ++c.spellings[spelling];
     }
-    std::vector<std::pair<std::string, std::size_t>> ranked(counts.begin(), counts.end());  // in byte order
+    std::vector<std::pair<std::string_view, std::size_t>> ranked;  // in the byte order of the keys
+    for (const auto& [key, c] : by_key) {
+        const auto most = std::max_element(c.spellings.begin(), c.spellings.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        ranked.emplace_back(most->first, c.count);
+    }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     std::vector<std::string> classes;
-    for (auto& [name, count] : ranked)
-        classes.push_back(std::move(name));
+    for (const auto& [name, count] : ranked)
+        classes.emplace_back(name);
     return classes;
 }
 

@@ -73,10 +73,12 @@ TEST(CarEntry, FieldsFromUiJson) {
 
 TEST(Classes, ByCountThenBytes) {
     std::vector<CarEntry> cars(6);
-    const char* classes[] = {"GT3", " gt3 ", "Street", "", "street", "Drift"};
+    const char* classes[] = {"GT3", " GT3 ", "Street", "", "street", "Drift", "gt3", "1.5L Sports"};
+    cars.resize(std::size(classes));
     for (std::size_t i = 0; i < cars.size(); ++i)
         cars[i].car_class = classes[i];
-    EXPECT_THAT(classes_by_frequency(cars), ElementsAre("gt3", "street", "drift"));
+    // Spelled as most of the class's cars spell it (the first in byte order when as many spell it each way).
+    EXPECT_THAT(classes_by_frequency(cars), ElementsAre("GT3", "Street", "1.5L Sports", "Drift"));
     EXPECT_TRUE(classes_by_frequency({}).empty());
 }
 
@@ -282,7 +284,7 @@ TEST(ContentScan, FixtureGameDump) {
     }
   ],
   "classes": [
-    "gt3",
+    "GT3",
     "street"
   ],
   "game_folder": "ROOT",
