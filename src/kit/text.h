@@ -24,6 +24,9 @@ struct CarCard {
 };
 
 // "{class}  ·  {power} hp", the power printed without decimals, halves going to the even neighbour.
+// A count with its noun in agreement: "1 server", "2 servers", "0 servers".
+std::string counted(std::size_t n, std::string_view one, std::string_view many);
+
 std::string car_caption(std::string_view car_class, float power);
 
 // The card of the car at `car_index`, its preview when the catalogue has one; none outside the car list.
@@ -53,6 +56,20 @@ std::string path_text(std::string_view path);
 
 // Text from content, a server or Steam as it is drawn: never a format, each control character a space.
 std::string shown_text(std::string_view text);
+
+// The player's clock: the local date and time now, and how far local time is from UTC.
+struct LocalClock {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0;
+    int utc_offset_minutes = 0;
+};
+// This machine's clock now.
+LocalClock local_clock();
+
+// A date as a file writes it ("2026-12-15T18:02:11", with or without seconds, their fractions and a
+// zone, or "2026-12-15") as the player reads it on their clock: "today 18:02", "yesterday 18:02",
+// "15 Dec 18:02" this year, "15 Dec 2025 18:02" before; the day alone when the text has no time. A time
+// without a zone is taken as local. A text that is no such date is given back as written.
+std::string readable_date(std::string_view date, const LocalClock& clock);
 
 // "today", "yesterday", "{} days ago", "{} weeks ago", "{} months ago" or "{} years ago"; empty when
 // there is no time. A time in the future counts as today.

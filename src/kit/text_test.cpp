@@ -65,6 +65,37 @@ TEST(Text, PathTextReplacesBrokenBytes) {
     EXPECT_EQ(path_text("a\xFF/b"), "a\xEF\xBF\xBD/b");
 }
 
+TEST(Text, DatesReadOnThePlayersClock) {
+    const LocalClock clock{2026, 12, 16, 9, 30, 60};  // UTC+1
+    struct Case {
+        std::string_view date, want;
+    } cases[] = {
+        {"2026-12-16T08:05:59", "today 08:05"},
+        {"2026-12-15T18:02:11", "yesterday 18:02"},
+        {"2026-12-15 18:02", "yesterday 18:02"},
+        {"2026-12-15T23:30:00.125Z", "today 00:30"},  // UTC, read an hour east
+        {"2026-12-16T01:00:00+02:00", "today 00:00"},
+        {"2026-12-16T01:00:00-0130", "today 03:30"},
+        {"2026-03-01", "1 Mar"},
+        {"2024-02-29T07:00", "29 Feb 2024 07:00"},
+        {"2027-01-01", "1 Jan 2027"},
+        // not a date: as written
+        {"2026-02-30", "2026-02-30"},
+        {"2026-12-15T24:00", "2026-12-15T24:00"},
+        {"2026-12-15T18:02+5", "2026-12-15T18:02+5"},
+        {"15.12.2026", "15.12.2026"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readable_date(c.date, clock), c.want) << c.date;
+}
+
+TEST(Text, CountsAgreeWithTheirNoun) {
+    EXPECT_EQ(counted(0, "server", "servers"), "0 servers");
+    EXPECT_EQ(counted(1, "server", "servers"), "1 server");
+    EXPECT_EQ(counted(9000, "server", "servers"), "9000 servers");
+}
+
 TEST(Text, CarCaptionRoundsHalvesToEven) {
     EXPECT_EQ(car_caption("GT3", 552.5f), "GT3  \u00b7  552 hp");
     EXPECT_EQ(car_caption("GT3", 553.5f), "GT3  \u00b7  554 hp");

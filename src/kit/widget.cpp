@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/text.h"
 #include "kit/context_memory.h"
 #include "kit/theme.h"
 
@@ -245,6 +246,30 @@ void paint_text(ImDrawList& painter, ImVec2 top_left, std::string_view text, Tex
     const FontAt f = font(style.family, style.size);
     painter.AddText(f.font, f.size, top_left, paint_colour(colour), text.data(), text.data() + text.size(),
                     wrap_width);
+}
+
+std::string fitted_text(std::string_view text, TextStyle style, float width) {
+    if (text_size(text, style).x <= width) return std::string(text);
+    constexpr std::string_view k_ellipsis = "\u2026";
+    // The longest run of whole characters that fits with the ellipsis, found by halving.
+    std::vector<std::size_t> ends;  // where each character ends
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = utf8_sequence_length(text, at);
+        at += n == 0 ? 1 : n;
+        ends.push_back(at);
+    }
+    std::size_t lo = 0;  // characters known to fit
+    std::size_t hi = ends.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        const std::string candidate = std::string(trim_end(text.substr(0, ends[mid - 1]))).append(k_ellipsis);
+        if (text_size(candidate, style).x <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const std::string_view kept = lo == 0 ? std::string_view() : trim_end(text.substr(0, ends[lo - 1]));
+    return std::string(kept).append(k_ellipsis);
 }
 
 void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view text, TextStyle style,

@@ -102,6 +102,8 @@ inline ImVec2 centred_at(ImVec2 at, ImVec2 size) {
 }
 void paint_text(ImDrawList& painter, ImVec2 top_left, std::string_view text, TextStyle style, Colour colour,
                 float wrap_width = 0.0f);
+// `text` as it fits one line of `width` points: whole, or cut after a whole character and ended with "…".
+std::string fitted_text(std::string_view text, TextStyle style, float width);
 void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view text, TextStyle style,
                         Colour colour);
 // Text starting at `at.x` (or ending there), its height centred on `at.y`.

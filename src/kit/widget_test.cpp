@@ -2,12 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "kit/widget_test_gui.h"
 
 namespace vd::kit {
 namespace {
 
 class Animation : public WidgetGui {};
+class TextFit : public WidgetGui {};
+
+TEST_F(TextFit, ALongNameEndsWithAnEllipsisAfterAWholeCharacter) {
+    const TextStyle style{Family::Proportional, 15.0f};
+    const std::string name = "GT3 Drift Fun \u2139 9638 \u00dcberland \u65e5\u672c \u2605\u2605\u2605";
+    const float whole = text_size(name, style).x;
+    EXPECT_EQ(fitted_text(name, style, whole), name);
+    for (float width : {whole - 1, whole * 0.5f, 40.0f}) {
+        const std::string fitted = fitted_text(name, style, width);
+        EXPECT_TRUE(fitted.ends_with("\u2026")) << width;
+        EXPECT_TRUE(is_valid_utf8(fitted)) << width;
+        EXPECT_LE(text_size(fitted, style).x, width);
+        EXPECT_TRUE(name.starts_with(fitted.substr(0, fitted.size() - 3))) << fitted;
+        EXPECT_FALSE(fitted.substr(0, fitted.size() - 3).ends_with(' ')) << fitted;  // no space before it
+    }
+    EXPECT_EQ(fitted_text(name, style, 1.0f), "\u2026");  // no room: the ellipsis alone
+}
 
 TEST_F(Animation, AmountsMoveLinearlyAtTheSpeedOfTheMotionSetting) {
     struct Case {

@@ -79,9 +79,10 @@ std::string summary_line(const session::Session& session, std::uint32_t opponent
             break;
     }
     if (session.kind == SessionKind::Race || session.kind == SessionKind::Weekend) {
-        line += fmt::format("  \u00b7  {} laps  \u00b7  {} opponents", session.laps, others);
+        line += fmt::format("  \u00b7  {}  \u00b7  {}", kit::counted(session.laps, "lap", "laps"),
+                            kit::counted(others, "opponent", "opponents"));
     } else if (session.kind == SessionKind::TrackDay) {
-        line += fmt::format("  \u00b7  {} others on track", others);
+        line += fmt::format("  \u00b7  {} on track", kit::counted(others, "other", "others"));
     }
     return line;
 }

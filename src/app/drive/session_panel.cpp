@@ -13,6 +13,7 @@
 #include "kit/card.h"
 #include "kit/controls.h"
 #include "kit/icons.h"
+#include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
@@ -70,7 +71,7 @@ GridSlots grid_slots(std::uint32_t opponent_count, std::uint32_t opponent_limit,
 }
 
 std::string grid_caption(std::uint32_t cars, std::uint32_t laps, std::uint32_t ai_level) {
-    return fmt::format("of {}  ·  {} laps  ·  their pace {}%", cars, laps, ai_level);
+    return fmt::format("of {}  ·  {}  ·  their pace {}%", cars, kit::counted(laps, "lap", "laps"), ai_level);
 }
 
 GridLayout grid_layout(std::uint32_t cars, float card_width) {
@@ -202,7 +203,7 @@ void weekend_card(const session::Session& s, ImDrawList& painter, const ImRect& 
     const std::array<Block, 3> blocks = {{
         {"Practice", fmt::format("{} min", s.practice_minutes), kit::IconKind::Clock, false},
         {"Qualifying", fmt::format("{} min", s.qualifying_minutes), kit::IconKind::Stopwatch, false},
-        {"Race", fmt::format("{} laps", s.laps), kit::IconKind::Trophy, true},
+        {"Race", kit::counted(s.laps, "lap", "laps"), kit::IconKind::Trophy, true},
     }};
     const float y = card.Min.y + 70.0f;
     const auto centre_x = [&](std::size_t i) {

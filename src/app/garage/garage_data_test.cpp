@@ -159,16 +159,16 @@ TEST_F(Garage, SaveAsNewWritesBesideTheLoadedSetupAndLoadsIt) {
     state.edits["WING_1"] = 27;
     save_setup_as_new(state, os);
 
-    const std::string written = platform::join(platform::join(setups, "spa"), "quali _edited_.ini");
+    const std::string written = platform::join(platform::join(setups, "spa"), "quali (edited).ini");
     EXPECT_EQ(platform::read_file(written).value(),
               "[PRESSURE_LF]\nVALUE=26.5\n[WING_1]\nVALUE=7\n[CAMBER_LF]\nVALUE=-2\n");
     EXPECT_EQ(state.message,
-              (GarageMessage{"saved as \u201cquali _edited_\u201d \u2014 pick it in the game's setup screen",
+              (GarageMessage{"saved as \u201cquali (edited)\u201d \u2014 pick it in the game's setup screen",
                              true}));
     ASSERT_TRUE(state.loaded);
     EXPECT_TRUE(platform::paths_equal(state.saved[*state.loaded].path, written));
     EXPECT_EQ(changed_count(state), 0u);
-    EXPECT_EQ(state.save_as_name, "quali _edited_ (edited)");
+    EXPECT_EQ(state.save_as_name, "quali (edited) (edited)");
     // The list moved under the comparison; it still compares with spa/race.
     ASSERT_TRUE(state.comparing);
     EXPECT_EQ(state.saved[*state.comparing].name, "race");
@@ -189,7 +189,7 @@ TEST_F(Garage, SaveAsNewWithoutAGenericFolderSaysWhy) {
     ASSERT_TRUE(state.message);
     EXPECT_FALSE(state.message->ok);
     const std::string want =
-        "could not write " + platform::join(platform::join(setups, "generic"), "base _edited_.ini") + ": ";
+        "could not write " + platform::join(platform::join(setups, "generic"), "base (edited).ini") + ": ";
     EXPECT_TRUE(state.message->text.starts_with(want)) << state.message->text;
     EXPECT_EQ(state.edits["PRESSURE_LF"], 28) << "the working numbers stay for another try";
 }

@@ -139,7 +139,7 @@ void draw_after_drive_card(App& app, chrome::Gui&) {
     kit::paint_text_left_centred(painter, {x + 32, y + 122}, time, {Family::Monospace, 44},
                                  kit::theme_colour(verdict.warm ? Slot::accent_warm : Slot::text));
     if (card.laps) {
-        const std::string laps = fmt::format("{} laps", *card.laps);
+        const std::string laps = kit::counted(*card.laps, "lap", "laps");
         const kit::TextStyle style{Family::Monospace, 20};
         const ImVec2 size = kit::text_size(laps, style);
         kit::paint_text(painter, {x + w - 32 - size.x, y + 122 - size.y * 0.5f}, laps, style,

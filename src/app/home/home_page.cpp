@@ -12,6 +12,7 @@
 #include "art/art_paths.h"
 #include "base/text.h"
 #include "instance/outside_programs.h"
+#include "kit/text.h"
 
 namespace vd::app {
 
@@ -90,8 +91,9 @@ std::vector<TileLine> online_tile_lines(const HomeView& view) {
                 {"Every public server, as a list.", 80, 12, LineTone::Faint}};
     }
     const OnlineSummary& s = *view.online_summary;
-    std::vector<TileLine> lines = {{fmt::format("{} drivers", s.drivers), 56, 24, LineTone::Text},
-                                   {fmt::format("on {} public servers", s.servers), 80, 12, LineTone::Quiet}};
+    std::vector<TileLine> lines = {
+        {kit::counted(s.drivers, "driver", "drivers"), 56, 24, LineTone::Text},
+        {"on " + kit::counted(s.servers, "public server", "public servers"), 80, 12, LineTone::Quiet}};
     const float ys[] = {106, 126};
     for (std::size_t i = 0; i < s.busiest.size() && i < 2; ++i) {
         const BusyServer& b = s.busiest[i];

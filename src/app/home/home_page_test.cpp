@@ -104,8 +104,8 @@ TEST(HomeView, TheServersTileSumsDriversWide) {
     HomeView view;
     view.online_summary = online_summary(std::span(servers).first(1));
     const auto lines = online_tile_lines(view);
-    EXPECT_EQ(lines[0].text, "1 drivers");
-    EXPECT_EQ(lines[1].text, "on 1 public servers");
+    EXPECT_EQ(lines[0].text, "1 driver");
+    EXPECT_EQ(lines[1].text, "on 1 public server");
     EXPECT_EQ(lines[2].text, "1/0  quiet");
 }
 

@@ -97,6 +97,12 @@ std::optional<std::string> game_folder_of(const App& app) {
     return std::nullopt;
 }
 
+const ac::CarEntry* chosen_car_entry(const App& app) {
+    if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan))
+        if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) return &(*c)->cars[*app.chosen_car];
+    return nullptr;
+}
+
 std::optional<std::string> chosen_car_of(const App& app) {
     if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan))
         if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) return (*c)->cars[*app.chosen_car].id;
@@ -104,6 +110,13 @@ std::optional<std::string> chosen_car_of(const App& app) {
 }
 
 }  // namespace
+
+std::string livery_car_text(const ac::CarEntry& car) {
+    const std::string name = kit::shown_text(trim(car.name));
+    if (name.empty() || name == car.id)
+        return fmt::format("{} \u2014 the car chosen on the DRIVE page", car.id);
+    return fmt::format("{}  \u00b7  folder {} \u2014 the car chosen on the DRIVE page", name, car.id);
+}
 
 std::string_view kind_title(ac::ContentKind kind) {
     switch (kind) {
@@ -167,9 +180,8 @@ void draw_mods_section(App& app) {
                 "The game has not been found, so there is nowhere to put anything. Set the install folder on "
                 "the "
                 "FOLDERS view first.");
-        if (chosen_car)
-            settings::value_row("A BARE LIVERY GOES TO",
-                                fmt::format("{} \u2014 the car chosen on the DRIVE page", *chosen_car));
+        if (const ac::CarEntry* car = chosen_car_entry(app))
+            settings::value_row("A BARE LIVERY GOES TO", livery_car_text(*car));
     });
     bool installed = false;
     for (std::size_t i = 0; i < app.dropped.items.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/intake.h"
+#include "games/assetto_corsa/catalogue.h"
 
 namespace vd::app {
 
@@ -19,6 +20,10 @@ std::string_view kind_title(ac::ContentKind kind);
 // Whether an item's INSTALL can be pressed: the game is known and a livery knows its car.
 bool install_enabled(const DroppedItem& entry, const std::optional<std::string>& game_folder,
                      const std::optional<std::string>& chosen_car);
+
+// Where a bare livery goes: the chosen car by its name, with its folder beside it (the livery is copied
+// into that folder).
+std::string livery_car_text(const ac::CarEntry& car);
 
 // "copying — a car mod is a few hundred megabytes", then "{done} of {total} MB" once known.
 std::string copying_text(const ac::InstallProgress* progress);

@@ -16,6 +16,16 @@
 namespace vd::app {
 namespace {
 
+TEST(AddContent, ALiveryGoesToTheCarByItsNameWithItsFolderBeside) {
+    ac::CarEntry car;
+    car.id = "twin_loose";
+    car.name = " Twin Loose\tGT ";
+    EXPECT_EQ(livery_car_text(car),
+              "Twin Loose GT  \u00b7  folder twin_loose \u2014 the car chosen on the DRIVE page");
+    car.name = "twin_loose";  // a car with no name of its own is named by its folder, once
+    EXPECT_EQ(livery_car_text(car), "twin_loose \u2014 the car chosen on the DRIVE page");
+}
+
 // The Add content view drawn frame after frame over a game with one car, the frame's answer step before
 // it, and INSTALL pressed with the pointer.
 class AddContentFrames : public kit::WidgetGui {

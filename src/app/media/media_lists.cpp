@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "kit/text.h"
 
 namespace vd::app {
 
@@ -67,14 +68,15 @@ std::uint64_t largest_size(const std::vector<ac::MediaFile>& files) {
 }
 
 std::string screenshots_caption(const std::vector<ac::MediaFile>& shots) {
-    return fmt::format("{} screenshots", shots.size());
+    return kit::counted(shots.size(), "screenshot", "screenshots");
 }
 
 std::string replays_caption(const std::vector<ac::MediaFile>& replays) {
     std::uint64_t total = 0;
     for (const ac::MediaFile& file : replays)
         total += file.size;
-    return fmt::format("{} replays  \u00b7  {} on the disk", replays.size(), ac::size_text(total));
+    return fmt::format("{}  \u00b7  {} on the disk", kit::counted(replays.size(), "replay", "replays"),
+                       ac::size_text(total));
 }
 
 std::optional<std::chrono::system_clock::time_point> modified_time(const ac::MediaFile& file) {

@@ -21,6 +21,7 @@
 #include "kit/card.h"
 #include "kit/controls.h"
 #include "kit/icons.h"
+#include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
@@ -103,7 +104,7 @@ void paint_contained(art::TextureCache& cache, ImDrawList& painter, const ImRect
 
 // One row; true when its "Again" was pressed.
 bool draw_row(App& app, const TrackRecord& record, std::size_t position, float width,
-              const ac::Catalogue* catalogue) {
+              const ac::Catalogue* catalogue, const kit::LocalClock& clock) {
     static const std::vector<ac::CarEntry> no_cars;
     static const std::vector<ac::TrackEntry> no_tracks;
     const auto& cars = catalogue ? catalogue->cars : no_cars;
@@ -137,7 +138,7 @@ bool draw_row(App& app, const TrackRecord& record, std::size_t position, float w
         }
     }
 
-    const BestLapRowTexts texts = best_lap_row_texts(record, cars, tracks);
+    const BestLapRowTexts texts = best_lap_row_texts(record, cars, tracks, clock);
     const float text_left = card.Min.x + 226;
     const float text_width = std::max(0.0f, card.Max.x - 330 - text_left);
     kit::paint_wrapped_text(painter, text_left, card.Min.y + 26, texts.circuit, 15.5f,
@@ -227,7 +228,7 @@ std::string shown_text(std::string_view text) {
 }
 
 BestLapRowTexts best_lap_row_texts(const TrackRecord& record, std::span<const ac::CarEntry> cars,
-                                   std::span<const ac::TrackEntry> tracks) {
+                                   std::span<const ac::TrackEntry> tracks, const kit::LocalClock& clock) {
     BestLapRowTexts texts;
     if (auto layout = record_layout(tracks, record.track_name, record.track_config))
         texts.circuit = tracks[*layout].name;
@@ -240,7 +241,8 @@ BestLapRowTexts best_lap_row_texts(const TrackRecord& record, std::span<const ac
     else
         texts.car = record.car_id;
     texts.time = lap_time_text(record.time_ms);
-    texts.detail = record.source.empty() ? record.date : record.date + "  \u00b7  " + record.source;
+    const std::string date = kit::readable_date(record.date, clock);
+    texts.detail = record.source.empty() ? date : date + "  \u00b7  " + record.source;
     texts.circuit = shown_text(texts.circuit);
     texts.car = shown_text(texts.car);
     texts.detail = shown_text(texts.detail);
@@ -269,6 +271,7 @@ std::optional<TrackRecord> best_lap_rows(App& app, std::span<const TrackRecord> 
     std::optional<TrackRecord> again;
     ImGui::BeginChild("records-rows");
     const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x - 8);
+    const kit::LocalClock clock = kit::local_clock();
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(shown.size()), k_row_pitch + ImGui::GetStyle().ItemSpacing.y);
     while (clipper.Step()) {
@@ -278,7 +281,7 @@ std::optional<TrackRecord> best_lap_rows(App& app, std::span<const TrackRecord> 
             ImGui::PushID(record.track_name.data(), record.track_name.data() + record.track_name.size());
             ImGui::PushID(record.track_config.data(),
                           record.track_config.data() + record.track_config.size());
-            if (draw_row(app, record, static_cast<std::size_t>(j), width, catalogue)) again = record;
+            if (draw_row(app, record, static_cast<std::size_t>(j), width, catalogue, clock)) again = record;
             ImGui::PopID();
             ImGui::PopID();
             ImGui::PopID();

@@ -13,6 +13,7 @@
 #include "app/media/records.h"
 #include "family/best_laps.h"
 #include "games/assetto_corsa/catalogue.h"
+#include "kit/text.h"
 
 namespace vd::app {
 
@@ -39,11 +40,12 @@ struct BestLapRowTexts {
     std::string circuit;  // the layout's name, else "{circuit} - {layout}", else the circuit id
     std::string car;      // the car's name, else its id
     std::string time;     // "m:ss.mmm"
-    std::string detail;   // "{date}  ·  {source}", or the date alone
+    std::string detail;   // "{date}  ·  {source}", or the date alone; the date readable
     bool operator==(const BestLapRowTexts&) const = default;
 };
+// The date as the player's `clock` reads it.
 BestLapRowTexts best_lap_row_texts(const family::TrackRecord& record, std::span<const ac::CarEntry> cars,
-                                   std::span<const ac::TrackEntry> tracks);
+                                   std::span<const ac::TrackEntry> tracks, const kit::LocalClock& clock);
 
 // A text from a file as it may be drawn: every control character a space.
 std::string shown_text(std::string_view text);

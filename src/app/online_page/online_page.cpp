@@ -24,6 +24,7 @@
 #include "kit/icons.h"
 #include "kit/key_hash.h"
 #include "kit/marks.h"
+#include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
 #include "motion/motion.h"
@@ -101,10 +102,13 @@ std::pair<std::string, Colour> status_line(const OnlinePageState& state, const S
                 colour(Slot::accent_warm)};
     }
     // A list cut at the cap says so in as few words as fit beside the counts on the narrowest window.
-    std::string line = state.list_cut ? fmt::format("{} servers  \u00b7  {} drivers  \u00b7  cut at {}",
-                                                    list.order.size(), list.drivers, ac::k_lobby_max_servers)
-                                      : fmt::format("{} servers  \u00b7  {} drivers on them",
-                                                    list.order.size(), list.drivers);
+    std::string line =
+        state.list_cut
+            ? fmt::format("{}  \u00b7  {}  \u00b7  cut at {}",
+                          kit::counted(list.order.size(), "server", "servers"),
+                          kit::counted(list.drivers, "driver", "drivers"), ac::k_lobby_max_servers)
+            : fmt::format("{}  \u00b7  {} on them", kit::counted(list.order.size(), "server", "servers"),
+                          kit::counted(list.drivers, "driver", "drivers"));
     return {std::move(line), colour(Slot::text, 140)};
 }
 
@@ -191,14 +195,20 @@ void server_row(const RowModel& row, std::size_t index, RowClicks& clicks) {
                                     kit::theme_colour(Slot::accent_warm));
             limit = pill.Min.x;
         }
-        const float wrap = row_wrap_width(card.Min.x, limit);
+        // One line each, so rows keep their height: a longer name ends with "…" and is whole in the
+        // tooltip and the panel.
+        const float room = row_wrap_width(card.Min.x, limit);
         const ImVec2 name_at{card.Min.x + 60, card.Min.y + 22};
-        painter.PushClipRect({name_at.x, card.Min.y}, {name_at.x + wrap, card.Max.y}, true);
-        kit::paint_text(painter, {name_at.x, name_at.y - 8}, row.name, {Family::Proportional, 15.0f},
-                        colour(Slot::text), wrap);
-        kit::paint_text(painter, {name_at.x, card.Min.y + 45 - 8}, row.second_line,
-                        {Family::Proportional, 12.0f}, colour(Slot::accent, 217), wrap);
+        const kit::TextStyle name_style{Family::Proportional, 15.0f};
+        const std::string name = kit::fitted_text(row.name, name_style, room);
+        painter.PushClipRect({name_at.x, card.Min.y}, {name_at.x + room, card.Max.y}, true);
+        kit::paint_text(painter, {name_at.x, name_at.y - 8}, name, name_style, colour(Slot::text));
+        const kit::TextStyle line_style{Family::Proportional, 12.0f};
+        kit::paint_text(painter, {name_at.x, card.Min.y + 45 - 8},
+                        kit::fitted_text(row.second_line, line_style, room), line_style,
+                        colour(Slot::accent, 217));
         painter.PopClipRect();
+        if (r.hovered && name.size() != row.name.size()) ImGui::SetTooltip("%s", row.name.c_str());
     }
     painter.PopClipRect();
 

@@ -157,8 +157,10 @@ std::string setup_value_literal(double w) {
 
 namespace {
 
+// Brackets are file-name characters on every system (the launcher's own "(edited)" among them).
 bool kept_in_name(char32_t c) {
-    return c == U' ' || c == U'-' || c == U'.' || c == U'_' || platform::is_letter_or_digit(c);
+    return c == U' ' || c == U'-' || c == U'.' || c == U'_' || c == U'(' || c == U')' || c == U'[' ||
+           c == U']' || platform::is_letter_or_digit(c);
 }
 
 char32_t decode(std::string_view bytes, std::size_t at, std::size_t length) {

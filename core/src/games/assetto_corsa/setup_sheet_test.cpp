@@ -190,7 +190,8 @@ TEST(SetupNumbers, LiteralsAreShortAndWhole) {
 TEST(SetupNames, TypedNamesBecomeFileNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"Spa quali: wet/dry", "Spa quali_ wet_dry"},
-        {"Monza (edited)", "Monza _edited_"},
+        {"Monza (edited) [wet]", "Monza (edited) [wet]"},
+        {"<a>|b?*\"c\"", "_a__b___c_"},
         {"..night..", "night"},
         {"   ", "setup"},
         {". .", "setup"},
