@@ -15,7 +15,8 @@ add_library(imgui STATIC
   ${dir}/misc/cpp/imgui_stdlib.cpp
   ${dir}/backends/imgui_impl_glfw.cpp ${dir}/backends/imgui_impl_opengl3.cpp)
 target_include_directories(imgui SYSTEM PUBLIC ${dir} ${dir}/backends ${dir}/misc/cpp)
-target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
+# Characters past U+FFFF (emoji, flags' letters, rarer scripts) are read and drawn as themselves.
+target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS IMGUI_USE_WCHAR32)
 target_compile_options(imgui PRIVATE -w)
 target_link_libraries(imgui PUBLIC PkgConfig::GLFW3 OpenGL::GL ${CMAKE_DL_LIBS})
 unset(dir)

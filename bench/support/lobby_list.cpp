@@ -29,12 +29,14 @@ constexpr std::array<std::string_view, 10> k_cars = {"ks_porsche_911_gt3_r_2016"
                                                      "rss_formula_hybrid_2021"};
 constexpr std::array<std::string_view, 6> k_countries = {"Germany", "Italy",          "Brazil",
                                                          "Japan",   "United Kingdom", "Česko"};
-// Names as server owners write them: plain, accented, other scripts, emoji, escapes.
-constexpr std::array<std::string_view, 8> k_names = {
-    "Sunday League | GT3 Sprint", "Ñürburgring Freunde – öffentlich",
-    "日本 ドリフト サーバー",     "Гонки без правил",
-    "\\\"Quoted\\\" \\\\ Slash",  "🏁 Hotlap Heaven 🏁",
-    "Club\\tRacing\\u00e9",       "Trackday #"};
+// Names as server owners write them: plain, accented, other scripts, symbols, emoji, flags, escapes.
+constexpr std::array<std::string_view, 12> k_names = {
+    "Sunday League | GT3 Sprint",   "Ñürburgring Freunde – öffentlich",
+    "日本 ドリフト サーバー",       "Гонки без правил",
+    "\\\"Quoted\\\" \\\\ Slash",    "🏁 Hotlap Heaven 🏁",
+    "Club\\tRacing\\u00e9",         "Trackday #",
+    "GT3 Drift Fun ℹ9638",          "✅ 🔥 Ⓜ ★ Touge Night 🇩🇪🇯🇵",
+    "Ωmega Ü Λ 🇧🇷 Interlagos ☆ ⚡", "🚗💨 Traffic ♛ ① ② ③ 🏆"};
 
 class Maker {
   public:

@@ -11,6 +11,7 @@
 #include "kit/font_check.h"
 #include "kit/font_files.h"
 #include "kit/theme.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::kit {
@@ -21,6 +22,14 @@ constexpr std::string_view k_inter = "inter";
 constexpr std::string_view k_rajdhani = "rajdhani";
 constexpr std::string_view k_mono = "mono";
 constexpr std::string_view k_system = "system";
+constexpr std::string_view k_symbols = "symbols";
+
+// A symbol face is a few megabytes; one larger is not what the list means.
+constexpr std::size_t k_symbol_read_limit = 32u << 20;
+
+// The regional indicator letters, which name a country in pairs: U+1F1E6 is "A".
+constexpr char32_t k_regional_a = 0x1F1E6;
+constexpr char32_t k_regional_z = 0x1F1FF;
 
 // A CJK collection is tens of megabytes; anything larger is not a font we want to read whole.
 constexpr std::size_t k_fallback_read_limit = 96u << 20;
@@ -74,7 +83,16 @@ std::string read_face_again(const FontDefinitions& d) {
 
 }  // namespace
 
-FontDefinitions font_definitions(bool monospace, bool has_system) {
+std::vector<std::string> symbol_font_files() {
+    std::vector<std::string> files(k_symbol_font_files.begin(), k_symbol_font_files.end());
+    if (auto windows = platform::real_os().env("WINDIR"); windows && !windows->empty()) {
+        for (std::string_view name : {"seguisym.ttf", "seguiemj.ttf"})
+            files.push_back(platform::join(platform::join(*windows, "Fonts"), name));
+    }
+    return files;
+}
+
+FontDefinitions font_definitions(bool monospace, bool has_system, bool has_symbols) {
     FontDefinitions d;
     // The toolkit's own defaults: its monospace face, and no proportional face of its own.
     d.monospace = {std::string(k_mono)};
@@ -83,9 +101,11 @@ FontDefinitions font_definitions(bool monospace, bool has_system) {
     d.display = {std::string(k_rajdhani), std::string(k_inter)};
     d.display.insert(d.display.end(), default_proportional.begin(), default_proportional.end());
     if (!d.monospace.empty() && monospace) insert_front_once(d.proportional, d.monospace.front());
-    if (has_system) {
-        for (auto* family : {&d.proportional, &d.monospace, &d.display})
-            family->emplace_back(k_system);
+    for (auto* family : {&d.proportional, &d.monospace, &d.display}) {
+        if (has_system) family->emplace_back(k_system);
+        if (has_symbols) family->emplace_back(k_symbols);
+        // The replacement character, which neither Inter nor the usual system faces have.
+        if (std::ranges::find(*family, k_mono) == family->end()) family->emplace_back(k_mono);
     }
     return d;
 }
@@ -146,14 +166,15 @@ void apply_toolkit_style(ImGuiStyle& style, const ToolkitStyle& toolkit) {
     style.FrameBorderSize = 1.0f;
 }
 
-FontRegistry::FontRegistry() : known_(std::size_t{1} << 16, false) {
+FontRegistry::FontRegistry() : known_(std::size_t{0x110000}, false) {
     for (const ImWchar* r = base_ranges(); r[0] != 0; r += 2) {
         for (unsigned c = r[0]; c <= r[1]; ++c)
             known_[c] = true;
     }
 }
 
-bool FontRegistry::offer(FontDefinitions definitions, std::string system_bytes) {
+bool FontRegistry::offer(FontDefinitions definitions, std::string system_bytes,
+                         std::vector<std::string> symbol_bytes) {
     definitions.pixel_scale = definitions.zoom * desktop_scale_;
     if (built_ && *built_ == definitions) {
         pending_.reset();
@@ -161,6 +182,8 @@ bool FontRegistry::offer(FontDefinitions definitions, std::string system_bytes) 
     }
     pending_ = std::move(definitions);
     pending_system_bytes_ = std::move(system_bytes);
+    if (!symbol_bytes.empty() || pending_->symbol_faces.empty())
+        pending_symbol_bytes_ = std::move(symbol_bytes);
     return apply_pending();
 }
 
@@ -212,6 +235,9 @@ bool FontRegistry::build(ImFontAtlas& atlas) {
                            d.system_size == built_->system_size && pending_system_bytes_.empty();
     if (pending_ && !same_face) system_bytes_ = std::move(pending_system_bytes_);
     pending_system_bytes_.clear();
+    if (pending_ && (!pending_symbol_bytes_.empty() || d.symbol_faces.empty()))
+        symbol_bytes_ = std::move(pending_symbol_bytes_);
+    pending_symbol_bytes_.clear();
     pending_.reset();
     rebuild_ = false;
     d.pixel_scale = d.zoom * desktop_scale_;
@@ -244,10 +270,30 @@ bool FontRegistry::build(ImFontAtlas& atlas) {
             if (font) font->Scale = 1.0f / d.pixel_scale;  // widgets lay out in points
         }
     }
+    draw_missing_flag_letters_plain();
     ImGui::GetIO().FontDefault = fonts_[0][size_index(15.0f)];
     built_ = std::move(d);
     ++builds_;
     return true;
+}
+
+void FontRegistry::draw_missing_flag_letters_plain() {
+    bool wanted = false;
+    for (char32_t c = k_regional_a; c <= k_regional_z; ++c)
+        wanted = wanted || known_[c];
+    if (!wanted) return;  // a remap makes the font's lookup table reach past the emoji: only when needed
+    for (auto& family : fonts_) {
+        for (ImFont* font : family) {
+            if (!font) continue;
+            for (char32_t c = k_regional_a; c <= k_regional_z; ++c) {
+                // Told to overwrite: without it the toolkit leaves alone a character inside its table that
+                // has no glyph, which is just the case here.
+                if (!font->FindGlyphNoFallback(static_cast<ImWchar>(c)))
+                    font->AddRemapChar(static_cast<ImWchar>(c),
+                                       static_cast<ImWchar>(U'A' + (c - k_regional_a)), true);
+            }
+        }
+    }
 }
 
 bool FontRegistry::build_once(ImFontAtlas& atlas, const FontDefinitions& d, float largest_extra_size) {
@@ -271,6 +317,17 @@ bool FontRegistry::build_once(ImFontAtlas& atlas, const FontDefinitions& d, floa
                 cfg.OversampleV = 1;
                 void* data = nullptr;
                 int size = 0;
+                if (face == k_symbols) {
+                    for (std::string& bytes : symbol_bytes_) {
+                        ImFontConfig each = cfg;
+                        each.MergeMode = font != nullptr;
+                        ImFont* added = atlas.AddFontFromMemoryTTF(
+                            bytes.data(), static_cast<int>(bytes.size()), pixels, &each, ranges);
+                        atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+                        if (!font) font = added;
+                    }
+                    continue;
+                }
                 if (face == k_system) {
                     if (system_bytes_.empty()) continue;
                     data = system_bytes_.data();
@@ -297,7 +354,8 @@ FontAt FontRegistry::font(Family family, float size) const {
     return {f ? f : ImGui::GetFont(), size};
 }
 
-bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files) {
+bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
+                  const std::vector<std::string>& symbol_files) {
     const Theme theme = current_theme();  // the looks and the palette of one install
     const Looks& looks = theme.looks;
     std::string system_bytes;
@@ -320,14 +378,35 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files) 
             break;
         }
     }
-    FontDefinitions d = font_definitions(looks.monospace, system_size > 0);
+    // The symbol faces: the ones held, unchanged on disk, serve again; else every one found is read.
+    std::vector<std::pair<std::string, std::size_t>> symbol_faces;
+    for (const std::string& path : symbol_files) {
+        if (path == system_path) continue;
+        if (auto info = platform::file_info(path); info && info->kind == platform::FileKind::File)
+            symbol_faces.emplace_back(path, info->size);
+    }
+    std::vector<std::string> symbol_bytes;
+    if (!built || built->symbol_faces != symbol_faces) {
+        std::vector<std::pair<std::string, std::size_t>> read;
+        for (const auto& [path, size] : symbol_faces) {
+            auto bytes = platform::read_file(path, k_symbol_read_limit);
+            if (!bytes || !usable_font(*bytes)) continue;  // a colour-only face the rasteriser cannot open
+            read.emplace_back(path, bytes->size());
+            symbol_bytes.push_back(std::move(*bytes));
+        }
+        symbol_faces = std::move(read);
+    } else {
+        symbol_faces = built->symbol_faces;
+    }
+    FontDefinitions d = font_definitions(looks.monospace, system_size > 0, !symbol_faces.empty());
     d.system_path = system_path;
     d.system_size = system_size;
+    d.symbol_faces = std::move(symbol_faces);
     d.zoom = zoom;
 
     apply_toolkit_style(ImGui::GetStyle(), toolkit_style(theme.colours, looks.corners));
 
-    return registry().offer(std::move(d), std::move(system_bytes));
+    return registry().offer(std::move(d), std::move(system_bytes), std::move(symbol_bytes));
 }
 
 bool apply_pending_fonts() {

@@ -4,8 +4,11 @@
 //
 // Faces: "inter" and "rajdhani" are built in; "mono" is the toolkit's monospace face (built in as well);
 // "system" is a wide-coverage face read from the machine when one of the usual files is there, for the
-// characters the built-in faces lack. Families are lists of faces in priority order: a glyph missing
-// from one face comes from the next.
+// characters the built-in faces lack; "symbols" are the machine's symbol and emoji faces, every one found,
+// for the signs, stars and emoji names are written with. Families are lists of faces in priority order: a
+// glyph missing from one face comes from the next, and the built-in monospace face closes the list with
+// the replacement character, drawn for what no face has. A flag's letters no face has are drawn as the
+// letters themselves ("DE"): text is laid out one character at a time, so a pair never becomes a flag.
 //
 // The toolkit bakes glyphs into one atlas at fixed pixel sizes, so each family is baked at a ladder of
 // sizes and text is drawn with the nearest baked size at or above the size asked for. Every face is baked
@@ -43,6 +46,18 @@ inline constexpr std::array<std::string_view, 7> k_fallback_font_files = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
+// The machine's symbol and emoji faces, each used when it is there (Linux); on Windows the system's own
+// (Segoe UI Symbol and Segoe UI Emoji) are added from its fonts folder.
+inline constexpr std::array<std::string_view, 6> k_symbol_font_files = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+    "/usr/share/fonts/TTF/Symbola.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
+};
+std::vector<std::string> symbol_font_files();
+
 // The sizes, in points, every family is baked at.
 inline constexpr std::array<float, 5> k_baked_sizes = {13.0f, 16.0f, 20.0f, 28.0f, 40.0f};
 
@@ -53,14 +68,15 @@ struct FontDefinitions {
     std::vector<std::string> display;
     std::string system_path;      // empty: no system face
     std::size_t system_size = 0;  // a changed file counts as a change of the definitions
-    float pixel_scale = 1.0f;     // pixels per point: the interface zoom times the desktop's scale
+    std::vector<std::pair<std::string, std::size_t>> symbol_faces;  // path and size of each
+    float pixel_scale = 1.0f;  // pixels per point: the interface zoom times the desktop's scale
     float zoom = 1.0f;
 
     bool operator==(const FontDefinitions&) const = default;
 };
 
-// The family rules. `has_system` appends the system face to every family.
-FontDefinitions font_definitions(bool monospace, bool has_system);
+// The family rules. `has_system` appends the system face to every family, `has_symbols` the symbol faces.
+FontDefinitions font_definitions(bool monospace, bool has_system, bool has_symbols = false);
 
 // The toolkit's widget style derived from a palette and a corner style. Colours are the kit's
 // (premultiplied); they turn straight when applied.
@@ -89,7 +105,10 @@ class FontRegistry {
 
     // Takes new definitions; builds the atlas at once when they differ from the built ones and no frame
     // is running, else leaves them pending. True when the atlas was rebuilt (the runner must upload it).
-    bool offer(FontDefinitions definitions, std::string system_bytes);
+    // `symbol_bytes` are the symbol faces' files in the order of the definitions', or nothing when the ones
+    // held serve.
+    bool offer(FontDefinitions definitions, std::string system_bytes,
+               std::vector<std::string> symbol_bytes = {});
     // Notes the characters of `utf8` that are not baked yet; they are baked by the next apply_pending.
     // True when there were any.
     bool want_characters(std::string_view utf8);
@@ -109,11 +128,14 @@ class FontRegistry {
   private:
     bool build(ImFontAtlas& atlas);
     bool build_once(ImFontAtlas& atlas, const FontDefinitions& d, float largest_extra_size);
+    void draw_missing_flag_letters_plain();
 
     std::optional<FontDefinitions> built_;
     std::optional<FontDefinitions> pending_;
     std::string pending_system_bytes_;
     std::string system_bytes_;  // the system face, held only while the atlas builds
+    std::vector<std::string> pending_symbol_bytes_;
+    std::vector<std::string> symbol_bytes_;  // a few megabytes, held for the run
     std::array<std::array<ImFont*, k_baked_sizes.size()>, 3> fonts_{};
     int builds_ = 0;
     bool rebuild_ = false;  // the same definitions, for another desktop scale or a smaller GPU
@@ -131,8 +153,10 @@ class FontRegistry {
 
 // Registers the faces, builds the families from the installed looks and replaces the toolkit's style
 // from the installed palette and corners, baked for `zoom` points per point times the desktop's scale.
-// `fallback_files` is the list of system faces to try. Returns true when the atlas was rebuilt now.
-bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files = k_fallback_font_files);
+// `fallback_files` is the list of system faces to try (the first found serves), `symbol_files` the symbol
+// faces (every one found serves). Returns true when the atlas was rebuilt now.
+bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files = k_fallback_font_files,
+                  const std::vector<std::string>& symbol_files = symbol_font_files());
 // Before a frame: builds fonts offered, and characters noted, during the last one. True when the atlas
 // changed.
 bool apply_pending_fonts();

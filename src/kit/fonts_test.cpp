@@ -59,15 +59,16 @@ TEST(ToolkitStyle, ColoursAndCornersComeFromThePalette) {
 
 TEST(Fonts, FamiliesFollowTheMonospaceSetting) {
     const FontDefinitions plain = font_definitions(false, false);
-    EXPECT_EQ(plain.proportional, (std::vector<std::string>{"inter"}));
+    // The monospace face closes every family: it has the replacement character.
+    EXPECT_EQ(plain.proportional, (std::vector<std::string>{"inter", "mono"}));
     EXPECT_EQ(plain.monospace, (std::vector<std::string>{"mono"}));
-    EXPECT_EQ(plain.display, (std::vector<std::string>{"rajdhani", "inter"}));
+    EXPECT_EQ(plain.display, (std::vector<std::string>{"rajdhani", "inter", "mono"}));
 
-    const FontDefinitions mono = font_definitions(true, true);
-    EXPECT_EQ(mono.proportional, (std::vector<std::string>{"mono", "inter", "system"}));
+    const FontDefinitions mono = font_definitions(true, true, true);
+    EXPECT_EQ(mono.proportional, (std::vector<std::string>{"mono", "inter", "system", "symbols"}));
     EXPECT_EQ(std::count(mono.proportional.begin(), mono.proportional.end(), "mono"), 1);
-    EXPECT_EQ(mono.display, (std::vector<std::string>{"rajdhani", "inter", "system"}));
-    EXPECT_EQ(mono.monospace, (std::vector<std::string>{"mono", "system"}));
+    EXPECT_EQ(mono.display, (std::vector<std::string>{"rajdhani", "inter", "system", "symbols", "mono"}));
+    EXPECT_EQ(mono.monospace, (std::vector<std::string>{"mono", "system", "symbols"}));
 }
 
 class FontSetUp : public ::testing::Test {
@@ -200,6 +201,23 @@ TEST_F(FontSetUp, TheFallbackFaceBringsEveryScriptToEveryFamilyAndSize) {
             for (ImWchar c : {0x4E2D, 0x6587, 0x3072, 0x3089, 0xD55C})
                 EXPECT_NE(glyph(family, size, static_cast<ImWchar>(c)), nullptr)
                     << int(family) << " " << size;
+        }
+    }
+}
+
+TEST_F(FontSetUp, WhatNoFaceHasIsTheReplacementCharacterAndAFlagItsLetters) {
+    const std::string_view none[] = {"/nonexistent/a.ttf"};
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, none, {});
+    bake_characters_of("\U0001F1E9\U0001F1EA \U0001F3C1 \u2139");  // a flag, a chequered flag, "i"
+    ASSERT_TRUE(apply_pending_fonts());
+    for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
+        for (float size : k_baked_sizes) {
+            const ImFont* f = font(family, size).font;
+            EXPECT_EQ(f->FallbackChar, 0xFFFDu) << int(family) << " " << size;
+            EXPECT_EQ(f->FindGlyph(0x1F1E9), f->FindGlyph(u'D'));
+            EXPECT_EQ(f->FindGlyph(0x1F1EA), f->FindGlyph(u'E'));
+            EXPECT_EQ(static_cast<unsigned>(f->FindGlyph(0x1F3C1)->Codepoint), 0xFFFDu);
         }
     }
 }

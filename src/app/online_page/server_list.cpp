@@ -10,6 +10,7 @@
 #include "base/thread.h"
 #include "games/assetto_corsa/content_files.h"
 #include "games/assetto_corsa/content_lists.h"
+#include "kit/fonts.h"
 
 namespace vd::app {
 
@@ -70,6 +71,10 @@ void take_server_list(OnlinePageState& state, ac::ServerList list) {
     std::vector<ac::Listing> old = std::exchange(state.servers, std::move(list.servers));
     state.by_drivers = std::move(list.by_drivers);
     state.list_cut = list.cut;
+    // Names in any script and with emoji: baked together before the next frame, not one rebuild for
+    // each row that scrolls in with a new character.
+    for (const ac::Listing& listing : state.servers)
+        kit::bake_characters_of(listing.name);
     ++state.answer;
     let_go_elsewhere(std::move(old));
 }
