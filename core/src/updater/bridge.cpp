@@ -51,6 +51,19 @@ std::optional<std::string> BridgeMarkerMemo::version_at(std::string_view path) {
     return fresh.version;
 }
 
+std::optional<std::optional<std::string>> BridgeMarkerMemo::choice_for(
+    const std::vector<std::string>& candidates, const std::vector<Stamp>& stamps) {
+    std::lock_guard lock(mutex_);
+    if (!last_choice_ || last_choice_->candidates != candidates || last_choice_->stamps != stamps)
+        return std::nullopt;
+    return last_choice_->chosen;
+}
+
+void BridgeMarkerMemo::keep_choice(Choice choice) {
+    std::lock_guard lock(mutex_);
+    last_choice_ = std::move(choice);
+}
+
 BridgeMarkerMemo& bridge_marker_memo() {
     static BridgeMarkerMemo memo;
     return memo;
@@ -93,14 +106,36 @@ std::vector<std::string> find_bridge_executables(const platform::Os& os) {
     return found;
 }
 
-std::optional<std::string> choose_installed_bridge(const platform::Os& os, BridgeMarkerMemo* memo) {
-    const std::vector<std::string> found = find_bridge_executables(os);
+namespace {
+
+std::optional<std::string> choose_among(const std::vector<std::string>& found, BridgeMarkerMemo* memo) {
     if (found.empty()) return std::nullopt;
     for (const std::string& candidate : found) {
         auto version = memo ? memo->version_at(candidate) : bridge_version_at(candidate);
         if (version == preferred_installed_version) return candidate;
     }
     return found.front();
+}
+
+}  // namespace
+
+std::optional<std::string> choose_installed_bridge(const platform::Os& os, BridgeMarkerMemo* memo) {
+    if (!memo) return choose_among(find_bridge_executables(os), nullptr);
+    BridgeMarkerMemo::Choice choice{bridge_candidates(os), {}, std::nullopt};
+    choice.stamps.reserve(choice.candidates.size());
+    for (const std::string& candidate : choice.candidates) {
+        const auto info = platform::file_info(candidate);
+        if (info && info->kind == platform::FileKind::File) {
+            choice.stamps.push_back({true, info->size, info->modified_ns});
+        } else {
+            choice.stamps.push_back({});
+        }
+    }
+    if (auto known = memo->choice_for(choice.candidates, choice.stamps)) return *known;
+    choice.chosen = choose_among(find_bridge_executables(os), memo);
+    auto chosen = choice.chosen;
+    memo->keep_choice(std::move(choice));
+    return chosen;
 }
 
 }  // namespace vd::updater

@@ -29,9 +29,28 @@ std::optional<std::string> bridge_version_at(std::string_view path);
 // Bridge markers remembered per file and checked against its size and modification time, so a bridge
 // of several megabytes is read again only once it changed. Shared by the GUI thread and any worker that
 // asks: the lock guards the table.
+// It also keeps the last choice with the size and time of every candidate it was made from: while none
+// of them changed, choosing again costs one look at each candidate and no reading or resolving.
 class BridgeMarkerMemo {
   public:
     std::optional<std::string> version_at(std::string_view path);
+
+    // What a candidate was when a choice was made: absent, or a file of this size and time.
+    struct Stamp {
+        bool file = false;
+        std::uint64_t size = 0;
+        std::int64_t modified_ns = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Choice {
+        std::vector<std::string> candidates;
+        std::vector<Stamp> stamps;
+        std::optional<std::string> chosen;
+    };
+    // The choice made from exactly these candidates in exactly these states, if it is the last one made.
+    std::optional<std::optional<std::string>> choice_for(const std::vector<std::string>& candidates,
+                                                         const std::vector<Stamp>& stamps);
+    void keep_choice(Choice choice);
 
   private:
     struct Seen {
@@ -41,6 +60,7 @@ class BridgeMarkerMemo {
     };
     std::mutex mutex_;
     std::map<std::string, Seen, std::less<>> seen_;
+    std::optional<Choice> last_choice_;
 };
 
 // The one the launcher uses.

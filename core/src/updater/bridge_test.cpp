@@ -108,6 +108,11 @@ TEST_F(BridgeFind, MemoReadsAFileAgainOnceItChanged) {
     std::filesystem::remove(built);
     EXPECT_EQ(memo.version_at(built), std::nullopt);
     EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), beside));
+
+    // A bridge with the preferred marker appearing where there was none is chosen at the next ask.
+    const std::string linux_one = place("checkout/dist/Linux/memlink.exe",
+                                        "MEMLINK-VERSION=" + std::string(preferred_installed_version) + ";");
+    EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), linux_one));
 }
 
 }  // namespace
