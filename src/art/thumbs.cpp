@@ -72,6 +72,18 @@ std::optional<ThumbnailRequest> RequestQueue::take_newest() {
     return request;
 }
 
+std::vector<ThumbnailRequest> RequestQueue::drop_unwanted(
+    const std::function<bool(const ThumbnailRequest&)>& wanted) {
+    std::vector<ThumbnailRequest> dropped;
+    std::lock_guard lock(mutex_);
+    std::erase_if(requests_, [&](ThumbnailRequest& request) {
+        if (wanted(request)) return false;
+        dropped.push_back(std::move(request));
+        return true;
+    });
+    return dropped;
+}
+
 void RequestQueue::close() {
     {
         std::lock_guard lock(mutex_);
@@ -123,7 +135,8 @@ void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQue
 
 // ---- the cache on the GUI thread ----
 
-TextureCache::TextureCache(TextureCacheSetup setup) : repaint_(setup.repaint) {
+TextureCache::TextureCache(TextureCacheSetup setup)
+    : budget_bytes_(setup.budget_bytes), repaint_(setup.repaint) {
     auto [sender, receiver] = channel<ThumbnailAnswer>();
     answers_ = std::move(receiver);
     for (int i = 0; i < setup.workers; ++i) {
@@ -143,41 +156,106 @@ TextureCache::~TextureCache() {
 }
 
 std::optional<Texture> TextureCache::texture_for(std::string_view path, ThumbSize size) {
-    auto [slot, added] = slots_.try_emplace(slot_key(path, size), Pending{});
+    auto [slot, added] = slots_.try_emplace(slot_key(path, size), Pending{frame_});
     if (added) {
         queue_->push_newest({std::string(path), size});
         return std::nullopt;
     }
-    if (const auto* texture = std::get_if<Texture>(&slot->second)) return *texture;
+    if (auto* pending = std::get_if<Pending>(&slot->second)) pending->asked = frame_;
+    if (auto* resident = std::get_if<Residents::iterator>(&slot->second)) {
+        (*resident)->drawn = frame_;
+        residents_.splice(residents_.begin(), residents_, *resident);
+        return (*resident)->texture;
+    }
     return std::nullopt;
 }
 
+void TextureCache::forget_unwanted_requests() {
+    if (queue_->size() == 0) return;
+    const auto dropped = queue_->drop_unwanted([this](const ThumbnailRequest& request) {
+        const auto slot = slots_.find(slot_key(request.path, request.size));
+        if (slot == slots_.end()) return false;
+        const auto* pending = std::get_if<Pending>(&slot->second);
+        return pending && still_wanted(*pending);
+    });
+    for (const ThumbnailRequest& request : dropped) {
+        const auto slot = slots_.find(slot_key(request.path, request.size));
+        if (slot != slots_.end() && std::holds_alternative<Pending>(slot->second)) slots_.erase(slot);
+    }
+}
+
+std::size_t TextureCache::take_answer(ThumbnailAnswer answer, TextureUploader& uploader) {
+    const std::string key = slot_key(answer.path, answer.size);
+    const auto slot = slots_.find(key);
+    // Only pending pictures are answered; one no longer asked for is forgotten, to be asked again.
+    if (slot == slots_.end() || !std::holds_alternative<Pending>(slot->second)) return 0;
+    if (!still_wanted(std::get<Pending>(slot->second))) {
+        slots_.erase(slot);
+        return 0;
+    }
+    if (!answer.picture) {
+        slot->second = Failed{};
+        return 0;
+    }
+    const std::string name = answer.path + "@" + std::string(thumb_size_name(answer.size));
+    const auto id = uploader.upload(*answer.picture, name);
+    if (!id) {
+        slot->second = Failed{};
+        return 0;
+    }
+    const Picture& picture = *answer.picture;
+    residents_.push_front({key, Texture{*id, picture.width, picture.height}, frame_});
+    slot->second = residents_.begin();
+    const std::size_t bytes = std::size_t{picture.width} * picture.height * 4;
+    resident_bytes_ += bytes;
+    return bytes;
+}
+
+void TextureCache::keep_to_budget(TextureUploader& uploader) {
+    // What was drawn in the last frame is on screen and stays.
+    while (resident_bytes_ > budget_bytes_ && !residents_.empty() && residents_.back().drawn + 1 < frame_) {
+        const Resident& old = residents_.back();
+        uploader.release(old.texture.id);
+        resident_bytes_ -= std::size_t{old.texture.width} * old.texture.height * 4;
+        slots_.erase(old.key);
+        residents_.pop_back();
+    }
+}
+
 int TextureCache::take_thumbnails(TextureUploader& uploader) {
+    ++frame_;
+    forget_unwanted_requests();
     int taken = 0;
-    while (taken < k_thumbnails_per_frame) {
-        auto answer = answers_.try_receive();
-        if (!answer) break;
-        ++taken;
-        Slot next = Failed{};
-        if (answer->picture) {
-            const std::string name = answer->path + "@" + std::string(thumb_size_name(answer->size));
-            if (const auto id = uploader.upload(*answer->picture, name)) {
-                next = Texture{*id, answer->picture->width, answer->picture->height};
-            }
+    std::size_t uploaded = 0;
+    while (uploaded < k_upload_bytes_per_frame) {
+        std::optional<ThumbnailAnswer> answer = std::exchange(held_, std::nullopt);
+        if (!answer) {
+            auto received = answers_.try_receive();
+            if (!received) break;
+            answer = std::move(*received);
         }
-        Slot& slot = slots_[slot_key(answer->path, answer->size)];
-        if (const auto* old = std::get_if<Texture>(&slot)) uploader.release(old->id);
-        slot = next;
+        const std::size_t bytes =
+            answer->picture ? std::size_t{answer->picture->width} * answer->picture->height * 4 : 0;
+        if (uploaded > 0 && uploaded + bytes > k_upload_bytes_per_frame) {
+            held_ = std::move(answer);
+            break;
+        }
+        ++taken;
+        uploaded += take_answer(std::move(*answer), uploader);
         if (repaint_) repaint_();
     }
+    if (held_ && repaint_) repaint_();
+    keep_to_budget(uploader);
     return taken;
 }
 
 void TextureCache::release_all(TextureUploader& uploader) {
-    for (auto& [key, slot] : slots_) {
-        if (const auto* texture = std::get_if<Texture>(&slot)) uploader.release(texture->id);
+    for (const Resident& resident : residents_)
+        uploader.release(resident.texture.id);
+    residents_.clear();
+    resident_bytes_ = 0;
+    for (auto& [key, slot] : slots_)
         slot = Failed{};
-    }
 }
 
 // ---- drawing ----

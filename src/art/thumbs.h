@@ -3,14 +3,17 @@
 // Pictures of content and of the player's files, shrunk on worker threads and handed to the GUI as
 // textures. A page asks for (path, size); the first ask queues the picture and the page draws its
 // placeholder; four "read-pictures-N" workers decode it, keep a small copy on disk, and send it back;
-// each frame takes at most six finished pictures into textures. A picture, once loaded or failed, stays
-// so for the run.
+// each frame uploads at most about two small pictures' worth of pixels, so scrolling stays smooth.
+// The textures held are kept under a budget in bytes: the ones drawn least recently go first, never one
+// drawn in the last frame; one asked for again comes back from the small copy on disk. A picture asked
+// for and then scrolled away before it came is forgotten unread. A failure stays so for the run.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +56,8 @@ class RequestQueue {
     void push_newest(ThumbnailRequest request);
     // Waits for a request and takes the newest; nothing once the queue is closed.
     std::optional<ThumbnailRequest> take_newest();
+    // Takes out the waiting requests `wanted` says no to, and gives them.
+    std::vector<ThumbnailRequest> drop_unwanted(const std::function<bool(const ThumbnailRequest&)>& wanted);
     void close();
     std::size_t size();
 
@@ -81,6 +86,10 @@ struct Texture {
     std::uint32_t height = 0;
 };
 
+inline constexpr std::size_t k_default_texture_budget = std::size_t{40} << 20;
+// The pixels uploaded in one frame (the first picture of a frame goes up whatever its size).
+inline constexpr std::size_t k_upload_bytes_per_frame = std::size_t{768} << 10;
+
 struct TextureCacheSetup {
     // launcher-cache/thumbs in the data folder; empty: nothing is kept on disk.
     std::string cache_folder;
@@ -88,6 +97,9 @@ struct TextureCacheSetup {
     // intake. Must be safe from any thread and after the window is gone.
     std::function<void()> repaint;
     int workers = 4;
+    // The pixels the textures held may take together (four bytes a pixel); those drawn in the last frame
+    // stay even past it.
+    std::size_t budget_bytes = k_default_texture_budget;
 };
 
 // What one worker needs besides the queue and its sending end.
@@ -117,28 +129,49 @@ class TextureCache {
     // The texture when it is ready; otherwise nothing, after queueing the picture on the first ask.
     std::optional<Texture> texture_for(std::string_view path, ThumbSize size);
 
-    // The per-frame intake: at most six finished pictures become textures (failures are remembered), and
-    // a repaint is asked for after each. Gives how many were taken.
+    // The per-frame intake, before anything is drawn: forgets the pictures not asked for since the last
+    // frame that are still waiting, turns finished pictures into textures up to the frame's upload budget
+    // (failures are remembered), asks for a repaint after each, and lets the least recently drawn
+    // textures go while the budget is passed. Gives how many answers were taken.
     int take_thumbnails(TextureUploader& uploader);
 
     // Pending requests not yet taken by a worker.
     std::size_t queued() { return queue_->size(); }
+    // The pixels of the textures held, in bytes.
+    std::size_t resident_bytes() const { return resident_bytes_; }
     // Releases every texture (before the GL context goes).
     void release_all(TextureUploader& uploader);
 
   private:
-    struct Pending {};
+    struct Resident {
+        std::string key;
+        Texture texture;
+        std::uint64_t drawn = 0;  // the frame it was last asked for in
+    };
+    using Residents = std::list<Resident>;  // most recently drawn first
+    struct Pending {
+        std::uint64_t asked = 0;
+    };
     struct Failed {};
-    using Slot = std::variant<Pending, Texture, Failed>;
+    using Slot = std::variant<Pending, Residents::iterator, Failed>;
+
+    void forget_unwanted_requests();
+    // Uploads one answer into its slot; gives the bytes uploaded.
+    std::size_t take_answer(ThumbnailAnswer answer, TextureUploader& uploader);
+    void keep_to_budget(TextureUploader& uploader);
+    bool still_wanted(const Pending& pending) const { return pending.asked + 1 >= frame_; }
 
     std::shared_ptr<RequestQueue> queue_ = std::make_shared<RequestQueue>();
     Receiver<ThumbnailAnswer> answers_;
     std::unordered_map<std::string, Slot> slots_;
+    Residents residents_;
+    std::size_t resident_bytes_ = 0;
+    std::size_t budget_bytes_;
+    std::uint64_t frame_ = 1;
+    std::optional<ThumbnailAnswer> held_;  // taken, to be uploaded next frame
     std::function<void()> repaint_;
     std::vector<std::jthread> workers_;
 };
-
-inline constexpr int k_thumbnails_per_frame = 6;
 
 // Texture coordinates that cover a rectangle of `rect_w` x `rect_h` with a picture of `tex_w` x `tex_h`,
 // cropping it around the centre: {u0, v0, u1, v1}. The whole picture when any side is 0 or less.

@@ -210,9 +210,24 @@ bool wait_for(const Repaints& repaints, int n) {
     return *repaints.count >= n;
 }
 
-TEST(TextureCache, AsksOncePerPictureAndSizeAndTakesSixAFrame) {
+// One frame of a page that shows `paths`: the intake, then every picture asked for.
+int frame_showing(TextureCache& cache, TextureUploader& uploader, const std::vector<std::string>& paths,
+                  ThumbSize size = ThumbSize::Thumb) {
+    const int taken = cache.take_thumbnails(uploader);
+    for (const std::string& path : paths)
+        cache.texture_for(path, size);
+    return taken;
+}
+
+TEST(TextureCache, AsksOncePerPictureAndSizeAndBoundsTheUploadsOfAFrame) {
     platform::TempFolder temp;
     const std::string picture = temp.write("preview.png", png(2000, 1000));
+    std::vector<std::string> others;
+    for (int i = 0; i < 3; ++i)
+        others.push_back(temp.write("other-" + std::to_string(i) + ".png", png(800, 400)));
+    std::vector<std::string> missing;
+    for (int i = 0; i < 12; ++i)
+        missing.push_back(temp / ("missing-" + std::to_string(i) + ".png"));
     Repaints repaints;
     CountingUploader uploader;
     {
@@ -222,19 +237,30 @@ TEST(TextureCache, AsksOncePerPictureAndSizeAndTakesSixAFrame) {
         // Other spellings of the same path are the same picture.
         EXPECT_FALSE(cache.texture_for(temp.path() + "/./preview.png", ThumbSize::Thumb));
         EXPECT_FALSE(cache.texture_for(temp.path() + "//preview.png", ThumbSize::Full));
-        for (int i = 0; i < 18; ++i)
-            cache.texture_for(temp / ("missing-" + std::to_string(i) + ".png"), ThumbSize::Thumb);
+        std::vector<std::string> shown = others;
+        shown.insert(shown.end(), missing.begin(), missing.end());
+        shown.push_back(picture);
+        for (const std::string& path : shown)
+            cache.texture_for(path, ThumbSize::Thumb);
 
         // Every worker asks for a frame after each answer, so nothing waits for the next mouse move.
-        ASSERT_TRUE(wait_for(repaints, 20));
-        EXPECT_EQ(*repaints.count, 20);
-        EXPECT_EQ(cache.take_thumbnails(uploader), 6);
-        EXPECT_EQ(cache.take_thumbnails(uploader), 6);
-        EXPECT_EQ(cache.take_thumbnails(uploader), 6);
-        EXPECT_EQ(cache.take_thumbnails(uploader), 2);
-        EXPECT_EQ(cache.take_thumbnails(uploader), 0);
-        // ... and the intake asks for one after each picture it takes.
-        EXPECT_EQ(*repaints.count, 40);
+        ASSERT_TRUE(wait_for(repaints, 17));
+        EXPECT_EQ(*repaints.count, 17);
+        // Failures cost no upload; a frame takes two small pictures, or one large one on its own.
+        int taken = 0;
+        for (int frame = 0; frame < 10; ++frame) {
+            const std::size_t uploads = uploader.names.size();
+            taken += frame_showing(cache, uploader, shown);
+            cache.texture_for(picture, ThumbSize::Full);
+            std::size_t bytes = 0;
+            for (std::size_t i = uploads; i < uploader.sizes.size(); ++i)
+                bytes += std::size_t{uploader.sizes[i].width} * uploader.sizes[i].height * 4;
+            EXPECT_TRUE(uploader.names.size() - uploads <= 1 || bytes <= k_upload_bytes_per_frame);
+        }
+        EXPECT_EQ(taken, 17);
+        EXPECT_EQ(uploader.names.size(), 5u);
+        // ... and the intake asks for a frame after each picture it takes.
+        EXPECT_GE(*repaints.count, 34);
 
         const auto thumb = cache.texture_for(picture, ThumbSize::Thumb);
         const auto full = cache.texture_for(picture, ThumbSize::Full);
@@ -242,20 +268,73 @@ TEST(TextureCache, AsksOncePerPictureAndSizeAndTakesSixAFrame) {
         EXPECT_NE(thumb->id, full->id);
         EXPECT_EQ((Size{thumb->width, thumb->height}), (Size{384, 192}));
         EXPECT_EQ((Size{full->width, full->height}), (Size{1280, 640}));
-        EXPECT_EQ(uploader.names.size(), 2u);
-        std::sort(uploader.names.begin(), uploader.names.end());
-        EXPECT_EQ(uploader.names, (std::vector<std::string>{picture + "@Full", picture + "@Thumb"}));
+        EXPECT_EQ(cache.resident_bytes(), (384u * 192 + 1280u * 640 + 3 * 384u * 192) * 4);
 
         // Failed and ready pictures are not asked for again.
-        EXPECT_FALSE(cache.texture_for(temp / "missing-3.png", ThumbSize::Thumb));
+        const int before = *repaints.count;
+        EXPECT_FALSE(cache.texture_for(missing[3], ThumbSize::Thumb));
         EXPECT_EQ(cache.queued(), 0u);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(*repaints.count, 40);
+        EXPECT_EQ(*repaints.count, before);
         cache.release_all(uploader);
     }
-    EXPECT_EQ(uploader.released, 2);
-    // Only the small picture is kept on disk.
-    EXPECT_EQ(platform::list_folder(temp / "thumbs")->size(), 1u);
+    EXPECT_EQ(uploader.released, 5);
+    // Only the small pictures are kept on disk.
+    EXPECT_EQ(platform::list_folder(temp / "thumbs")->size(), 4u);
+}
+
+TEST(TextureCache, KeepsToItsBudgetLettingTheLeastRecentlyDrawnGo) {
+    platform::TempFolder temp;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i)
+        paths.push_back(temp.write("car-" + std::to_string(i) + ".png", png(100, 50)));
+    constexpr std::size_t each = 100 * 50 * 4;
+    Repaints repaints;
+    CountingUploader uploader;
+    TextureCache cache({temp / "thumbs", repaints.callback(), 2, 2 * each});
+    const auto load = [&](const std::vector<std::string>& shown) {
+        for (int frame = 0; frame < 400; ++frame) {
+            frame_showing(cache, uploader, shown);
+            const bool all = std::ranges::all_of(shown, [&](const std::string& p) {
+                return cache.texture_for(p, ThumbSize::Thumb).has_value();
+            });
+            if (all) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+
+    // Four on screen at once stay, past the budget.
+    ASSERT_TRUE(load({paths[0], paths[1], paths[2], paths[3]}));
+    frame_showing(cache, uploader, {paths[0], paths[1], paths[2], paths[3]});
+    EXPECT_EQ(cache.resident_bytes(), 4 * each);
+    EXPECT_EQ(uploader.released, 0);
+
+    // Scrolled on to the last one: the least recently drawn went, down to the budget.
+    frame_showing(cache, uploader, {paths[1], paths[2]});
+    ASSERT_TRUE(load({paths[4]}));
+    frame_showing(cache, uploader, {paths[4]});
+    EXPECT_EQ(cache.resident_bytes(), 2 * each);
+    EXPECT_EQ(uploader.released, 3);
+    EXPECT_TRUE(cache.texture_for(paths[2], ThumbSize::Thumb));
+    EXPECT_FALSE(cache.texture_for(paths[1], ThumbSize::Thumb));  // asked again: on its way back
+    ASSERT_TRUE(load({paths[1], paths[2], paths[4]}));
+    EXPECT_EQ(std::count(uploader.names.begin(), uploader.names.end(), paths[1] + "@Thumb"), 2);
+    cache.release_all(uploader);
+}
+
+TEST(TextureCache, ForgetsWhatWasScrolledAwayBeforeItCame) {
+    CountingUploader uploader;
+    TextureCache cache({"", [] {}, 0});  // no workers: requests only wait
+    cache.texture_for("/cars/a.png", ThumbSize::Thumb);
+    cache.texture_for("/cars/b.png", ThumbSize::Thumb);
+    frame_showing(cache, uploader, {"/cars/b.png"});
+    EXPECT_EQ(cache.queued(), 2u);
+    frame_showing(cache, uploader, {"/cars/b.png"});
+    EXPECT_EQ(cache.queued(), 1u);  // a was not asked for in the last frame
+    // Asked for again, it waits again.
+    cache.texture_for("/cars/a.png", ThumbSize::Thumb);
+    EXPECT_EQ(cache.queued(), 2u);
 }
 
 TEST(ThumbDrawing, CoverCropsAroundTheCentreAndTints) {
