@@ -28,6 +28,13 @@ constexpr int k_line_points = 141;
 
 }  // namespace
 
+float AmbientClock::advance(double now, bool moving) {
+    // A long pause between two frames (the window slept with other things moving) counts as a frame.
+    if (moving && last_) shown_ += static_cast<float>(std::clamp(now - *last_, 0.0, 0.5));
+    last_ = moving ? std::optional<double>(now) : std::nullopt;
+    return shown_;
+}
+
 std::vector<float> ring_radii(float t, float width, float height) {
     const float limit = 0.62f * std::max(width, height);
     std::vector<float> radii;
@@ -45,11 +52,10 @@ float line_y(float top, float region_height, float height, float speed, float t,
 }
 
 void draw_ambient(ImDrawList& painter, float left, float top, float right, float bottom, bool wanted) {
-    float t = k_still_time;
-    if (motion::ambient_motion_on(wanted)) {
-        t = static_cast<float>(ImGui::GetTime());
-        kit::request_repaint(0.033);
-    }
+    static AmbientClock clock;
+    const bool moving = motion::ambient_motion_on(wanted);
+    const float t = clock.advance(ImGui::GetTime(), moving);
+    if (moving) kit::request_repaint(k_ambient_frame_seconds);
     const float width = right - left, height = bottom - top;
     const float limit = 0.62f * std::max(width, height);
     const ImVec2 centre{(left + right) / 2, top + 0.3f * height};

@@ -19,6 +19,16 @@ TEST(Ambient, TenRingsOverA1000By600RegionAndLinesStartAtTheirHeight) {
     EXPECT_FLOAT_EQ(line_y(100, 600, 0.7f, 1.0f, 0, 0), 100 + 0.7f * 600);
 }
 
+TEST(Ambient, ItsClockRunsOnlyWhileMovingAndPicksUpWhereItStopped) {
+    AmbientClock clock;
+    EXPECT_FLOAT_EQ(clock.advance(100.0, false), k_still_time);
+    EXPECT_FLOAT_EQ(clock.advance(100.0, true), k_still_time);
+    EXPECT_FLOAT_EQ(clock.advance(100.1, true), k_still_time + 0.1f);
+    EXPECT_FLOAT_EQ(clock.advance(160.0, false), k_still_time + 0.1f);  // stopped: no jump
+    EXPECT_FLOAT_EQ(clock.advance(200.0, true), k_still_time + 0.1f);   // and no jump when it starts
+    EXPECT_FLOAT_EQ(clock.advance(230.0, true), k_still_time + 0.6f);   // a long sleep is one step
+}
+
 class AmbientStill : public kit::WidgetGui {};
 
 TEST_F(AmbientStill, CalmDrawsTheSamePictureAtAnyTimeAndAsksForNothing) {

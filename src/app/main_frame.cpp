@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ambient/ambient.h"
@@ -75,8 +76,11 @@ bool paint_machine_row(ImDrawList& painter, float x0, float y, std::string_view 
     return moves;
 }
 
-// Draws the sidebar; the page of a clicked row, if any.
-std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
+// How often a running program's halo is drawn again while the window is in front.
+constexpr auto k_halo_frame = std::chrono::milliseconds(100);
+
+// Draws the sidebar; the page of a clicked row, if any. The halos breathe only while `in_front`.
+std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool in_front) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const float x0 = panel.Min.x, y0 = panel.Min.y, bottom = panel.Max.y;
     kit::fill_rect(painter, {x0, y0, x0 + k_sidebar_width, bottom}, 0,
@@ -143,7 +147,7 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel) {
     bool moves = paint_machine_row(painter, x0, bottom - 134, "Steam", states.steam);
     moves |= paint_machine_row(painter, x0, bottom - 112, "Assetto Corsa", states.game);
     moves |= paint_machine_row(painter, x0, bottom - 90, "Engineer", states.engineer);
-    if (moves && app.window) app.window->request_repaint_after(std::chrono::milliseconds(33));
+    if (moves && in_front && app.window) app.window->request_repaint_after(k_halo_frame);
 
     const std::string& name = app.session.driver_name;
     painter.AddCircleFilled({x0 + 38, bottom - 40}, 13, kit::paint_colour(colour(Slot::accent, 0.2f)));
@@ -323,10 +327,13 @@ void refresh_chosen_car_liveries(App& app, const std::string& game_folder,
 }
 
 void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entrance) {
-    if (auto clicked = draw_sidebar(app, panel)) app.page = *clicked;
+    // While the game runs, the launcher behind it draws nothing it is not asked to.
+    gui.set_rest_in_background(app.process_watch.latest && app.process_watch.latest->game_running);
+    if (auto clicked = draw_sidebar(app, panel, gui.focused())) app.page = *clicked;
     const float left = panel.Min.x + k_sidebar_width;
+    const std::chrono::duration<double> untouched = std::chrono::steady_clock::now() - gui.last_input();
     ambient::draw_ambient(*ImGui::GetWindowDrawList(), left, panel.Min.y, panel.Max.x, panel.Max.y,
-                          !app.kept.calm);
+                          !app.kept.calm && untouched.count() < ambient::k_ambient_rest_after_seconds);
 
     // Header strip: the title row, and the window's handle around it.
     const ImRect strip{left + 18, panel.Min.y + 4, panel.Max.x - 8, panel.Min.y + 62};

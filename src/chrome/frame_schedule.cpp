@@ -6,10 +6,21 @@ namespace vd::chrome {
 
 void FrameSchedule::input() {
     frames_owed_ = std::max(frames_owed_, 2);
+    input_unseen_ = true;
+}
+
+void FrameSchedule::arrived() {
+    frames_owed_ = std::max(frames_owed_, 1);
 }
 
 void FrameSchedule::repaint_at(Clock::time_point when) {
+    if (resting_) return;
     if (!deadline_ || when < *deadline_) deadline_ = when;
+}
+
+void FrameSchedule::rest(bool resting) {
+    resting_ = resting;
+    if (resting) deadline_.reset();
 }
 
 bool FrameSchedule::begin_frame(Clock::time_point now) {
@@ -17,6 +28,10 @@ bool FrameSchedule::begin_frame(Clock::time_point now) {
     if (frames_owed_ == 0 && !timer_due) return false;
     if (frames_owed_ > 0) --frames_owed_;
     if (timer_due) deadline_.reset();
+    if (input_unseen_) {
+        last_input_ = now;
+        input_unseen_ = false;
+    }
     return true;
 }
 

@@ -15,8 +15,14 @@ class FrameSchedule {
     // Input or a window event arrived. Two frames: one in which the GUI sees the event and one that
     // shows what it did about it (hover and press states settle one frame late).
     void input();
-    // Draw once at `when` (or at once when that has passed). The earliest request wins.
+    // Something arrived that the window should show: one frame at once, resting or not.
+    void arrived();
+    // Draw once at `when` (or at once when that has passed). The earliest request wins. Ignored while
+    // resting.
     void repaint_at(Clock::time_point when);
+    // While resting (the game runs and the window is behind it), only input and arrivals draw: timed
+    // repaints and what moves wait until the window is in front again.
+    void rest(bool resting);
 
     // Whether a frame is due; when it is, takes what made it due so the next frame needs a new reason.
     bool begin_frame(Clock::time_point now);
@@ -26,9 +32,15 @@ class FrameSchedule {
     // How long the loop may sleep: none means until the next event; zero means do not sleep.
     std::optional<Clock::duration> sleep_for(Clock::time_point now) const;
 
+    // The start of the first frame drawn after the latest input; none before any.
+    std::optional<Clock::time_point> last_input() const { return last_input_; }
+
   private:
     int frames_owed_ = 0;
     std::optional<Clock::time_point> deadline_;
+    bool resting_ = false;
+    bool input_unseen_ = false;
+    std::optional<Clock::time_point> last_input_;
 };
 
 }  // namespace vd::chrome

@@ -65,5 +65,26 @@ TEST(FrameSchedule, InputTheGuiHasNotTakenYetKeepsFramesComing) {
     EXPECT_FALSE(schedule.begin_frame(t0));
 }
 
+TEST(FrameSchedule, RestingDrawsOnlyForInputAndArrivals) {
+    FrameSchedule schedule;
+    const auto t0 = Clock::time_point{} + 1h;
+    schedule.repaint_at(t0 + 100ms);
+    schedule.rest(true);  // the pulse that was due goes with it
+    schedule.repaint_at(t0 + 50ms);
+    EXPECT_EQ(schedule.sleep_for(t0), std::nullopt);
+    EXPECT_EQ(drain(schedule, t0 + 1s), 0);
+
+    schedule.arrived();
+    EXPECT_EQ(drain(schedule, t0 + 1s), 1);
+    schedule.input();
+    EXPECT_EQ(drain(schedule, t0 + 2s), 2);
+    EXPECT_EQ(schedule.last_input(), t0 + 2s);
+
+    schedule.rest(false);
+    schedule.repaint_at(t0 + 3s);
+    EXPECT_EQ(drain(schedule, t0 + 3s), 1);
+    EXPECT_EQ(schedule.last_input(), t0 + 2s);  // a repaint is not input
+}
+
 }  // namespace
 }  // namespace vd::chrome

@@ -30,7 +30,11 @@ void WindowHandle::request_repaint() {
 void WindowHandle::request_repaint_after(std::chrono::duration<double> delay) {
     const auto when = Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
     std::lock_guard guard(lock_);
-    if (!pending_.repaint_at || when < *pending_.repaint_at) pending_.repaint_at = when;
+    if (delay.count() <= 0) {
+        pending_.repaint_now = true;
+    } else if (!pending_.repaint_at || when < *pending_.repaint_at) {
+        pending_.repaint_at = when;
+    }
     wake_locked();
 }
 
@@ -220,6 +224,8 @@ void Runner::loop(Application& app) {
     schedule_.input();  // the first frame
     while (!glfwWindowShouldClose(window_)) {
         auto pending = gui_.window_->take_pending();
+        schedule_.rest(gui_.rest_in_background_ && !gui_.focused_);
+        if (pending.repaint_now) schedule_.arrived();
         if (pending.repaint_at) schedule_.repaint_at(*pending.repaint_at);
         for (auto command : pending.commands)
             apply(command);
@@ -227,6 +233,7 @@ void Runner::loop(Application& app) {
 
         const auto now = FrameSchedule::Clock::now();
         if (schedule_.begin_frame(now)) {
+            gui_.last_input_ = schedule_.last_input().value_or(now);
             draw(app);
             glfwPollEvents();
         } else if (const auto sleep = schedule_.sleep_for(now); !sleep) {

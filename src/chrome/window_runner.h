@@ -36,7 +36,8 @@ class WindowHandle {
 
     // The runner's side.
     struct Pending {
-        std::optional<Clock::time_point> repaint_at;
+        bool repaint_now = false;                     // something arrived
+        std::optional<Clock::time_point> repaint_at;  // a timer
         std::vector<ViewportCommand> commands;
     };
     Pending take_pending();
@@ -103,6 +104,12 @@ class Gui {
     bool focused() const { return focused_; }
     bool maximised() const { return maximised_; }
 
+    // While set and the window is not in front, it draws only for input and for what arrives: timers and
+    // everything that moves wait until the player comes back to it (set while the game runs).
+    void set_rest_in_background(bool rest) { rest_in_background_ = rest; }
+    // When the player last touched the window (or it opened).
+    std::chrono::steady_clock::time_point last_input() const { return last_input_; }
+
     // Moves the window by this many points once the frame is drawn (the title strip's drag).
     void move_window_by(float dx, float dy) {
         move_x_ += dx;
@@ -120,6 +127,8 @@ class Gui {
     bool fonts_changed_ = false;
     bool focused_ = true;
     bool maximised_ = false;
+    bool rest_in_background_ = false;
+    std::chrono::steady_clock::time_point last_input_ = std::chrono::steady_clock::now();
     float move_x_ = 0;
     float move_y_ = 0;
     int hovering_files_ = 0;

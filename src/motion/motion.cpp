@@ -87,7 +87,9 @@ float appear_for_key(ImGuiID id, std::uint64_t key, float delay) {
 float pulse(float period) {
     const Motion motion = installed_motion();
     if (motion == Motion::Off) return 0.5f;
-    kit::request_repaint();
+    // A pulse is slow: a modest rate draws it smoothly, and only while the window is in front.
+    constexpr double k_pulse_frame_seconds = 0.05;
+    if (window_focused()) kit::request_repaint(k_pulse_frame_seconds);
     return pulse_at(ImGui::GetTime(), period, motion);
 }
 

@@ -93,8 +93,18 @@ TEST_F(Motion, PulseRunsOnTheClockUnlessMotionIsOff) {
         float value = -1.0f;
         gui_.frame_at(c.at, [&] { value = pulse(1.4f); });
         EXPECT_NEAR(value, c.value, 1e-4f) << c.at;
-        EXPECT_EQ(kit::take_repaint_request().has_value(), c.motion != vd::Motion::Off);
+        const auto next = kit::take_repaint_request();
+        EXPECT_EQ(next.has_value(), c.motion != vd::Motion::Off);
+        if (next) {
+            EXPECT_GE(*next, 0.05);  // a modest rate, not every frame
+        }
     }
+    // Behind other windows it stands still.
+    use(vd::Motion::Full);
+    ImGui::GetIO().AddFocusEvent(false);
+    gui_.frame_at(6.0, [&] { pulse(1.4f); });
+    EXPECT_FALSE(kit::take_repaint_request());
+    ImGui::GetIO().AddFocusEvent(true);
 }
 
 TEST_F(Motion, DriftMovesPicturesOnlyWithAmbientMotion) {
