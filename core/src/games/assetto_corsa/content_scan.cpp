@@ -121,14 +121,22 @@ struct ScannedCar {
     bool patch_config = false;
 };
 
+// ui/ui_car.json spelled as nearly every car spells it is read at once; only when that fails are the
+// folder and the file looked up in any spelling.
+std::optional<json::Value> read_car_ui(const std::string& folder) {
+    const std::string usual = platform::join(platform::join(folder, "ui"), "ui_car.json");
+    if (auto ui = read_ui_json(usual)) return ui;
+    auto ui_folder = find_entry_ignoring_case(folder, "ui");
+    if (!ui_folder) return std::nullopt;
+    auto ui_file = find_entry_ignoring_case(*ui_folder, "ui_car.json");
+    if (!ui_file || *ui_file == usual) return std::nullopt;
+    return read_ui_json(*ui_file);
+}
+
 ScannedCar scan_car(const std::string& cars_folder, const ContentFolder& entry) {
     ScannedCar out;
     std::string folder = platform::join(cars_folder, entry.raw_name);
-    auto ui_folder = find_entry_ignoring_case(folder, "ui");
-    if (!ui_folder) return out;
-    auto ui_file = find_entry_ignoring_case(*ui_folder, "ui_car.json");
-    if (!ui_file) return out;
-    auto ui = read_ui_json(*ui_file);
+    auto ui = read_car_ui(folder);
     if (!ui) return out;
     CarEntry car = car_entry_from_ui(entry.id, *ui);
     CarData data(folder, entry.raw_name);

@@ -107,10 +107,8 @@ PatchToggle patch_module_state(std::string_view game_folder,
 }
 
 bool patch_config_present(std::string_view item_folder) {
-    std::string extension = platform::join(item_folder, "extension");
-    if (platform::file_kind(platform::join(extension, "ext_config.ini")) == platform::FileKind::File)
-        return true;
-    return platform::file_kind(extension) == platform::FileKind::Folder;
+    // Its ext_config.ini can only be there when the folder is, so the folder alone answers.
+    return platform::file_kind(platform::join(item_folder, "extension")) == platform::FileKind::Folder;
 }
 
 PatchReport remove_shader_patch(const std::optional<std::string>& game_folder, const RemovalCalls& calls) {
