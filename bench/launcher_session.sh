@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The running launcher as a player uses it, measured: resident memory, frames drawn, the launcher's own
+# work per frame and the processor time it takes. Starts the built launcher under a fresh X server with a
+# window manager, a synthetic game of CARS cars with pictures and a stand-in public list of SERVERS
+# servers, then: rests on HOME, scrolls LIBRARY and DRIVE end to end and back (PASSES times), rests on
+# ONLINE, looks at SETTINGS, leaves the window untouched (60 s, then IDLE s more), and finally puts another window in front with a
+# stand-in Steam and a stand-in game running. Run by hand (minutes, not a test):
+#
+#   cmake --build --preset release -j3 --target velodeck write-synthetic-game write-lobby-list
+#   bench/launcher_session.sh            # CARS=4000 SERVERS=9000 PASSES=1 IDLE=30 SIZE=1280x800
+#
+# Prints one line per phase: resident MiB at its end (and the peak so far), frames drawn, the launcher's
+# work per frame (p95 and max, ms) and the processor time used as a share of one core.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary=${VELODECK_BINARY:-$root/build/release/src/velodeck}
+tools=$root/build/release/bench
+for t in "$binary" "$tools/write-synthetic-game" "$tools/write-lobby-list"; do
+  [ -x "$t" ] || { echo "launcher_session: build $t first" >&2; exit 1; }
+done
+if [ -z "${SESSION_INNER:-}" ]; then
+  export SESSION_INNER=1
+  exec xvfb-run -a -s "-screen 0 ${SIZE:-1280x800}x24" "$0" "$@"
+fi
+
+cars=${CARS:-4000} servers=${SERVERS:-9000} passes=${PASSES:-1} idle=${IDLE:-30}
+py=/usr/bin/python3
+x11=$root/tests/window/x11_window.py
+kept=${SESSION_KEEP:-${TMPDIR:-/tmp}/velodeck-session-$cars}
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+config=$XDG_CONFIG_HOME/Quillon/Quillon
+mkdir -p "$config/config" "$home/documents/Assetto Corsa/cfg"
+# The game and the list are made once and kept between runs (writing 4,000 pictures takes a while).
+game=$kept/game/assettocorsa
+[ -d "$game/content" ] || "$tools/write-synthetic-game" "$game" "$cars" $((cars * 3 / 10)) > /dev/null
+mkdir -p "$kept/lobby/lobby.ashx"
+[ -f "$kept/lobby/lobby.ashx/list" ] || "$tools/write-lobby-list" "$kept/lobby/lobby.ashx/list" "$servers" > /dev/null
+port=$((30000 + $$ % 20000))
+(cd "$kept/lobby" && exec "$py" -m http.server "$port" --bind 127.0.0.1) > /dev/null 2>&1 &
+web=$!
+printf '{"ac_install_path": "%s", "ac_documents_path": "%s"}\n' "$game" "$home/documents" \
+  > "$config/config/config.json"
+printf '{"lobby": ["127.0.0.1:%s"]}\n' "$port" > "$config/config/velodeck-settings.json"
+
+openbox --sm-disable > /dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do "$py" "$x11" managed && break; sleep 0.1; done
+frames=$home/frames.log
+VELODECK_FRAME_LOG=$frames VELODECK_KNOCK_PORT=$((20000 + $$ % 20000)) "$binary" > "$home/launcher.log" 2>&1 &
+pid=$!
+stand_ins=()
+trap 'kill $pid $wm $web "${stand_ins[@]}" 2>/dev/null || true; rm -rf "$home"' EXIT
+read -r wx wy ww wh < <("$py" "$x11" wait Velodeck 30)
+mid_x=$((ww / 2 + 120)) mid_y=$((wh / 2 + 40))
+
+# Phase marks: monotonic nanoseconds (the launcher's steady clock) with the memory and processor time.
+marks=$home/marks
+mark() {
+  local rss hwm ticks
+  rss=$(awk '/^VmRSS/ {print $2}' /proc/$pid/status)
+  hwm=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status)
+  ticks=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  echo "$1 $("$py" -c 'import time; print(time.monotonic_ns())') $rss $hwm $ticks" >> "$marks"
+}
+page() { "$py" "$x11" keys Velodeck ctrl+k; sleep 0.4; "$py" "$x11" keys Velodeck "$1" Return; sleep 1.5; }
+# The wheel turned fast: N notches (negative: up) at the content's middle, 100 a second.
+wheel() {
+  "$py" - "$1" "$mid_x" "$mid_y" <<'WHEEL'
+import sys, time
+from Xlib import X, display
+from Xlib.ext import xtest
+d = display.Display()
+n, x, y = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+sys.path.insert(0, "")
+root = d.screen().root
+xtest.fake_input(d, X.MotionNotify, x=x, y=y); d.sync()
+button = 5 if n > 0 else 4
+for _ in range(abs(n)):
+    xtest.fake_input(d, X.ButtonPress, button); xtest.fake_input(d, X.ButtonRelease, button); d.sync()
+    time.sleep(0.01)
+WHEEL
+}
+# A plain window of another program, put in front (the launcher loses the focus).
+other_window() {
+  "$py" - <<'OTHER' &
+import time
+from Xlib import X, display
+d = display.Display()
+w = d.screen().root.create_window(0, 0, 300, 200, 0, d.screen().root_depth, X.InputOutput, X.CopyFromParent,
+                                  background_pixel=d.screen().white_pixel)
+w.set_wm_name("Other")
+w.map(); d.sync(); time.sleep(0.5)
+w.set_input_focus(X.RevertToParent, X.CurrentTime); w.raise_window(); d.sync()
+time.sleep(100000)
+OTHER
+  stand_ins+=($!)
+}
+
+sleep 10; mark start
+"$py" "$x11" click Velodeck "$mid_x" "$mid_y"  # the pointer over the content
+for n in $(seq "$passes"); do
+  page Library; wheel 2500; wheel -2500; mark "library-$n"
+  page Drive; wheel 2500; wheel -2500; mark "drive-$n"
+done
+page Online; sleep 15; wheel 300; wheel -300; mark online
+page Settings; sleep 1; "$py" "$x11" keys Velodeck Tab; mark settings
+"$py" "$x11" keys Velodeck ctrl+k; sleep 0.4; "$py" "$x11" keys Velodeck Library Return; sleep 2
+mark untouched-start; sleep 60; mark untouched-first-60s; sleep "$idle"; mark untouched-after-60s
+# A stand-in Steam and a stand-in game, each a program with the name the launcher watches for.
+bash -c 'exec -a steam.exe sleep 100000' & stand_ins+=($!)
+bash -c "exec -a $game/acs.exe sleep 100000" & stand_ins+=($!)
+"$py" "$x11" click Velodeck "$mid_x" "$mid_y"; sleep 5; mark game-running-in-front
+other_window; sleep 3; mark game-behind-start; sleep 30; mark game-behind-end
+
+"$py" "$x11" close Velodeck
+wait "$pid" || true
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores; $cars cars, $servers servers, $passes passes"
+"$py" - "$marks" "$frames" "$(getconf CLK_TCK)" <<'REPORT'
+import sys
+marks = [l.split() for l in open(sys.argv[1])]
+log = open(sys.argv[2]).read().split("\n")
+tck = int(sys.argv[3])
+first = next(int(l.split()[1]) for l in log if l.startswith("first_frame_ns"))
+frames = [(int(a), int(b)) for _, a, b in (l.split() for l in log if l.startswith("frame "))]
+# The frame log's times count from the first frame; the marks from the machine's start.
+base = first - frames[0][0] if frames else first
+prev = None
+print(f"{'phase':24} {'RSS MiB':>8} {'peak':>6} {'frames':>7} {'p95 ms':>7} {'max ms':>7} {'core %':>7}")
+for name, ns, rss, hwm, ticks in marks:
+    ns, rss, hwm, ticks = int(ns), int(rss), int(hwm), int(ticks)
+    if prev:
+        span = [w for t, w in frames if prev[0] <= t + base < ns]
+        span.sort()
+        p95 = span[int(len(span) * 0.95)] / 1e6 if span else 0
+        mx = span[-1] / 1e6 if span else 0
+        core = 100 * (ticks - prev[1]) / tck / ((ns - prev[0]) / 1e9)
+        print(f"{name:24} {rss/1024:8.1f} {hwm/1024:6.1f} {len(span):7} {p95:7.2f} {mx:7.2f} {core:7.1f}")
+    else:
+        print(f"{name:24} {rss/1024:8.1f} {hwm/1024:6.1f}")
+    prev = (ns, ticks)
+REPORT
