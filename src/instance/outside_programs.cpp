@@ -1,5 +1,7 @@
 #include "instance/outside_programs.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "instance/process_watch.h"
 #include "platform/paths.h"
@@ -37,16 +39,43 @@ Result<void> open_web_page(platform::Os& os, std::string_view address) {
     return {};
 }
 
-platform::StartRequest steam_start_request(bool windows) {
-    platform::StartRequest request;
-    if (windows) {
-        request.program = "cmd";
-        request.args = {"/C", "start", "", "steam://open/main"};
-    } else {
-        request.program = "steam";
-        request.args = {"steam://open/main"};
-    }
-    return request;
+namespace {
+
+constexpr std::string_view k_steam_page = "steam://open/main";
+
+// A Flatpak app is installed for this user or for the whole machine.
+bool flatpak_installed(const platform::Os& os, std::string_view app) {
+    std::vector<std::string> places = {platform::join("/var/lib/flatpak/app", app)};
+    if (auto home = os.env("HOME"); home && !home->empty())
+        places.push_back(platform::join(platform::join(*home, ".local/share/flatpak/app"), app));
+    return std::ranges::any_of(places, [](const std::string& place) {
+        return platform::file_kind(place) == platform::FileKind::Folder;
+    });
+}
+
+std::string command_line(const platform::StartRequest& request) {
+    std::string line = request.program;
+    for (const std::string& arg : request.args)
+        line += " " + arg;
+    return line;
+}
+
+}  // namespace
+
+std::vector<platform::StartRequest> steam_start_requests(const platform::Os& os, bool windows) {
+    const auto way = [](std::string program, std::vector<std::string> args) {
+        platform::StartRequest request;
+        request.program = std::move(program);
+        request.args = std::move(args);
+        return request;
+    };
+    const std::string page(k_steam_page);
+    if (windows) return {way("cmd", {"/C", "start", "", page})};
+    std::vector<platform::StartRequest> ways = {way("steam", {page})};
+    if (flatpak_installed(os, k_steam_flatpak))
+        ways.push_back(way("flatpak", {"run", std::string(k_steam_flatpak), page}));
+    ways.push_back(way("xdg-open", {page}));
+    return ways;
 }
 
 Result<void> start_steam(platform::Os& os) {
@@ -55,9 +84,13 @@ Result<void> start_steam(platform::Os& os) {
 #else
     constexpr bool windows = false;
 #endif
-    auto started = os.start_detached(steam_start_request(windows));
-    if (!started) return fail(started.error().text);
-    return {};
+    std::string tried;
+    for (const platform::StartRequest& request : steam_start_requests(os, windows)) {
+        auto started = os.start_detached(request);
+        if (started) return {};
+        tried += (tried.empty() ? "" : "; ") + command_line(request) + ": " + started.error().text;
+    }
+    return fail("tried " + tried);
 }
 
 }  // namespace vd::instance

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "platform/platform.h"
@@ -27,10 +28,15 @@ Result<void> open_folder(platform::Os& os, std::string_view path);
 // Opens an https:// address in the browser; nothing else is opened.
 Result<void> open_web_page(platform::Os& os, std::string_view address);
 
-// How Steam is asked to show itself: through the shell's "start" on Windows, the steam command elsewhere.
-platform::StartRequest steam_start_request(bool windows);
+inline constexpr std::string_view k_steam_flatpak = "com.valvesoftware.Steam";
 
-// Starts Steam without waiting for it.
+// The ways Steam is asked to show itself, to be tried in order: through the shell's "start" on Windows;
+// elsewhere the steam command, then the Flatpak build when it is installed, then whatever the desktop
+// opens steam:// addresses with.
+std::vector<platform::StartRequest> steam_start_requests(const platform::Os& os, bool windows);
+
+// Starts Steam without waiting for it, the first way that starts; when none does, one line of what was
+// tried.
 Result<void> start_steam(platform::Os& os);
 
 }  // namespace vd::instance

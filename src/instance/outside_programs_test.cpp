@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 
@@ -53,13 +55,57 @@ TEST(OutsidePrograms, AStartedProgramIsClosedOnlyWhileItsIdStillNamesIt) {
     EXPECT_EQ(os.close_requests()[0].pid, 500u);
 }
 
-TEST(OutsidePrograms, SteamIsAskedToShowItselfThroughTheShellOnWindows) {
-    const platform::StartRequest windows = steam_start_request(true);
-    EXPECT_EQ(windows.program, "cmd");
-    EXPECT_EQ(windows.args, (std::vector<std::string>{"/C", "start", "", "steam://open/main"}));
-    const platform::StartRequest elsewhere = steam_start_request(false);
-    EXPECT_EQ(elsewhere.program, "steam");
-    EXPECT_EQ(elsewhere.args, (std::vector<std::string>{"steam://open/main"}));
+// A machine where only the named programs can be started.
+class SomeProgramsOs : public platform::FakeOs {
+  public:
+    std::vector<std::string> present;
+    std::vector<std::string> tried;
+    Result<std::uint32_t> start_detached(const platform::StartRequest& request) override {
+        tried.push_back(request.program);
+        if (std::ranges::find(present, request.program) == present.end())
+            return fail("No such file or directory");
+        return FakeOs::start_detached(request);
+    }
+};
+
+TEST(OutsidePrograms, SteamStartsTheWayTheSystemKnowsIt) {
+    const std::vector<platform::StartRequest> windows = steam_start_requests(platform::FakeOs(), true);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].program, "cmd");
+    EXPECT_EQ(windows[0].args, (std::vector<std::string>{"/C", "start", "", "steam://open/main"}));
+#ifndef _WIN32
+    platform::TempFolder home;
+    SomeProgramsOs os;
+    os.set_env("HOME", home.path());
+    using Programs = std::vector<std::string>;
+    // Without the Flatpak build the desktop's handler comes right after the steam command.
+    EXPECT_FALSE(start_steam(os));
+    EXPECT_EQ(os.tried, (Programs{"steam", "xdg-open"}));
+
+    home.make_folder(".local/share/flatpak/app/com.valvesoftware.Steam");
+    const auto ways = steam_start_requests(os, false);
+    ASSERT_EQ(ways.size(), 3u);
+    EXPECT_EQ(ways[1].args, (Programs{"run", "com.valvesoftware.Steam", "steam://open/main"}));
+
+    const std::tuple<Programs, Programs> cases[] = {
+        {{"steam", "flatpak", "xdg-open"}, {"steam"}},
+        {{"flatpak", "xdg-open"}, {"steam", "flatpak"}},
+        {{"xdg-open"}, {"steam", "flatpak", "xdg-open"}},
+    };
+    for (const auto& [present, tried] : cases) {
+        os.present = present;
+        os.tried.clear();
+        EXPECT_TRUE(start_steam(os));
+        EXPECT_EQ(os.tried, tried);
+    }
+    os.present.clear();
+    auto none = start_steam(os);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text,
+              "tried steam steam://open/main: No such file or directory; flatpak run com.valvesoftware.Steam "
+              "steam://open/main: No such file or directory; xdg-open steam://open/main: No such file or "
+              "directory");
+#endif
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ bool program_name_matches(std::string_view exe_name, std::string_view wanted) {
     return true;
 }
 
+bool is_steam_client(const platform::ProcessInfo& process) {
+    if (program_name_matches(process.exe_name, k_steam_program)) return true;
+    return process.exe_name == k_steam_client &&
+           platform::file_name(platform::parent_folder(process.exe_path)) == k_steam_client_folder;
+}
+
 std::optional<std::uint32_t> find_process(const platform::Os& os, std::string_view program_name) {
     for (const auto& process : os.processes()) {
         if (program_name_matches(process.exe_name, program_name)) return process.pid;
@@ -46,7 +52,7 @@ bool process_running(const platform::Os& os, std::string_view program_name) {
 RunningPrograms look_at_processes(const platform::Os& os, const std::optional<std::string>& engineer_name) {
     RunningPrograms report;
     for (const auto& process : os.processes()) {
-        if (program_name_matches(process.exe_name, k_steam_program)) report.steam_running = true;
+        if (is_steam_client(process)) report.steam_running = true;
         if (program_name_matches(process.exe_name, k_game_program)) report.game_running = true;
         if (engineer_name && !report.engineer_pid && program_name_matches(process.exe_name, *engineer_name))
             report.engineer_pid = process.pid;

@@ -21,6 +21,9 @@
 namespace vd::instance {
 
 inline constexpr std::string_view k_steam_program = "steam.exe";
+// Steam's Linux client, native or Flatpak alike, is the program "steam" in its "ubuntu12_32" folder.
+inline constexpr std::string_view k_steam_client = "steam";
+inline constexpr std::string_view k_steam_client_folder = "ubuntu12_32";
 inline constexpr std::string_view k_game_program = "acs.exe";
 inline constexpr Clock::Duration k_watch_period = std::chrono::seconds(2);
 
@@ -49,6 +52,10 @@ std::optional<std::string> engineer_name_of(const std::optional<std::string>& en
 
 // Same length in bytes and equal once ASCII A to Z are read as a to z; nothing else is folded or trimmed.
 bool program_name_matches(std::string_view exe_name, std::string_view wanted);
+
+// The Steam client by what it is: "steam.exe" as Windows shows it, or the Linux client in its own
+// folder (a "steam" anywhere else, such as the script that starts the client, is not it).
+bool is_steam_client(const platform::ProcessInfo& process);
 
 // Each takes a fresh snapshot; a snapshot that cannot be had matches nothing.
 bool process_running(const platform::Os& os, std::string_view program_name);

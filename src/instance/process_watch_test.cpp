@@ -39,6 +39,20 @@ TEST(ProcessWatch, ReportsSteamTheGameAndTheFirstEngineer) {
     EXPECT_EQ(os.process_snapshots(), 3);  // one walk of the machine's processes per report
 }
 
+TEST(ProcessWatch, SteamIsKnownByWhatItIs) {
+    const std::tuple<ProcessInfo, bool> cases[] = {
+        {{1, "steam.exe", "C:\\Program Files (x86)\\Steam\\steam.exe"}, true},
+        {{2, "steam", "/home/p/.local/share/Steam/ubuntu12_32/steam"}, true},
+        {{3, "steam", "/home/p/.var/app/com.valvesoftware.Steam/.local/share/Steam/ubuntu12_32/steam"}, true},
+        {{4, "steam", "/usr/games/steam"}, false},  // the script that starts the client
+        {{5, "steam", ""}, false},
+        {{6, "steamwebhelper", "/home/p/.local/share/Steam/ubuntu12_32/steamwebhelper"}, false},
+        {{7, "Steam", "/home/p/.local/share/Steam/ubuntu12_32/Steam"}, false},
+    };
+    for (const auto& [process, steam] : cases)
+        EXPECT_EQ(is_steam_client(process), steam) << process.exe_path;
+}
+
 // Counts the sleeps of a manual clock: the watcher's wake-ups.
 class CountingClock final : public Clock {
   public:
@@ -176,6 +190,23 @@ TEST(ProcessWatch, SeesARealProgramComeAndGo) {
         if (running) std::this_thread::sleep_for(10ms);
     }
     EXPECT_FALSE(running);
+}
+
+// A program laid out as Steam's Linux client is, in a home of its own.
+TEST(ProcessWatch, SeesTheNativeSteamClient) {
+    platform::TempFolder home;
+    const std::string client = home.make_folder(".local/share/Steam/ubuntu12_32") + "/steam";
+    ASSERT_TRUE(platform::copy_file("/bin/sleep", client));
+    platform::Os& os = platform::real_os();
+    auto pid = os.start_detached({client, {"30"}, {}, ""});
+    ASSERT_TRUE(pid) << pid.error().text;
+    bool seen = false;
+    for (int i = 0; i < 1000 && !seen; ++i) {
+        seen = look_at_processes(os, std::nullopt).steam_running;
+        if (!seen) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(seen);
+    (void)os.ask_to_close(*pid);
 }
 
 #endif
