@@ -11,7 +11,6 @@ namespace vd::ac {
 
 namespace {
 
-constexpr std::string_view k_verb = "waitforexitandrun";
 constexpr std::string_view k_start_once = "start the game once from Steam";
 
 // Starting the game from Steam once installs what is missing and makes the prefix.
@@ -192,11 +191,12 @@ std::string replaced_all(std::string text, std::string_view what, std::string_vi
     return text;
 }
 
-Result<std::vector<std::string>> command_of(const std::string& tool_folder, const FileView& files) {
+Result<std::vector<std::string>> command_of(const std::string& tool_folder, std::string_view verb,
+                                            const FileView& files) {
     const std::string manifest_path = platform::join(tool_folder, "toolmanifest.vdf");
     auto manifest = files.read_text(manifest_path, k_steam_file_limit);
     if (!manifest) return fail(fmt_reason(manifest_path + " could not be read"));
-    auto command = tool_command(*manifest, tool_folder, k_verb);
+    auto command = tool_command(*manifest, tool_folder, verb);
     if (!command || !files.is_file(command->front()))
         return fail(manifest_path + " names no program Steam could run");
     return std::move(*command);
@@ -265,17 +265,30 @@ std::optional<std::string> required_tool(std::string_view manifest_vdf) {
     return id;
 }
 
+std::optional<GamePrefix> prefix_in_library(std::string_view library, const FileView& files) {
+    std::string compat_data = join_names(std::string(library), {"steamapps", "compatdata", k_game_app_id});
+    std::string documents = join_names(compat_data, {"pfx", "drive_c", "users", "steamuser", "Documents"});
+    if (!files.is_folder(documents)) return std::nullopt;
+    return GamePrefix{std::move(compat_data), std::move(documents)};
+}
+
 std::optional<GamePrefix> find_game_prefix(const platform::Os& os, const FileView& files) {
-    for (const std::string& library : steam_libraries(os, files)) {
-        std::string compat_data = join_names(library, {"steamapps", "compatdata", k_game_app_id});
-        std::string documents =
-            join_names(compat_data, {"pfx", "drive_c", "users", "steamuser", "Documents"});
-        if (files.is_folder(documents)) return GamePrefix{std::move(compat_data), std::move(documents)};
+    const std::vector<std::string> libraries = steam_libraries(os, files);
+    // Steam keeps the prefix in the library that holds the game; one left in another library by a game
+    // that has moved is never read again.
+    const std::string manifest = "appmanifest_" + std::string(k_game_app_id) + ".acf";
+    for (const std::string& library : libraries) {
+        if (!files.is_file(join_names(library, {"steamapps", manifest}))) continue;
+        if (auto prefix = prefix_in_library(library, files)) return prefix;
+        break;
+    }
+    for (const std::string& library : libraries) {
+        if (auto prefix = prefix_in_library(library, files)) return prefix;
     }
     return std::nullopt;
 }
 
-Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files) {
+Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files, std::string_view verb) {
     const std::vector<std::string> steam_folders = steam_path_from_registry(os, files);
     if (steam_folders.empty()) return fail(fmt_reason("Steam was not found"));
     const std::vector<std::string> libraries = steam_libraries(os, files);
@@ -304,11 +317,11 @@ Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& fi
     if (auto runtime_id = manifest ? required_tool(*manifest) : std::nullopt) {
         auto runtime = installed_app_folder(libraries, *runtime_id, files);
         if (!runtime) return fail(fmt_reason("the runtime " + chosen->label + " needs is not installed"));
-        auto runtime_command = command_of(*runtime, files);
+        auto runtime_command = command_of(*runtime, verb, files);
         if (!runtime_command) return std::unexpected(runtime_command.error());
         start.command = std::move(*runtime_command);
     }
-    auto proton_command = command_of(chosen->folder, files);
+    auto proton_command = command_of(chosen->folder, verb, files);
     if (!proton_command) return std::unexpected(proton_command.error());
     start.command.insert(start.command.end(), proton_command->begin(), proton_command->end());
     start.env = {{"STEAM_COMPAT_DATA_PATH", prefix->compat_data},

@@ -28,7 +28,11 @@ struct GamePrefix {
     bool operator==(const GamePrefix&) const = default;
 };
 
-// The prefix in the first Steam library whose prefix holds a Documents folder.
+// A prefix is there once its Documents folder is.
+std::optional<GamePrefix> prefix_in_library(std::string_view library, const FileView& files = real_files());
+
+// The prefix in the Steam library that holds the game (its appmanifest says so); where that library has
+// none, or no library holds the game, the prefix in the first library that has one.
 std::optional<GamePrefix> find_game_prefix(const platform::Os& os, const FileView& files = real_files());
 
 struct ProtonStart {
@@ -42,8 +46,12 @@ struct ProtonStart {
 
 // The Proton Steam runs the game with: the tool mapped to the game, else the default tool (mapped to
 // "0"), else the newest "Proton …" installed in a library. Fails when there is no Proton, no prefix or
-// no runtime that Proton needs.
-Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files = real_files());
+// no runtime that Proton needs. The game is started with the verb that waits for it; a program beside
+// it, in the same prefix, with "run".
+inline constexpr std::string_view k_game_verb = "waitforexitandrun";
+inline constexpr std::string_view k_beside_verb = "run";
+Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files = real_files(),
+                                      std::string_view verb = k_game_verb);
 
 // ---- the pieces, for tests ----
 

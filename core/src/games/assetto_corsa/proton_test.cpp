@@ -1,8 +1,12 @@
 #include "games/assetto_corsa/proton.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 
 namespace vd::ac {
@@ -71,6 +75,32 @@ TEST(Proton, TheManifestsCommandRunsFromTheToolsFolder) {
     EXPECT_EQ(required_tool(R"("manifest" { "require_tool_appid" "1628350" })"), "1628350");
     EXPECT_EQ(required_tool(R"("manifest" { "require_tool_appid" "../x" })"), std::nullopt);
     EXPECT_EQ(required_tool(R"("manifest" { })"), std::nullopt);
+}
+
+// Steam with two more libraries, each with a prefix of the game; the game itself in the second.
+TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
+    platform::TempFolder tree;
+    platform::FakeOs os;
+    os.set_steam_folder(tree.make_folder("steam"));
+    tree.write("steam/steamapps/libraryfolders.vdf", "\"libraryfolders\" { \"1\" { \"path\" \"" +
+                                                         (tree / "first") + "\" } \"2\" { \"path\" \"" +
+                                                         (tree / "second") + "\" } }");
+    const auto prefix = [&](std::string_view library) {
+        return platform::join(tree / library, "steamapps/compatdata/244210");
+    };
+    for (std::string library : {"first", "second"})
+        tree.make_folder(library + "/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+    tree.write("second/steamapps/appmanifest_244210.acf", "\"AppState\" { \"installdir\" \"assettocorsa\" }");
+
+    auto found = find_game_prefix(os);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->compat_data, prefix("second"));
+
+    // The game's library without a prefix yet: the one that is there.
+    std::filesystem::remove_all(prefix("second"));
+    found = find_game_prefix(os);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->compat_data, prefix("first"));
 }
 
 }  // namespace
