@@ -269,16 +269,15 @@ TEST(RaceIniStart, WithoutProtonOrPrefixNothingIsWritten) {
     }
 }
 
-TEST(RaceIniStart, AConfiguredDocumentsFolderTakesTheSessionUnderProton) {
+// The game under Proton reads its prefix: a native folder from the shared configuration is left alone.
+TEST(RaceIniStart, UnderProtonTheSessionGoesIntoThePrefixWhateverIsConfigured) {
     Rig rig;
     rig.proton("Proton 9.0");
     rig.configured = rig.root.make_folder("My Documents");
     auto started = rig.start();
     ASSERT_TRUE(started) << launch_error_text(started.error());
-    rig.started_log();
-    EXPECT_EQ(platform::read_file(rig.root / "My Documents/Assetto Corsa/cfg/race.ini").value_or(""),
-              race_ini_text(a_race()));
-    EXPECT_EQ(platform::file_kind(rig.race_ini()), FileKind::Missing);
+    expect_started_as_the_game(rig, a_race());
+    EXPECT_EQ(platform::file_kind(rig.root / "My Documents/Assetto Corsa"), FileKind::Missing);
 }
 #endif
 

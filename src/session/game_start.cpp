@@ -7,16 +7,6 @@
 
 namespace vd::session {
 
-namespace {
-
-// The Documents folder the driver configured, when it is there.
-bool configured_documents_present(const std::optional<std::string>& documents_override) {
-    return documents_override && !documents_override->empty() &&
-           platform::file_kind(*documents_override) != platform::FileKind::Missing;
-}
-
-}  // namespace
-
 Result<GameStart> game_start([[maybe_unused]] const platform::Os& os, std::string_view game_folder) {
     const std::string acs = platform::join(game_folder, "acs.exe");
     GameStart start;
@@ -32,7 +22,6 @@ Result<GameStart> game_start([[maybe_unused]] const platform::Os& os, std::strin
     start.request.args.assign(proton->command.begin() + 1, proton->command.end());
     start.request.args.push_back(acs);
     start.request.env.insert(start.request.env.end(), proton->env.begin(), proton->env.end());
-    start.prefix_documents = proton->prefix.documents;
 #endif
     return start;
 }
@@ -46,11 +35,9 @@ std::expected<void, LaunchError> write_race_ini_and_start(
     auto start = game_start(os, game_folder);
     if (!start) return std::unexpected(NotStarted{start.error().text});
 
-    std::optional<std::string> documents;
-    if (start->prefix_documents && !configured_documents_present(documents_override))
-        documents = platform::join(*start->prefix_documents, "Assetto Corsa");
-    else
-        documents = ac::game_documents_folder(os, documents_override);
+    // Under Proton this is the prefix the game was just found to start with.
+    const std::optional<std::string> documents =
+        ac::game_documents_folder(ac::find_game_places(os, documents_override));
     if (!documents) return std::unexpected(NoDocuments{});
 
     const std::string cfg = platform::join(*documents, "cfg");

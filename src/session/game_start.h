@@ -13,10 +13,9 @@
 namespace vd::session {
 
 // How acs.exe is started on this machine: directly on Windows; through the Proton Steam uses for the
-// game elsewhere, which also names the prefix whose Documents folder the game reads.
+// game elsewhere.
 struct GameStart {
     platform::StartRequest request;
-    std::optional<std::string> prefix_documents;  // the Documents folder inside the game's prefix
 };
 
 // The start of acs.exe in `game_folder`: no arguments, the game folder as working folder, and the

@@ -27,6 +27,20 @@ struct Machine {
         os.set_known_folder(platform::KnownFolder::LocalData, home / "local");
         os.set_known_folder(platform::KnownFolder::Documents, home / "Documents");
         EXPECT_TRUE(platform::create_folders(home / "Documents"));
+        // Off Windows the game runs under Proton and reads its prefix's Documents folder.
+        os.set_steam_folder(home.make_folder("steam"));
+        EXPECT_TRUE(platform::create_folders(prefix_documents()));
+    }
+    // The Documents folder the game reads when none is set.
+    std::string default_documents() const {
+#ifdef _WIN32
+        return home / "Documents";
+#else
+        return prefix_documents();
+#endif
+    }
+    std::string prefix_documents() const {
+        return home / "steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents";
     }
     GameFolders folders() { return {install, documents}; }
     kept::AppConfig saved() const { return kept::load_shared_config(os).value(); }
@@ -74,7 +88,7 @@ TEST(FolderFields, AMissingDocumentsFolderWarnsWhileTheSessionGoesToTheDefault) 
     const std::string missing = m.home / "nowhere";
     EXPECT_EQ(check_folder(path_from_text(missing, m.os), "Assetto Corsa"), missing + " is not a folder");
     const std::string fallback = platform::join(
-        platform::join(platform::join(m.home / "Documents", "Assetto Corsa"), "cfg"), "race.ini");
+        platform::join(platform::join(m.default_documents(), "Assetto Corsa"), "cfg"), "race.ini");
     EXPECT_EQ(session_file_for(missing, m.os), fallback);
     EXPECT_EQ(session_file_for("", m.os), fallback);
 }

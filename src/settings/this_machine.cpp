@@ -38,6 +38,7 @@ MachineView machine_view(const ac::MachineFacts& facts) {
         {{"RACE.INI", shown_path(facts.race_ini)},
          {"IT IS THERE", facts.race_ini_ok ? "yes" : "not yet \u2014 it is written when you press DRIVE"}},
         "Where each drive's settings are written for the game to read."};
+    view.documents_warning = facts.documents_warning;
     view.driver.hint = "Your Steam name, shown beside your car in the game.";
     if (const auto& user = facts.steam_user) {
         view.driver.rows = {{"NAME", user->persona_name},
@@ -63,7 +64,10 @@ void draw_this_machine_view(app::App& app, const std::optional<std::string>& gam
     }
     const MachineView view = machine_view(*facts);
     settings_section("THE GAME", [&] { draw_rows(view.game); });
-    settings_section("WHERE THE SESSION IS WRITTEN", [&] { draw_rows(view.session); });
+    settings_section("WHERE THE SESSION IS WRITTEN", [&] {
+        draw_rows(view.session);
+        if (view.documents_warning) warning_text(*view.documents_warning);
+    });
     settings_section("WHO IS DRIVING", [&] { draw_rows(view.driver); });
     bool fetch_pressed = false;
     if (app.os) settings_section("THE BRIDGE", [&] { fetch_pressed = bridge_section(*app.os); });

@@ -31,7 +31,8 @@ struct MachineView {
     MachineRows session;
     MachineRows driver;
     MachineRows patch;
-    bool offer_take_it_out = false;  // the patch has its loader or its folder
+    bool offer_take_it_out = false;                // the patch has its loader or its folder
+    std::optional<std::string> documents_warning;  // under the session's rows
 };
 MachineView machine_view(const ac::MachineFacts& facts);
 

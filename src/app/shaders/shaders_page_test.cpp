@@ -44,15 +44,27 @@ TEST(ModuleGrid, ColumnsOfThreeHundredPointsAndMore) {
 }
 
 // A game folder whose patch switches WeatherFX on in its own copy, and two Documents game folders: one
-// whose user's copy switches it off, one without a copy.
+// whose user's copy switches it off, one without a copy. Both are inside the game's Proton prefix of a
+// stand-in Steam, where the game reads them off Windows.
 struct Folders {
     platform::TempFolder temp;
+    std::string steam = temp.make_folder("steam");
+    std::string prefix_documents =
+        temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
     std::string game = temp.make_folder("game");
-    std::string documents = temp.make_folder("documents/Assetto Corsa");
-    std::string bare_documents = temp.make_folder("other/Assetto Corsa");
+    std::string documents =
+        temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/documents/Assetto Corsa");
+    std::string bare_documents =
+        temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/other/Assetto Corsa");
     Folders() {
         temp.write("game/extension/config/weather_fx.ini", "[BASIC]\nENABLED=1\n");
-        temp.write("documents/Assetto Corsa/cfg/extension/weather_fx.ini", "[BASIC]\nENABLED=0\n");
+        write_documents("cfg/extension/weather_fx.ini", "[BASIC]\nENABLED=0\n");
+    }
+    void write_documents(std::string_view name, std::string_view text) const {
+        temp.write(platform::join(platform::join("steam/steamapps/compatdata/244210/pfx/drive_c/documents",
+                                                 "Assetto Corsa"),
+                                  name),
+                   text);
     }
 };
 
@@ -64,7 +76,7 @@ TEST(ModuleStates, ReadAgainOnlyForOtherFoldersOrOnceForgotten) {
     EXPECT_EQ(states.switches[1], PatchToggle::NotStated);
 
     // The same folders, spelt with a trailing separator too: nothing is read.
-    f.temp.write("documents/Assetto Corsa/cfg/extension/rain_fx.ini", "[BASIC]\nENABLED=1\n");
+    f.write_documents("cfg/extension/rain_fx.ini", "[BASIC]\nENABLED=1\n");
     EXPECT_FALSE(refresh_module_states(states, f.game, f.documents));
     EXPECT_FALSE(refresh_module_states(states, f.game + "/", f.documents));
     EXPECT_EQ(states.switches[1], PatchToggle::NotStated);
@@ -102,13 +114,14 @@ class ShadersFrame : public kit::WidgetGui {
 
 TEST_F(ShadersFrame, TheMainFrameReadsTheSwitchesAgainWhenTheGameOrDocumentsFolderChanges) {
     Folders f;
+    os.set_steam_folder(f.steam);
     app.documents_override = std::string(platform::parent_folder(f.documents));
     app.scan = game_at(f.game);
     draw_frame();
     EXPECT_EQ(app.shaders_page.module_states.switches[0], PatchToggle::Off);
 
     // Kept while the folders stay: a copy changed on the disk is not seen.
-    f.temp.write("documents/Assetto Corsa/cfg/extension/weather_fx.ini", "[BASIC]\nENABLED=yes\n");
+    f.write_documents("cfg/extension/weather_fx.ini", "[BASIC]\nENABLED=yes\n");
     draw_frame();
     EXPECT_EQ(app.shaders_page.module_states.switches[0], PatchToggle::Off);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "games/assetto_corsa/proton.h"
 
 namespace vd::ac {
@@ -38,28 +39,69 @@ std::string tenths_text(std::uint64_t tenths, std::string_view unit) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + std::string(unit);
 }
 
+// Whether `path` is `folder` or inside it, by the text or, where both resolve, by their resolved forms.
+[[maybe_unused]] bool inside_folder(std::string_view path, std::string_view folder) {
+    const auto within = [](std::string_view p, std::string_view f) {
+        return platform::paths_equal(p, f) ||
+               (p.size() > f.size() && platform::paths_equal(p.substr(0, f.size()), f) &&
+                (p[f.size()] == '/' || p[f.size()] == '\\'));
+    };
+    if (within(path, folder)) return true;
+    const auto resolved_path = platform::canonical_path(path);
+    const auto resolved_folder = platform::canonical_path(folder);
+    return resolved_path && resolved_folder && within(*resolved_path, *resolved_folder);
+}
+
 }  // namespace
+
+GamePlaces find_game_places(const platform::Os& os, const std::optional<std::string>& configured,
+                            const FileView& files) {
+    GamePlaces places;
+    const bool configured_present = configured && !configured->empty() && files.exists(*configured);
+#ifdef _WIN32
+    if (configured_present) {
+        places.documents = configured;
+        return places;
+    }
+    auto documents = os.known_folder(platform::KnownFolder::Documents);
+    if (documents && !documents->empty() && files.exists(*documents)) places.documents = documents;
+#else
+    // Steam gives every Windows game it runs on Linux a Windows world of its own (a Proton prefix); the
+    // game's Documents folder lives there, and the game is started with that same prefix.
+    auto prefix = find_game_prefix(os, files);
+    if (prefix) places.prefix = prefix->compat_data;
+    if (configured_present && prefix && inside_folder(*configured, prefix->compat_data)) {
+        places.documents = configured;
+    } else {
+        if (configured_present) places.set_aside = configured;
+        if (prefix) places.documents = prefix->documents;
+    }
+#endif
+    return places;
+}
+
+std::optional<std::string> set_aside_warning(const GamePlaces& places) {
+    if (!places.set_aside) return std::nullopt;
+    return utf8_lossy(*places.set_aside) + " is not read by the game under Proton \u2014 " +
+           (places.documents ? "its own " + utf8_lossy(*places.documents) + " is used instead"
+                             : "start the game once from Steam to make its own");
+}
 
 std::optional<std::string> user_documents_folder(const platform::Os& os,
                                                  const std::optional<std::string>& configured,
                                                  const FileView& files) {
-    if (configured && !configured->empty() && files.exists(*configured)) return configured;
-#ifndef _WIN32
-    // Steam gives every Windows game it runs on Linux a Windows world of its own (a Proton prefix); the
-    // game's Documents folder lives there, and the game is started with that same prefix.
-    if (auto prefix = find_game_prefix(os, files)) return prefix->documents;
-#endif
-    auto documents = os.known_folder(platform::KnownFolder::Documents);
-    if (documents && !documents->empty() && files.exists(*documents)) return documents;
-    return std::nullopt;
+    return find_game_places(os, configured, files).documents;
+}
+
+std::optional<std::string> game_documents_folder(const GamePlaces& places) {
+    if (!places.documents) return std::nullopt;
+    return platform::join(*places.documents, "Assetto Corsa");
 }
 
 std::optional<std::string> game_documents_folder(const platform::Os& os,
                                                  const std::optional<std::string>& configured,
                                                  const FileView& files) {
-    auto documents = user_documents_folder(os, configured, files);
-    if (!documents) return std::nullopt;
-    return platform::join(*documents, "Assetto Corsa");
+    return game_documents_folder(find_game_places(os, configured, files));
 }
 
 std::string replays_folder(std::string_view game_documents) {

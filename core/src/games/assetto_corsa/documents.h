@@ -16,9 +16,28 @@
 
 namespace vd::ac {
 
-// The player's Documents folder: the configured one when it exists (a file counts), else, off Windows, the
-// Documents folder of the game's Proton prefix in the first Steam library that has one, else the system's
-// Documents folder when it exists.
+// Where the game keeps its per-user files on this machine, looked up together.
+struct GamePlaces {
+    // The player's Documents folder as the game reads it. On Windows: the configured one when it exists
+    // (a file counts), else the system's Documents folder when it exists. Elsewhere the game runs under
+    // Proton and reads only its prefix's Documents folder: that one (a configured folder inside the prefix
+    // is taken as given), and none before the prefix exists, so nothing is written where the game never
+    // looks.
+    std::optional<std::string> documents;
+    // Off Windows: the game's Proton prefix, when it exists.
+    std::optional<std::string> prefix;
+    // A configured folder the game does not read (outside the prefix): not used, only told.
+    std::optional<std::string> set_aside;
+    bool operator==(const GamePlaces&) const = default;
+};
+
+GamePlaces find_game_places(const platform::Os& os, const std::optional<std::string>& configured,
+                            const FileView& files = real_files());
+
+// The line that tells of a configured Documents folder the game does not read; none without one.
+std::optional<std::string> set_aside_warning(const GamePlaces& places);
+
+// `find_game_places(…).documents`.
 std::optional<std::string> user_documents_folder(const platform::Os& os,
                                                  const std::optional<std::string>& configured,
                                                  const FileView& files = real_files());
@@ -26,6 +45,8 @@ std::optional<std::string> user_documents_folder(const platform::Os& os,
 std::optional<std::string> game_documents_folder(const platform::Os& os,
                                                  const std::optional<std::string>& configured,
                                                  const FileView& files = real_files());
+// The same from places already found.
+std::optional<std::string> game_documents_folder(const GamePlaces& places);
 
 std::string replays_folder(std::string_view game_documents);
 std::string screens_folder(std::string_view game_documents);

@@ -17,7 +17,8 @@ using platform::TempFolder;
 using ::testing::ElementsAre;
 using testing::FakeDrives;
 
-TEST(Documents, ConfiguredThenProtonThenSystemFolder) {
+#ifdef _WIN32
+TEST(Documents, ConfiguredThenSystemFolder) {
     TempFolder tree;
     FakeOs os;
     FakeDrives files(tree);
@@ -33,22 +34,44 @@ TEST(Documents, ConfiguredThenProtonThenSystemFolder) {
     EXPECT_EQ(user_documents_folder(os, file, files), file);
     EXPECT_EQ(game_documents_folder(os, file, files), platform::join(file, "Assetto Corsa"));
 
-    // The game's own Documents folder inside its Proton prefix, in the second library Steam names.
+    os.set_known_folder(platform::KnownFolder::Documents, std::nullopt);
+    EXPECT_EQ(game_documents_folder(os, std::nullopt, files), std::nullopt);
+}
+#else
+// Under Proton the game reads its prefix's Documents folder and no other.
+TEST(Documents, UnderProtonOnlyThePrefixIsRead) {
+    TempFolder tree;
+    FakeOs os;
+    FakeDrives files(tree);
+    os.set_known_folder(platform::KnownFolder::Documents, tree.make_folder("home/Documents"));
+    const std::string native = tree.make_folder("home/Elsewhere");
     os.set_steam_folder(tree.make_folder("home/.steam/steam"));
     tree.write("home/.steam/steam/steamapps/libraryfolders.vdf",
                "\"libraryfolders\" { \"0\" { \"path\" \"" + (tree / "home/.steam/steam") +
                    "\" } \"1\" { \"path\" \"" + (tree / "games") + "\" } }");
-    std::string prefix =
-        tree.make_folder("games/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
-#ifndef _WIN32
-    EXPECT_EQ(user_documents_folder(os, std::nullopt, files), prefix);
-#endif
-    EXPECT_EQ(user_documents_folder(os, file, files), file);
 
-    os.set_known_folder(platform::KnownFolder::Documents, std::nullopt);
-    std::filesystem::remove_all(prefix);
-    EXPECT_EQ(game_documents_folder(os, std::nullopt, files), std::nullopt);
+    // Before the game's first start there is nowhere the game reads: nothing is offered for writing.
+    EXPECT_EQ(find_game_places(os, std::nullopt, files), GamePlaces{});
+    EXPECT_EQ(find_game_places(os, native, files), (GamePlaces{std::nullopt, std::nullopt, native}));
+
+    const std::string prefix = tree / "games/steamapps/compatdata/244210";
+    const std::string documents =
+        tree.make_folder("games/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+    EXPECT_EQ(find_game_places(os, std::nullopt, files), (GamePlaces{documents, prefix, std::nullopt}));
+    EXPECT_EQ(game_documents_folder(os, std::nullopt, files), platform::join(documents, "Assetto Corsa"));
+
+    // A native folder named in the shared configuration is set aside and said so; one inside the prefix
+    // is the player's own choice.
+    const GamePlaces aside = find_game_places(os, native, files);
+    EXPECT_EQ(aside, (GamePlaces{documents, prefix, native}));
+    EXPECT_EQ(set_aside_warning(aside), native + " is not read by the game under Proton \u2014 its own " +
+                                            documents + " is used instead");
+    const std::string inside =
+        tree.make_folder("games/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/My Documents");
+    EXPECT_EQ(find_game_places(os, inside, files), (GamePlaces{inside, prefix, std::nullopt}));
+    EXPECT_EQ(set_aside_warning(find_game_places(os, inside, files)), std::nullopt);
 }
+#endif
 
 TEST(Documents, MediaFolders) {
     EXPECT_EQ(replays_folder("/d/Assetto Corsa"), platform::join("/d/Assetto Corsa", "replay"));

@@ -11,7 +11,9 @@ namespace vd::ac {
 void check_machine(const Sender<MachineFacts>& sender, const platform::Os& os,
                    std::optional<std::string> game_folder, std::optional<std::string> documents_override) {
     MachineFacts facts;
-    if (auto documents = game_documents_folder(os, documents_override)) {
+    const GamePlaces places = find_game_places(os, documents_override);
+    facts.documents_warning = set_aside_warning(places);
+    if (auto documents = game_documents_folder(places)) {
         facts.race_ini = platform::join(platform::join(*documents, "cfg"), "race.ini");
         facts.race_ini_ok = platform::file_kind(*facts.race_ini) == platform::FileKind::File;
     }

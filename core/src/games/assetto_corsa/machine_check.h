@@ -25,6 +25,8 @@ struct MachineFacts {
     std::optional<SteamUser> steam_user;
     std::optional<ShaderPatchState> patch;  // none without a game folder
     bool race_ini_ok = false;               // race_ini names a plain file
+    // A configured Documents folder the game does not read, and what is used instead.
+    std::optional<std::string> documents_warning;
     bool operator==(const MachineFacts&) const = default;
 };
 

@@ -30,7 +30,10 @@ TEST(MachineCheck, GathersWhatIsThere) {
     os.set_steam_folder(root.make_folder("steam"));
     root.write("steam/config/loginusers.vdf",
                "\"users\"\n{\n\t\"7656\"\n\t{\n\t\t\"AccountName\"\t\"racer\"\n\t}\n}\n");
-    const std::string documents = root.make_folder("docs");
+    // Configured folders inside the game's prefix, which is where the game reads them under Proton.
+    const std::string drive_c = root.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c");
+    root.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+    const std::string documents = root.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/docs");
     const std::string race_ini = join_names(documents, {"Assetto Corsa", "cfg", "race.ini"});
 
     MachineFacts facts = check(os, std::nullopt, documents);
@@ -38,25 +41,36 @@ TEST(MachineCheck, GathersWhatIsThere) {
     EXPECT_EQ(facts.patch, std::nullopt);
     EXPECT_EQ(facts.race_ini, race_ini);
     EXPECT_FALSE(facts.race_ini_ok);
+    EXPECT_EQ(facts.documents_warning, std::nullopt);
     ASSERT_TRUE(facts.steam_user);
     EXPECT_EQ(facts.steam_user->account_name, "racer");
 
-    root.make_folder("docs/Assetto Corsa/cfg/race.ini");
+    root.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/docs/Assetto Corsa/cfg/race.ini");
     EXPECT_FALSE(check(os, std::nullopt, documents).race_ini_ok);  // a folder is not the file
 
-    TempFolder other;
-    other.write("Assetto Corsa/cfg/race.ini", "[RACE]\n");
-    other.write("dwrite.dll", "MZ");
-    const std::string game = other.path();
-    facts = check(os, game, other.path());
+    const std::string other = platform::join(drive_c, "other");
+    root.write("steam/steamapps/compatdata/244210/pfx/drive_c/other/Assetto Corsa/cfg/race.ini", "[RACE]\n");
+    TempFolder game;
+    game.write("dwrite.dll", "MZ");
+    facts = check(os, game.path(), other);
     EXPECT_TRUE(facts.race_ini_ok);
-    EXPECT_EQ(facts.game_folder, game);
+    EXPECT_EQ(facts.game_folder, game.path());
     ASSERT_TRUE(facts.patch);
     EXPECT_TRUE(facts.patch->has_loader);
 
-    facts = check(os, game, root / "no such folder");
+#ifdef _WIN32
+    facts = check(os, game.path(), root / "no such folder");
     EXPECT_EQ(facts.race_ini, std::nullopt);  // and no Documents folder known to the system either
     EXPECT_FALSE(facts.race_ini_ok);
+#else
+    // A native folder is not where the game reads under Proton: the prefix's is used, and it is said.
+    const std::string native = root.make_folder("native");
+    facts = check(os, game.path(), native);
+    EXPECT_EQ(facts.race_ini,
+              join_names(drive_c, {"users", "steamuser", "Documents", "Assetto Corsa", "cfg", "race.ini"}));
+    ASSERT_TRUE(facts.documents_warning);
+    EXPECT_TRUE(facts.documents_warning->starts_with(native + " is not read by the game under Proton"));
+#endif
 }
 
 TEST(MachineCheck, OnlyTheLatestCheckLands) {

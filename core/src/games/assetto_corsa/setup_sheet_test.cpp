@@ -100,17 +100,18 @@ TEST_F(SavedSetups, NewestFirstThenByName) {
     put("spa/deeper/hidden.ini", seconds(1'800'000'000));
     put("imola/old.ini", seconds(-5));
 
-    platform::FakeOs os;
-    std::optional<std::string> configured = docs.string();
+    const std::string documents = docs.string();
     std::vector<std::string> got;
-    for (const SavedSetup& s : list_saved_setups(os, configured, "ks_car"))
+    for (const SavedSetup& s : list_saved_setups(std::string_view(documents), "ks_car"))
         got.push_back(s.track + "/" + s.name + "@" + std::to_string(s.modified));
     EXPECT_EQ(got, (std::vector<std::string>{"spa/quali@1700086400", "monza/race@1700000000",
                                              "monza/a@1690000000", "spa/b@1690000000", "imola/old@0"}));
-    auto first = list_saved_setups(os, configured, "ks_car").front();
+    auto first = list_saved_setups(std::string_view(documents), "ks_car").front();
     EXPECT_EQ(fs::path(first.path), car / "spa" / "quali.INI");
 
-    EXPECT_TRUE(list_saved_setups(os, configured, "no_such_car").empty());
+    EXPECT_TRUE(list_saved_setups(std::string_view(documents), "no_such_car").empty());
+    platform::FakeOs os;
+    os.set_known_folder(platform::KnownFolder::Documents, std::nullopt);
     EXPECT_TRUE(list_saved_setups(os, std::nullopt, "ks_car").empty()) << "no Documents folder at all";
 }
 
