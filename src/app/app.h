@@ -15,6 +15,7 @@
 
 #include "app/companions_page/companions_page.h"
 #include "app/drive/drive_state.h"
+#include "app/game_places.h"
 #include "app/game_watch.h"
 #include "app/garage/garage_data.h"
 #include "app/intake.h"
@@ -126,6 +127,8 @@ struct App {
     // Folders set in the family's shared configuration, when set.
     std::optional<std::string> game_folder_override;
     std::optional<std::string> documents_override;
+    // Where the game reads its per-user files, as last looked up (see game_places.h).
+    GamePlacesMemo game_places;
 
     // The installed content: the "scan-content" worker's channel until its catalogue arrives.
     std::variant<Receiver<ac::Catalogue>, std::shared_ptr<const ac::Catalogue>> scan;

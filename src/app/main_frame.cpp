@@ -235,8 +235,7 @@ void draw_page(App& app, chrome::Gui& gui, const ImRect& panel) {
                                 colour(Slot::text, 0.6f));
                 break;
             }
-            const auto documents = app.os ? ac::game_documents_folder(*app.os, app.documents_override)
-                                          : std::optional<std::string>{};
+            const auto documents = game_documents(app);
             refresh_module_states(app.shaders_page.module_states, *catalogue->game_folder, documents);
             ImGui::BeginChild("shaders-scroll");
             draw_shaders_page(app, *catalogue, ImGui::GetContentRegionAvail().x - 8, documents);

@@ -54,11 +54,15 @@ std::optional<std::string> session_file_for(std::string_view documents_text, con
 
 void draw_folders(FolderForm& form, GameFolders folders, platform::Os& os, double now,
                   SettingsOutcome& outcome) {
-    if (form.found_game_at < 0 || now - form.found_game_at >= 1.0 || now < form.found_game_at) {
+    if (form.found_game_at < 0 || now - form.found_game_at >= 1.0 || now < form.found_game_at ||
+        form.session_file_for_text != form.documents_text) {
         form.found_game = ac::find_game(os, std::nullopt);
+        form.found_documents = ac::user_documents_folder(os, std::nullopt);
+        form.session_file = session_file_for(form.documents_text, os);
+        form.session_file_for_text = form.documents_text;
         form.found_game_at = now;
     }
-    const std::optional<std::string> documents = ac::user_documents_folder(os, std::nullopt);
+    const std::optional<std::string>& documents = form.found_documents;
 
     settings_section("WHERE THE GAME IS", [&] {
         folder_field_row("INSTALL FOLDER", hint_for(form.found_game), form.install_text, form.install_pick,
@@ -75,7 +79,7 @@ void draw_folders(FolderForm& form, GameFolders folders, platform::Os& os, doubl
         if (auto warning = check_folder(path_from_text(form.documents_text, os), "Assetto Corsa")) {
             warning_text(*warning);
         }
-        const auto session_file = session_file_for(form.documents_text, os);
+        const auto& session_file = form.session_file;
         value_row("THE SESSION GOES TO",
                   session_file ? std::optional(kit::path_text(*session_file)) : std::nullopt);
         hint_text(

@@ -19,8 +19,12 @@ struct FolderForm {
     std::string install_text;
     std::string documents_text;
     std::optional<std::string> last_press;  // what the last SAVE AND LOOK AGAIN or CLEAR BOTH did
-    // The game as found without a set folder, asked at most once a second (a drive guess may be slow).
+    // The game as found without a set folder, asked at most once a second (a drive guess may be slow),
+    // and with it the Documents folder found without one and where the typed one sends the session.
     std::optional<std::string> found_game;
+    std::optional<std::string> found_documents;
+    std::optional<std::string> session_file;
+    std::string session_file_for_text;
     double found_game_at = -1;
 };
 

@@ -40,8 +40,7 @@ void draw_settings_page(app::App& app, const SettingsPageInputs& inputs, Setting
             return;
         case SettingsView::Game:
             if (app.os) {
-                draw_game_view(ac::game_documents_folder(*app.os, app.documents_override), page.video_ini,
-                               inputs.livery_picture);
+                draw_game_view(app::game_documents(app), page.video_ini, inputs.livery_picture);
             }
             return;
     }

@@ -209,8 +209,7 @@ void draw_lower_area(App& app, const ImRect& area, const std::string& game_folde
         SessionEdit edit{app.session, app.kept, limit, [folder = app.data_folder](const kept::Kept& kept) {
                              kept::save_settings(folder, kept);
                          }};
-        const auto documents = app.os ? ac::game_documents_folder(*app.os, app.documents_override)
-                                      : std::optional<std::string>{};
+        const auto documents = game_documents(app);
         SessionPanelPlace place{std::move(edit),
                                 app.kept.mention_the_engineer && app.engineer_path.has_value(), documents,
                                 page, app.notice};

@@ -39,7 +39,7 @@ const MediaLists* load_media(std::optional<MediaLists>& cache, const std::option
 
 const MediaLists* load_media(App& app) {
     if (!app.os) return nullptr;
-    return load_media(app.media, ac::game_documents_folder(*app.os, app.documents_override));
+    return load_media(app.media, game_documents(app));
 }
 
 ScreenshotGrid screenshot_grid(float width, std::size_t count) {
