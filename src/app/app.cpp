@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -30,11 +31,23 @@ class Launcher final : public chrome::Application {
     void before_frame(chrome::Gui& gui) override {
         if (kit::apply_pending_fonts()) gui.fonts_changed();
     }
-    void update(chrome::Gui& gui) override { app_update(app_, gui); }
+    void update(chrome::Gui& gui) override {
+        app_update(app_, gui);
+        last_frame_ = {ImGui::GetTime(), std::chrono::steady_clock::now()};
+    }
+    // The game is followed while the window is minimised, on the frames' clock.
+    void while_minimised(chrome::Gui&) override {
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - last_frame_.at;
+        watch_game_and_engineer(app_, last_frame_.time + since.count());
+    }
     std::array<float, 4> clear_colour() const override { return app_clear_color(app_); }
 
   private:
     App app_;
+    struct {
+        double time = 0;  // ImGui's
+        std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+    } last_frame_;
 };
 
 }  // namespace

@@ -77,34 +77,38 @@ void start_engineer_and_companions(App& app) {
     if (outcome.close_window && app.window) app.window->send(chrome::ViewportCommand::Close);
 }
 
-ReportIntake take_reports(instance::ProcessWatch& watch) {
+ReportIntake take_reports(instance::ProcessWatch& watch, const std::function<void()>& on_change) {
     ReportIntake intake;
     while (auto report = watch.reports.try_receive()) {
         intake.taken = true;
         if (watch.latest && *watch.latest == *report) continue;
         watch.previous = std::exchange(watch.latest, *report);
         intake.changed = true;
+        if (on_change) on_change();
     }
     return intake;
 }
 
 void watch_game_and_engineer(App& app, double now) {
-    const ReportIntake intake = take_reports(app.process_watch);
-    // A report that changed something may have come while the window slept: it is drawn at once.
-    if (intake.changed && app.window) app.window->request_repaint();
-    if (!intake.taken || !app.process_watch.latest) return;
-
-    const instance::RunningPrograms report = *app.process_watch.latest;
-    const auto& previous = app.process_watch.previous;
-    const bool game_was_running = previous && previous->game_running;
-    if (intake.changed) {
+    // Every change is followed in its turn: a game that came and went while no frame was drawn (the
+    // window minimised) still closes what went with it.
+    const ReportIntake intake = take_reports(app.process_watch, [&app, now] {
+        const instance::RunningPrograms& report = *app.process_watch.latest;
+        const auto& previous = app.process_watch.previous;
+        const bool game_was_running = previous && previous->game_running;
+        if (report.game_running != game_was_running) forget_game_places(app);
         if (!report.game_running && game_was_running) {
             game_closed(app, report, now);
         } else if (report.game_running && !game_was_running && app.start_pending_since) {
             app.start_pending_since.reset();
             app.notice = Notice{std::string(k_game_up), now};
         }
-    }
+    });
+    // A report that changed something may have come while the window slept: it is drawn at once.
+    if (intake.changed && app.window) app.window->request_repaint();
+    if (!intake.taken || !app.process_watch.latest) return;
+
+    const instance::RunningPrograms report = *app.process_watch.latest;
     // The start limit is looked at on every report, so an unchanging "no game" still ends the wait.
     if (!report.game_running && app.start_pending_since &&
         now - *app.start_pending_since > k_start_limit_seconds) {

@@ -5,6 +5,7 @@
 // settings say, and opening the after-drive card with the engineer's notes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,8 +59,9 @@ struct ReportIntake {
     bool taken = false;    // at least one report came
     bool changed = false;  // one differed from the latest
 };
-// Takes every waiting report; one equal to the latest changes nothing.
-ReportIntake take_reports(instance::ProcessWatch& watch);
+// Takes every waiting report in order; one equal to the latest changes nothing, each other one becomes
+// the latest and `on_change` runs for it.
+ReportIntake take_reports(instance::ProcessWatch& watch, const std::function<void()>& on_change = {});
 
 using instance::StartedCompanion;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/engineer_card.h"
 #include "app/game_watch.h"
 #include "app/intake.h"
@@ -390,6 +393,47 @@ TEST(GameWatch, TheCardStopsWaiting30SecondsAfterTheCloseThoughItPolledEvery2) {
     EXPECT_DOUBLE_EQ(w.app.debrief->give_up_at, 130);
     poll_engineer_notes(w.app, 130);
     EXPECT_FALSE(w.app.debrief->waiting);
+}
+
+// A machine whose game runs for the watcher's first three looks and is gone for the rest.
+class BriefGameOs final : public platform::FakeOs {
+  public:
+    std::vector<platform::ProcessInfo> processes() const override {
+        const int look = looks++;
+        if (look < 3) return {{7, "acs.exe", ""}, {8, "hud.exe", ""}};
+        return {{8, "hud.exe", ""}};
+    }
+    mutable std::atomic<int> looks{0};
+};
+
+TEST(GameWatch, AGameThatCameAndWentWhileNoFrameWasDrawnIsStillSeenToClose) {
+    BriefGameOs os;
+    ManualClock clock;
+    App app;
+    app.os = &os;
+    const kept::Companion hud = companion("HUD", "/opt/hud/hud.exe");
+    app.kept.companions = {hud};
+    app.started_companions = {{"HUD", 8, hud.path}};
+    app.current_drive = DriveRecord{};
+    app.start_pending_since = 0;
+    auto [tx, rx] = channel<instance::RunningPrograms>();
+    app.process_watch.reports = std::move(rx);
+    app.process_watch.latest = instance::RunningPrograms{};
+    {
+        // Twelve looks while the window is minimised: nothing takes the reports.
+        auto slot = std::make_shared<instance::EngineerNameSlot>();
+        std::jthread watcher([&, tx = std::move(tx)](std::stop_token stop) {
+            instance::watch_processes(os, tx, slot, {}, clock, instance::k_watch_period, std::move(stop));
+        });
+        while (os.looks < 12)
+            std::this_thread::yield();
+    }
+    watch_game_and_engineer(app, 30);
+    EXPECT_EQ(app.notice, (Notice{"Assetto Corsa closed", 30}));
+    EXPECT_FALSE(app.start_pending_since) << "the game was seen to come up";
+    EXPECT_FALSE(app.launch_message);
+    EXPECT_TRUE(app.debrief);
+    EXPECT_EQ(os.close_requests().size(), 1u) << "the companion went with the game";
 }
 
 // ---- the engineer card ----

@@ -250,7 +250,10 @@ void Runner::draw(Application& app) {
     int fb_width = 0;
     int fb_height = 0;
     glfwGetFramebufferSize(window_, &fb_width, &fb_height);
-    if (fb_width <= 0 || fb_height <= 0) return;  // minimised: nothing to show
+    if (fb_width <= 0 || fb_height <= 0) {  // minimised: nothing to show
+        app.while_minimised(gui_);
+        return;
+    }
 
     app.before_frame(gui_);
     // Characters noted during the last frame, or a new desktop scale, bake the fonts again.

@@ -143,6 +143,8 @@ class Application {
     // the font atlas; call `gui.fonts_changed()` after one).
     virtual void before_frame(Gui&) {}
     virtual void update(Gui& gui) = 0;
+    // In place of a frame while the window is minimised (nothing is drawn): what must go on without one.
+    virtual void while_minimised(Gui&) {}
     virtual std::array<float, 4> clear_colour() const = 0;
 };
 

@@ -67,7 +67,7 @@ void watch_processes(const platform::Os& os, const Sender<RunningPrograms>& repo
     std::optional<RunningPrograms> last_sent;
     while (!stop.stop_requested()) {
         RunningPrograms report = look_at_processes(os, engineer_name->get());
-        if (!reports.send_keeping_latest(report, k_waiting_reports)) return;
+        if (!reports.send_unless_repeat(report)) return;
         if (report != last_sent && request_repaint) request_repaint();
         last_sent = report;
         if (!clock.sleep_for(period, stop)) return;

@@ -65,14 +65,12 @@ std::optional<std::uint32_t> find_process(const platform::Os& os, std::string_vi
 // first process of the engineer's name.
 RunningPrograms look_at_processes(const platform::Os& os, const std::optional<std::string>& engineer_name);
 
-// How many reports wait for the application at most; older ones are dropped, so the channel does not
-// grow while nothing takes them (a window that draws no frames takes none).
-inline constexpr std::size_t k_waiting_reports = 8;
-
 // The body of the "watch-processes" thread: a report at once and then every `period`, sent whether or
 // not anything changed; a report that differs from the one before also asks for a frame, so the window
 // shows a game that came or went without waiting for input. Returns once the receiver is gone or `stop`
-// is requested; a stop ends the wait between cycles at once. At most k_waiting_reports wait untaken.
+// is requested; a stop ends the wait between cycles at once. A report equal to the last one still waiting
+// is not queued again, so while nothing takes them the waiting reports grow only by changes, and none is
+// ever dropped: each start and end of the game is seen, however late.
 void watch_processes(const platform::Os& os, const Sender<RunningPrograms>& reports,
                      const std::shared_ptr<EngineerNameSlot>& engineer_name,
                      const std::function<void()>& request_repaint, Clock& clock, Clock::Duration period,

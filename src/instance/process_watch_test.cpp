@@ -69,7 +69,7 @@ class CountingClock final : public Clock {
     std::atomic<int> sleeps{0};
 };
 
-TEST(ProcessWatch, WakesOncePerCycleAndKeepsOnlyTheLatestReportsWaiting) {
+TEST(ProcessWatch, WakesOncePerCycleAndRepeatsWaitAsOne) {
     platform::FakeOs os;
     CountingClock clock;
     auto [tx, rx] = channel<RunningPrograms>();
@@ -88,7 +88,7 @@ TEST(ProcessWatch, WakesOncePerCycleAndKeepsOnlyTheLatestReportsWaiting) {
     std::size_t waiting = 0;
     while (rx.try_receive())
         ++waiting;
-    EXPECT_EQ(waiting, k_waiting_reports);
+    EXPECT_EQ(waiting, 1u);
 }
 
 TEST(ProcessWatch, AStopEndsTheWaitBetweenCycles) {

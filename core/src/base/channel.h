@@ -78,6 +78,20 @@ class Sender {
         return true;
     }
 
+    // As send, but a message equal to the last one still waiting is not queued again: repeats coalesce,
+    // changes are all kept.
+    bool send_unless_repeat(T value) const {
+        if (!state_) return false;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->receiver_gone) return false;
+            if (!state_->queue.empty() && state_->queue.back() == value) return true;
+            state_->queue.push_back(std::move(value));
+        }
+        state_->arrived.notify_one();
+        return true;
+    }
+
     bool receiver_alive() const {
         if (!state_) return false;
         std::lock_guard lock(state_->mutex);
