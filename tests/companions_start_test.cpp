@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "instance/companions.h"
 #include "instance/single_instance.h"
+#include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -157,6 +159,54 @@ TEST(CompanionsStart, ALateCompanionStillStartsAfterTheWindowHasClosed) {
     const auto pid = static_cast<std::uint32_t>(std::stoul(log->substr(at + 4)));
     close_for_good(pid);
 }
+
+#ifndef _WIN32
+// The fake machine, except that programs really start.
+class StartingOs : public platform::FakeOs {
+  public:
+    Result<std::uint32_t> start_detached(const platform::StartRequest& request) override {
+        return platform::real_os().start_detached(request);
+    }
+};
+
+// A Steam with the game's prefix and a stand-in Proton that writes down how it was asked to run what.
+TEST(CompanionsStart, AWindowsCompanionRunsInTheGamesPrefixThroughItsProton) {
+    TempFolder temp;
+    StartingOs machine;
+    const std::string steam = temp.make_folder("steam");
+    machine.set_steam_folder(steam);
+    temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+    temp.write("steam/steamapps/common/Proton 9.0/toolmanifest.vdf",
+               "\"manifest\" { \"version\" \"2\" \"commandline\" \"/proton %verb%\" }");
+    const std::string proton =
+        temp.write("steam/steamapps/common/Proton 9.0/proton",
+                   "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]' \"$a\"; done; printf '\\n%s\\n%s\\n%s\\n' "
+                   "\"$STEAM_COMPAT_DATA_PATH\" \"$STEAM_COMPAT_CLIENT_INSTALL_PATH\" \"$SteamAppId\"; } > "
+                   "proton.log\n");
+    std::filesystem::permissions(proton, std::filesystem::perms::owner_all);
+
+    const std::string hud = temp.write("tools/hud.exe", std::string("MZ\x90\0", 4));
+    auto pid = spawn_program(machine, companion("HUD", hud, 0, "--port 9000"));
+    ASSERT_TRUE(pid) << pid.error().text;
+    EXPECT_EQ(wait_for_file(temp / "tools/proton.log"), "[run][" + hud + "][--port][9000]\n" +
+                                                            (temp / "steam/steamapps/compatdata/244210") +
+                                                            "\n" + steam + "\n244210\n");
+
+    // A program of this machine starts as it is, whatever its name.
+    const std::string native = companion_copy(temp, "native");
+    const std::string named = platform::join(temp / "native", "native.exe");
+    std::filesystem::rename(native, named);
+    auto native_pid = spawn_program(machine, companion("Native", named, 0));
+    ASSERT_TRUE(native_pid) << native_pid.error().text;
+    ASSERT_TRUE(wait_for_file(temp / "native/started.txt"));
+    close_for_good(*native_pid);
+
+    // Without a Proton the Windows program is not tried, and the line says why.
+    std::filesystem::remove_all(temp / "steam/steamapps/common");
+    EXPECT_EQ(spawn_program(machine, companion("HUD", hud, 0)).error().text,
+              "HUD: no Proton is installed \u2014 start the game once from Steam");
+}
+#endif
 
 }  // namespace
 }  // namespace vd::instance

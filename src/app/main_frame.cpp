@@ -210,9 +210,10 @@ void draw_page(App& app, chrome::Gui& gui, const ImRect& panel) {
             } else {
                 ImGui::BeginChild("companions-scroll");
                 if (app.os) {
-                    const CompanionsPageParts parts{app.kept,          app.notice,           ImGui::GetTime(),
-                                                    app.engineer_path, app.add_program_form, *app.os,
-                                                    app.data_folder,   app.window.get()};
+                    const CompanionsPageParts parts{
+                        app.kept,          app.notice,           ImGui::GetTime(),
+                        app.engineer_path, app.add_program_form, *app.os,
+                        app.data_folder,   app.window.get(),     game_places(app).prefix};
                     draw_companions_page(parts);
                 }
                 ImGui::EndChild();

@@ -12,6 +12,7 @@
 #include "instance/outside_programs.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
+#include "session/game_start.h"
 
 namespace vd::instance {
 
@@ -122,7 +123,9 @@ Result<std::uint32_t> spawn_program(platform::Os& os, const kept::Companion& com
     request.program = companion.path;
     request.args = split_arguments(companion.args);
     request.working_folder = std::string(platform::parent_folder(companion.path));
-    auto started = os.start_detached(request);
+    auto beside = session::program_beside_game(os, std::move(request));
+    if (!beside) return fail(companion.name + ": " + beside.error().text);
+    auto started = os.start_detached(*beside);
     if (!started) return fail(companion.name + ": " + started.error().text);
     return *started;
 }
@@ -193,7 +196,10 @@ GameStartOutcome start_engineer_and_companions(platform::Os& os, Clock& clock, C
         facts.start_engineer_with_game) {
         platform::StartRequest request;
         request.program = *facts.engineer_path;
-        if (auto started = os.start_detached(request)) {
+        auto beside = session::program_beside_game(os, std::move(request));
+        auto started =
+            beside ? os.start_detached(*beside) : Result<std::uint32_t>(std::unexpected(beside.error()));
+        if (started) {
             outcome.engineer_started = true;
         } else {
             outcome.launch_message =

@@ -57,7 +57,8 @@ std::vector<std::string> split_arguments(std::string_view args);
 bool same_program(std::string_view a, std::string_view b);
 
 // Starts the companion without waiting for it, in the folder that holds it, its streams on the null
-// device. Gives its process id, or "{path} is not there" / "{name}: {error}".
+// device; a Windows program off Windows inside the game's prefix, as the game runs. Gives its process id,
+// or "{path} is not there" / "{name}: {error}".
 Result<std::uint32_t> spawn_program(platform::Os& os, const kept::Companion& companion);
 
 // The body of the "start-companions" worker: for each companion in order, its pause (the pauses add up),

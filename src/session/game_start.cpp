@@ -7,12 +7,31 @@
 
 namespace vd::session {
 
+namespace {
+
+// The ids the game checks for, which a program beside it under Proton is given too.
+std::vector<std::pair<std::string, std::string>> steam_ids() {
+    return {{"SteamAppId", std::string(ac::k_game_app_id)}, {"SteamGameId", std::string(ac::k_game_app_id)}};
+}
+
+// A Windows program by what it is (its first two bytes), whatever its name says: one that is not would
+// only meet "Exec format error" when started here as it is.
+bool is_windows_program(std::string_view path) {
+    std::string head;
+    (void)platform::read_file_in_pieces(path, [&head](std::string_view piece) {
+        head.append(piece.substr(0, 2 - head.size()));
+        return head.size() < 2;
+    });
+    return head == "MZ";
+}
+
+}  // namespace
+
 Result<GameStart> game_start([[maybe_unused]] const platform::Os& os, std::string_view game_folder) {
     const std::string acs = platform::join(game_folder, "acs.exe");
     GameStart start;
     start.request.working_folder = std::string(game_folder);
-    start.request.env = {{"SteamAppId", std::string(ac::k_game_app_id)},
-                         {"SteamGameId", std::string(ac::k_game_app_id)}};
+    start.request.env = steam_ids();
 #ifdef _WIN32
     start.request.program = acs;
 #else
@@ -24,6 +43,27 @@ Result<GameStart> game_start([[maybe_unused]] const platform::Os& os, std::strin
     start.request.env.insert(start.request.env.end(), proton->env.begin(), proton->env.end());
 #endif
     return start;
+}
+
+Result<platform::StartRequest> program_beside_game(const platform::Os& os, platform::StartRequest request) {
+#ifdef _WIN32
+    constexpr bool windows = true;
+#else
+    constexpr bool windows = false;
+#endif
+    if (windows || !is_windows_program(request.program)) return request;
+    auto proton = ac::find_proton_start(os, ac::real_files(), ac::k_beside_verb);
+    if (!proton) return std::unexpected(proton.error());
+    platform::StartRequest through;
+    through.program = proton->command.front();
+    through.args.assign(proton->command.begin() + 1, proton->command.end());
+    through.args.push_back(std::move(request.program));
+    through.args.insert(through.args.end(), request.args.begin(), request.args.end());
+    through.env = steam_ids();
+    through.env.insert(through.env.end(), proton->env.begin(), proton->env.end());
+    through.env.insert(through.env.end(), request.env.begin(), request.env.end());
+    through.working_folder = std::move(request.working_folder);
+    return through;
 }
 
 std::expected<void, LaunchError> write_race_ini_and_start(

@@ -22,6 +22,12 @@ struct GameStart {
 // Steam ids the game checks for. Fails (off Windows) when Steam has no Proton or no prefix for it.
 Result<GameStart> game_start(const platform::Os& os, std::string_view game_folder);
 
+// How a program that runs beside the game (the engineer, a companion) is started. As asked on Windows and
+// for a native program; elsewhere a Windows program (its file says so) goes through the Proton the game uses,
+// with "run", the game's runtime, prefix and environment, so it lives in the game's Windows world and sees
+// what the game shares there. Fails, as the game's start does, where Proton cannot start it.
+Result<platform::StartRequest> program_beside_game(const platform::Os& os, platform::StartRequest request);
+
 // Checks the game folder, writes race.ini into the cfg folder of the game's Documents folder and starts
 // acs.exe without waiting for it. Nothing is written when the game cannot be started here; a failed
 // write keeps the earlier race.ini whole. Blocks while it writes and starts.

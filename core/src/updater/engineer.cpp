@@ -1,6 +1,7 @@
 #include "updater/engineer.h"
 
 #include "base/thread.h"
+#include "games/assetto_corsa/proton.h"
 #include "platform/paths.h"
 
 namespace vd::updater {
@@ -61,6 +62,16 @@ std::optional<std::string> find_engineer(const platform::Os& os,
         for (const std::string& folder : platform::split_path_list(*path)) {
             std::string candidate = platform::join(folder, k_engineer_program);
             if (is_regular_file(candidate)) return candidate;
+        }
+    }
+    // Installed inside the game's Proton prefix, the Windows world it runs in beside the game.
+    if (auto prefix = ac::find_game_prefix(os)) {
+        const std::string drive_c = ac::join_names(prefix->compat_data, {"pfx", "drive_c"});
+        for (std::string_view programs : {"Program Files", "Program Files (x86)"}) {
+            for (std::string_view folder : {"Lapwise", "lapwise-engineer"}) {
+                std::string candidate = ac::join_names(drive_c, {programs, folder, k_engineer_program});
+                if (is_regular_file(candidate)) return candidate;
+            }
         }
     }
     return std::nullopt;

@@ -21,7 +21,8 @@ struct FoundEngineer {
 inline constexpr std::string_view k_engineer_program = "lapwise.exe";
 
 // Where the engineer is: the configured path when it names a file, else beside the launcher (also in its
-// "Lapwise" and "lapwise-engineer" folders), else in the folders of PATH. None when none of them has it.
+// "Lapwise" and "lapwise-engineer" folders), else in the folders of PATH, else in those two folders under
+// the program folders of the game's Proton prefix. None when none of them has it.
 std::optional<std::string> find_engineer(const platform::Os& os,
                                          const std::optional<std::string>& configured);
 

@@ -113,6 +113,20 @@ TEST_F(EngineerSearch, ConfiguredThenBesideTheLauncherThenPath) {
     EXPECT_EQ(find(odd), odd);
 }
 
+TEST_F(EngineerSearch, InsideTheGamesProtonPrefixLast) {
+    os.set_steam_folder(temp.make_folder("steam"));
+    const std::string drive_c = temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c");
+    temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+    EXPECT_EQ(find(), std::nullopt);
+    const std::string installed = temp.write(
+        "steam/steamapps/compatdata/244210/pfx/drive_c/Program Files "
+        "(x86)/Lapwise/lapwise.exe",
+        "MZ");
+    EXPECT_TRUE(same_place(find(), installed));
+    const std::string beside = temp.write("launcher/lapwise.exe", "MZ");
+    EXPECT_TRUE(same_place(find(), beside));
+}
+
 TEST_F(EngineerSearch, WorkerSendsOneAnswerEvenWhenNothingIsFound) {
     auto nothing = start_engineer_search(os, std::nullopt).receive();
     ASSERT_TRUE(nothing);

@@ -40,17 +40,23 @@ bool is_regular_file(std::string_view path) {
     return platform::file_kind(path) == platform::FileKind::File;
 }
 
-// The program folders: the 32-bit one and the other, from the environment or their usual places.
-std::pair<std::string, std::string> program_folders(const platform::Os& os) {
-    return {os.env("ProgramFiles(x86)").value_or("C:\\Program Files (x86)"),
-            os.env("ProgramFiles").value_or("C:\\Program Files")};
-}
-
 std::string under(std::string_view base, std::initializer_list<std::string_view> names) {
     std::string path(base);
     for (std::string_view name : names)
         path = platform::join(path, name);
     return path;
+}
+
+// The program folders: the 32-bit one and the other. In the game's Proton prefix where it has one (the
+// Windows world the tools run in there), else from the environment or their usual places.
+std::pair<std::string, std::string> program_folders(const platform::Os& os,
+                                                    const std::optional<std::string>& game_prefix) {
+    if (game_prefix) {
+        const std::string drive_c = under(*game_prefix, {"pfx", "drive_c"});
+        return {platform::join(drive_c, "Program Files (x86)"), platform::join(drive_c, "Program Files")};
+    }
+    return {os.env("ProgramFiles(x86)").value_or("C:\\Program Files (x86)"),
+            os.env("ProgramFiles").value_or("C:\\Program Files")};
 }
 
 }  // namespace
@@ -83,8 +89,9 @@ void first_existing_path(std::vector<KnownTool>& tools, std::string_view label,
 }
 
 std::vector<KnownTool> known_tools(const platform::Os& os, const std::optional<std::string>& engineer_path,
-                                   const std::vector<kept::Companion>& listed) {
-    const auto [x86, programs] = program_folders(os);
+                                   const std::vector<kept::Companion>& listed,
+                                   const std::optional<std::string>& game_prefix) {
+    const auto [x86, programs] = program_folders(os, game_prefix);
     std::vector<KnownTool> tools;
     first_existing_path(
         tools, "SimHub",
@@ -443,7 +450,8 @@ bool draw_companions_page(const CompanionsPageParts& parts) {
 
     ImGui::Dummy({1, 18});
     heading("Found on this machine", 22);
-    const std::vector<KnownTool> tools = known_tools(parts.os, parts.engineer_path, companions);
+    const std::vector<KnownTool> tools =
+        known_tools(parts.os, parts.engineer_path, companions, parts.game_prefix);
     if (tools.empty()) {
         text_line("Nothing else known here yet \u2014 add any program below.", 12,
                   kit::scaled(kit::theme_colour(Slot::text), 0.5f));

@@ -66,10 +66,11 @@ std::string name_from_path(std::string_view path);
 void first_existing_path(std::vector<KnownTool>& tools, std::string_view label,
                          const std::vector<std::string>& candidates);
 
-// SimHub and Crew Chief from the program folders (the 32-bit one first), then the engineer when it is
-// known; less every tool whose path is already in the list.
+// SimHub and Crew Chief from the program folders (the 32-bit one first; those of the game's Proton prefix
+// where it has one), then the engineer when it is known; less every tool whose path is already in the list.
 std::vector<KnownTool> known_tools(const platform::Os& os, const std::optional<std::string>& engineer_path,
-                                   const std::vector<kept::Companion>& listed);
+                                   const std::vector<kept::Companion>& listed,
+                                   const std::optional<std::string>& game_prefix = std::nullopt);
 
 // "Add": the trimmed path must be a regular file; the name is the trimmed Name, else the path's stem.
 // True when the list grew (the form is emptied and an open dialog's answer dropped); a refusal only sets
@@ -105,7 +106,8 @@ struct CompanionsPageParts {
     AddProgramForm& form;
     platform::Os& os;
     std::string_view data_folder;
-    chrome::WindowHandle* window = nullptr;  // for the repaint while a dialog is open
+    chrome::WindowHandle* window = nullptr;       // for the repaint while a dialog is open
+    std::optional<std::string> game_prefix = {};  // the game's Proton prefix, off Windows
 };
 
 // Draws the page; true when the settings changed and were saved this frame.

@@ -74,6 +74,12 @@ TEST(CompanionsPage, KnownToolsComeFromTheProgramFoldersAndTheEngineer) {
     // Without the variables the usual folders are looked in, which this machine does not have.
     platform::FakeOs bare;
     EXPECT_TRUE(known_tools(bare, std::nullopt, {}).empty());
+
+    // With the game's Proton prefix its drive_c is the Windows world the tools live in.
+    const std::string prefix = temp / "compatdata/244210";
+    const std::string in_prefix =
+        temp.write("compatdata/244210/pfx/drive_c/Program Files (x86)/SimHub/SimHubWPF.exe", "x");
+    EXPECT_EQ(known_tools(os, std::nullopt, {}, prefix), (std::vector<KnownTool>{{"SimHub", in_prefix}}));
 }
 
 TEST(CompanionsPage, AddTakesARegularFileAndNamesItByItsStem) {
