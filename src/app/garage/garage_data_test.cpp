@@ -24,11 +24,16 @@ constexpr const char* k_sheet =
     "[CAMBER_LF]\nMIN=0\nMAX=-40\nSTEP=0.5\nTAB=ALIGNMENT\n"
     "[BROKEN]\nMIN=0\nMAX=inf\nSTEP=1\nTAB=ALIGNMENT\n";
 
+// The Documents folder set for the game: inside its Proton prefix, where the game reads it off Windows.
+constexpr std::string_view k_docs = "steam/steamapps/compatdata/244210/pfx/drive_c/docs";
+
 class Garage : public testing::Test {
   protected:
     void SetUp() override {
+        os.set_steam_folder(temp.make_folder("steam"));
+        temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
         temp.write("game/content/cars/ks_car/data/setup.ini", k_sheet);
-        setups = temp.make_folder("docs/Assetto Corsa/setups/ks_car");
+        setups = temp.make_folder(std::string(k_docs) + "/Assetto Corsa/setups/ks_car");
         // Newest first: spa/quali, generic/base (CRLF), spa/race.
         put("spa/quali.ini", "[PRESSURE_LF]\nVALUE=26\n[WING_1]\nVALUE=5\n[CAMBER_LF]\nVALUE=-2\n", 300);
         put("generic/base.ini", "[PRESSURE_LF]\r\nVALUE=27\r\n[WING_1]\r\nVALUE=3\r\n", 200);
@@ -36,13 +41,14 @@ class Garage : public testing::Test {
     }
 
     void put(std::string_view relative, std::string_view text, int seconds) {
-        std::string path = temp.write("docs/Assetto Corsa/setups/ks_car/" + std::string(relative), text);
+        std::string path =
+            temp.write(std::string(k_docs) + "/Assetto Corsa/setups/ks_car/" + std::string(relative), text);
         fs::last_write_time(path, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
                                       std::chrono::seconds(1'700'000'000 + seconds))));
     }
 
     GarageKey key(std::string circuit = "spa") const {
-        return GarageKey{"ks_car", std::move(circuit), temp / "game", temp / "docs"};
+        return GarageKey{"ks_car", std::move(circuit), temp / "game", temp / k_docs};
     }
 
     void load(std::string circuit = "spa") { load_garage(state, os, notes, key(std::move(circuit))); }
@@ -89,7 +95,7 @@ TEST_F(Garage, LoadsTheSheetAndTheNewestSetup) {
 
 TEST_F(Garage, NoSheetNoItemsAndNoFolderNoSetups) {
     state.tab = "AERO";
-    load_garage(state, os, notes, GarageKey{"other_car", "spa", temp / "game", temp / "docs"});
+    load_garage(state, os, notes, GarageKey{"other_car", "spa", temp / "game", temp / k_docs});
     EXPECT_FALSE(state.items);
     EXPECT_TRUE(state.saved.empty());
     EXPECT_FALSE(state.loaded);
@@ -147,7 +153,7 @@ TEST_F(Garage, TheComparisonFollowsItsFile) {
     EXPECT_EQ(state.compare_values, (SetupNumbers{{"PRESSURE_LF", 28}, {"WING_1", 25}}));
 
     // Another car has no such file: the comparison ends rather than show another file's numbers.
-    load_garage(state, os, notes, GarageKey{"other_car", "spa", temp / "game", temp / "docs"});
+    load_garage(state, os, notes, GarageKey{"other_car", "spa", temp / "game", temp / k_docs});
     EXPECT_FALSE(state.comparing);
     EXPECT_TRUE(state.compare_values.empty());
 }
