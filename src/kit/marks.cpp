@@ -134,6 +134,14 @@ void paint_vertical_gradient(ImDrawList& painter, const ImRect& rect, Colour top
     painter.AddRectFilledMultiColor(rect.Min, rect.Max, t, t, b, b);
 }
 
+void paint_horizontal_gradient(ImDrawList& painter, const ImRect& rect, Colour left, Colour right) {
+    ImU32 l = straight(left);
+    ImU32 r = straight(right);
+    if (left.a == 0) l = r & ~IM_COL32_A_MASK;
+    if (right.a == 0) r = l & ~IM_COL32_A_MASK;
+    painter.AddRectFilledMultiColor(rect.Min, rect.Max, l, r, r, l);
+}
+
 void paint_track_line(ImDrawList& painter, const ImRect& rect, std::span<const ImVec2> outline, float aspect,
                       float progress, float head_position) {
     const TrackLinePlan plan = track_line_plan(rect, outline, aspect, progress, head_position);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "games/assetto_corsa/catalogue.h"
+#include "kit/placeholder.h"
 
 namespace vd::kit {
 
@@ -21,6 +22,7 @@ struct CarCard {
     std::string caption;  // class and power, see car_caption
     std::size_t car_index = 0;
     std::optional<std::string> preview;
+    PlaceholderArt placeholder;  // while the preview is missing or loading
 };
 
 // "{class}  ·  {power} hp", the power printed without decimals, halves going to the even neighbour.

@@ -132,20 +132,27 @@ void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry>
     } else if (*app.chosen_car < car_previews.size()) {
         picture = car_previews[*app.chosen_car];
     }
-    if (picture && app.thumbnails) {
-        if (auto texture = app.thumbnails->texture_for(*picture, art::ThumbSize::Full)) {
-            ImRect art_area = motion::drift_rect({{x0 + 0.28f * w, y0}, rect.Max}, !app.kept.calm);
-            art_area.Translate({30 * (1 - a), 0});
-            art::paint_cover(painter, *texture, art_area.Min, art_area.Max, art::picture_tint(a));
-        }
+    // The picture starts under the solid side, so neither its edge nor its entrance shows as a line.
+    const auto texture = picture && app.thumbnails
+                             ? app.thumbnails->texture_for(*picture, art::ThumbSize::Full)
+                             : std::nullopt;
+    if (texture) {
+        ImRect art_area = motion::drift_rect({{x0 + 0.2f * w, y0}, rect.Max}, !app.kept.calm);
+        art_area.Translate({30 * (1 - a), 0});
+        art::paint_cover(painter, *texture, art_area.Min, art_area.Max, art::picture_tint(a));
+    } else {
+        const kit::PlaceholderArt placeholder = kit::car_placeholder(car);
+        kit::paint_placeholder_tint(painter, rect, placeholder.tint_key, a, kit::card_look(0).radius);
+        kit::paint_placeholder_mark(painter, {{x0 + 0.62f * w, y0}, {rect.Max.x, rect.Max.y - 70}},
+                                    placeholder, a);
     }
-    Colour side = kit::scaled(kit::surface_colour(), 0.86f);
-    side.a = 219;
-    painter.AddRectFilled(rect.Min, {x0 + 0.28f * w + 1, rect.Max.y}, kit::paint_colour(side));
-    const ImU32 solid = kit::paint_colour(side);
-    const ImU32 clear = kit::paint_colour(kit::k_transparent);
-    painter.AddRectFilledMultiColor({x0 + 0.28f * w, y0}, {x0 + 0.62f * w, rect.Max.y}, solid, clear, clear,
-                                    solid);
+    // Opaque, so the picture's left edge under it never shows.
+    const Colour side = kit::surface_colour();
+    const float solid_end = x0 + 0.3f * w;
+    painter.AddRectFilled(rect.Min, {solid_end, rect.Max.y}, kit::paint_colour(side),
+                          kit::card_look(0).radius, ImDrawFlags_RoundCornersLeft);
+    kit::paint_horizontal_gradient(painter, {{solid_end, y0}, {x0 + 0.64f * w, rect.Max.y}}, side,
+                                   kit::k_transparent);
     Colour shade = kit::scaled(kit::theme_colour(Slot::background), 0.6f);
     shade.a = 153;
     kit::paint_vertical_gradient(painter, {{x0, rect.Max.y - 0.3f * h}, rect.Max}, kit::k_transparent, shade);

@@ -20,6 +20,7 @@
 #include "kit/card.h"
 #include "kit/context_memory.h"
 #include "kit/marks.h"
+#include "kit/placeholder.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
@@ -58,20 +59,28 @@ void draw_car_card(App& app, const ImRect& card, const std::string& game_folder,
     const float opacity = kit::current_opacity();
 
     std::optional<art::Texture> badge;
+    bool pictured = false;
     if (app.thumbnails) {
         if (const ac::Catalogue* catalogue = received_catalogue(app).get()) {
             for (std::size_t i = 0; i < catalogue->cars.size(); ++i) {
                 if (catalogue->cars[i].id != car.id) continue;
                 if (i < catalogue->car_previews.size() && catalogue->car_previews[i]) {
                     if (auto picture =
-                            app.thumbnails->texture_for(*catalogue->car_previews[i], art::ThumbSize::Full))
+                            app.thumbnails->texture_for(*catalogue->car_previews[i], art::ThumbSize::Full)) {
                         art::paint_cover(painter, *picture, card.Min, card.Max,
                                          art::picture_tint(0.9f * opacity), kit::card_look(0).radius);
+                        pictured = true;
+                    }
                 }
                 break;
             }
         }
         badge = app.thumbnails->texture_for(art::car_badge_path(game_folder, car.id), art::ThumbSize::Thumb);
+    }
+    if (!pictured) {
+        const ImRect upper{card.Min, {card.Max.x, card.Max.y - 70}};
+        kit::paint_placeholder(painter, card, {{}, car.name, nullptr}, 1.0f, kit::card_look(0).radius);
+        kit::paint_placeholder_mark(painter, upper, kit::car_placeholder(car), 1.0f);
     }
     kit::paint_vertical_gradient(painter, {{card.Min.x, card.GetCenter().y - 10}, card.Max},
                                  kit::k_transparent, kit::surface_colour());
@@ -184,10 +193,7 @@ void draw_garage_page(App& app, const std::string& game_folder, std::span<const 
     const float list_height = std::max(0.0f, available.y - k_card_height - 14);
     if (state.saved.empty()) {
         ImGui::BeginChild("garage-no-setups", {k_column_width, list_height});
-        kit::empty_state_card(
-            "No setups saved for this car yet. Save one from the game's own setup screen once, and every "
-            "value "
-            "in it can be changed here.");
+        kit::empty_state_card("No setups saved for this car yet.");
         ImGui::EndChild();
     } else {
         ImGui::BeginChild("garage-setups", {k_column_width, list_height});

@@ -88,17 +88,21 @@ HomeActionKind draw_hero(art::TextureCache* thumbnails, const HomeView& view, co
     const float L = hero.Min.x, T = hero.Min.y, R = hero.Max.x, B = hero.Max.y, W = hero.GetWidth();
     kit::paint_card_surface(painter, hero, 0.0f);
     painter.PushClipRect(hero.Min + ImVec2(1, 1), hero.Max - ImVec2(1, 1), true);
-    if (view.hero_art && thumbnails) {
-        if (auto texture = thumbnails->texture_for(*view.hero_art, art::ThumbSize::Full)) {
-            ImRect picture = motion::drift_rect({{L + 0.3f * W, T}, {R, B}}, view.ambient);
-            picture.Translate({(1 - e) * 24, 0});
-            art::paint_cover(painter, *texture, picture.Min, picture.Max, art::picture_tint(0.92f * e));
-        }
+    const auto texture = view.hero_art && thumbnails
+                             ? thumbnails->texture_for(*view.hero_art, art::ThumbSize::Full)
+                             : std::nullopt;
+    if (texture) {
+        ImRect picture = motion::drift_rect({{L + 0.22f * W, T}, {R, B}}, view.ambient);
+        picture.Translate({(1 - e) * 24, 0});
+        art::paint_cover(painter, *texture, picture.Min, picture.Max, art::picture_tint(0.92f * e));
+    } else if (view.hero_placeholder) {
+        kit::paint_placeholder_tint(painter, {{L + 0.3f * W, T}, {R, B}}, view.hero_placeholder->tint_key, e);
+        kit::paint_placeholder_mark(painter, {{L + 0.62f * W, T}, {R, B}}, *view.hero_placeholder, e);
     }
     const ImU32 surface = kit::paint_colour(kit::surface_colour());
     painter.AddRectFilled({L, T}, {L + 0.3f * W + 2, B}, surface);
-    const ImU32 clear = kit::paint_colour(kit::k_transparent);
-    painter.AddRectFilledMultiColor({L + 0.3f * W, T}, {L + 0.62f * W, B}, surface, clear, clear, surface);
+    kit::paint_horizontal_gradient(painter, {{L + 0.3f * W + 2, T}, {L + 0.62f * W, B}},
+                                   kit::surface_colour(), kit::k_transparent);
     kit::paint_vertical_gradient(painter, {{L, B - 0.35f * hero.GetHeight()}, {R, B}}, kit::k_transparent,
                                  at(Slot::background, 0.85f));
     if (view.ambient && kit::current_looks().motion == Motion::Full) paint_glint(painter, hero);
@@ -183,14 +187,19 @@ std::optional<std::size_t> draw_your_cars(art::TextureCache* thumbnails, const H
         const ImRect rect{{x, y}, {x + card_width, y + card_height}};
         const kit::Response r = kit::interact(id, rect, kit::Sense::Click);
         const float h = kit::animated_card_surface(painter, rect, r.hovered, id).hover;
-        if (car.preview && thumbnails) {
-            if (auto texture = thumbnails->texture_for(*car.preview, art::ThumbSize::Thumb)) {
-                painter.PushClipRect({x + 1, y + 1}, {x + card_width - 1, y + card_height - 47}, true);
-                const ImRect picture{{x - 6 * h, y - 6 * h},
-                                     {x + card_width + 6 * h, y + card_height - 46 + 6 * h}};
-                art::paint_cover(painter, *texture, picture.Min, picture.Max, art::picture_tint(v));
-                painter.PopClipRect();
-            }
+        const auto texture = car.preview && thumbnails
+                                 ? thumbnails->texture_for(*car.preview, art::ThumbSize::Thumb)
+                                 : std::nullopt;
+        const ImRect band{{x + 1, y + 1}, {x + card_width - 1, y + card_height - 47}};
+        if (texture) {
+            painter.PushClipRect(band.Min, band.Max, true);
+            const ImRect picture{{x - 6 * h, y - 6 * h},
+                                 {x + card_width + 6 * h, y + card_height - 46 + 6 * h}};
+            art::paint_cover(painter, *texture, picture.Min, picture.Max, art::picture_tint(v));
+            painter.PopClipRect();
+        } else {
+            kit::paint_placeholder(painter, band, car.placeholder, v, kit::card_look(0).radius,
+                                   ImDrawFlags_RoundCornersTop);
         }
         kit::paint_wrapped_text(painter, x + 12, y + card_height - 30, kit::shown_text(car.name), 14,
                                 at(Slot::text, v), card_width - 24);

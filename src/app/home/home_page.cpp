@@ -165,12 +165,16 @@ HomeView make_home_view(App& app) {
     if (catalogue) {
         const auto car = std::ranges::find(catalogue->cars, app.plan.car, &ac::CarEntry::id);
         if (car != catalogue->cars.end()) {
+            view.hero_placeholder = kit::car_placeholder(*car);
             const auto layout = std::ranges::find_if(catalogue->tracks, [&](const ac::TrackEntry& t) {
                 return t.id == app.plan.track && t.layout == app.plan.track_config;
             });
             view.last_drive =
                 layout == catalogue->tracks.end() ? car->name : car->name + " at " + layout->name;
         }
+    }
+    if (!view.hero_placeholder && app.plan.car.empty() && catalogue && !catalogue->cars.empty()) {
+        view.hero_placeholder = kit::car_placeholder(catalogue->cars.front());
     }
     if (!app.plan.car.empty()) {
         if (const auto best = best_time_for(app, app.plan.car, app.plan.track, app.plan.track_config)) {

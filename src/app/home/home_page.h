@@ -47,6 +47,7 @@ struct HomeCompanion {
 // All that HOME shows, looked up and formatted from the `App`.
 struct HomeView {
     std::optional<std::string> hero_art;
+    std::optional<kit::PlaceholderArt> hero_placeholder;  // the hero car's, shown while its picture is not
     std::string driver_name;
     std::optional<std::string> last_drive;  // "{car} at {circuit}", or the car alone
     std::optional<OnlineSummary> online_summary;

@@ -179,7 +179,8 @@ LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string&
     refresh_livery_pick(app.library.livery_pick, game_folder, car.id);
     DetailLiveries& pick = *app.library.livery_pick;
     const ImRect hero{c.Min, {c.Max.x, c.Min.y + 0.56f * c.GetWidth()}};
-    draw_detail_image(app.thumbnails.get(), hero, detail_hero_picture(pick, preview), std::nullopt, a);
+    draw_detail_image(app.thumbnails.get(), hero, detail_hero_picture(pick, preview), std::nullopt, a,
+                      kit::car_placeholder(car));
 
     float y = hero.Max.y + 16;
     if (!car.brand.empty()) {

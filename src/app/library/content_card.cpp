@@ -62,16 +62,23 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
     const ImRect band{c.Min, {c.Max.x, c.Max.y - k_card_text_height}};
     painter.AddRectFilled(band.Min, band.Max, kit::paint_colour(kit::theme_colour(Slot::background)), 12,
                           ImDrawFlags_RoundCornersTop);
+    const bool has_outline = card.outline && !card.outline->points.empty();
+    const auto art = has_outline ? std::nullopt : ready(textures, card.art);
     if (auto picture = ready(textures, card.picture)) {
         const ImRect grown{band.Min - ImVec2(6 * h, 6 * h), band.Max + ImVec2(6 * h, 6 * h)};
         art::paint_cover(painter, *picture, grown.Min, grown.Max,
                          art::picture_tint((0.82f + 0.18f * std::max(h, s)) * a));
+    } else {
+        kit::PlaceholderArt placeholder = card.placeholder;
+        placeholder.outline = nullptr;
+        if (has_outline || art) placeholder.initials.clear();
+        kit::paint_placeholder(painter, band, placeholder, a, 12, ImDrawFlags_RoundCornersTop);
     }
-    if (card.outline && !card.outline->points.empty()) {
+    if (has_outline) {
         const ImRect inner{band.Min + ImVec2(16, 16), band.Max - ImVec2(16, 16)};
         const kit::OpacityScope fade(a);
         kit::paint_track_line(painter, inner, *card.outline, a, 0.0f);
-    } else if (auto art = ready(textures, card.art)) {
+    } else if (art) {
         const ImRect inner{band.Min + ImVec2(14, 14), band.Max - ImVec2(14, 14)};
         const float tw = static_cast<float>(art->width);
         const float th = static_cast<float>(art->height);

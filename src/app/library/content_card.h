@@ -13,6 +13,7 @@
 #include <string>
 
 #include "games/assetto_corsa/tracks.h"
+#include "kit/placeholder.h"
 
 namespace vd::art {
 class TextureCache;
@@ -27,6 +28,7 @@ struct ContentCard {
     std::string title;
     std::string subtitle;
     std::shared_ptr<const ac::TrackOutline> outline;  // drawn when it has a point
+    kit::PlaceholderArt placeholder;                  // under the outline or art while no picture shows
     float delay = 0.0f;                               // seconds before the entrance starts
     bool selected = false;
     bool starred = false;

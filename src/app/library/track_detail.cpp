@@ -67,15 +67,20 @@ std::optional<art::Texture> large(art::TextureCache* textures, const std::option
 
 void draw_detail_image(art::TextureCache* textures, const ImRect& rect,
                        const std::optional<std::string>& picture, const std::optional<std::string>& art,
-                       float opacity) {
+                       float opacity, const kit::PlaceholderArt& placeholder) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.PushClipRect(rect.Min, rect.Max, true);
     painter.AddRectFilled(rect.Min, rect.Max, kit::paint_colour(kit::theme_colour(Slot::background)), 12,
                           ImDrawFlags_RoundCornersTop);
+    const auto art_texture = large(textures, art);
     if (auto texture = large(textures, picture)) {
         art::paint_cover(painter, *texture, rect.Min, rect.Max, art::picture_tint(opacity));
+    } else {
+        kit::PlaceholderArt shown = placeholder;
+        if (art_texture) shown.initials.clear();
+        kit::paint_placeholder(painter, rect, shown, opacity, 12, ImDrawFlags_RoundCornersTop);
     }
-    if (auto texture = large(textures, art)) {
+    if (const auto& texture = art_texture) {
         const ImRect inner{rect.Min + ImVec2(24, 24), rect.Max - ImVec2(24, 24)};
         const float tw = static_cast<float>(texture->width);
         const float th = static_cast<float>(texture->height);
@@ -170,14 +175,16 @@ LibraryAction draw_track_detail(App& app, const ImRect& column, const std::strin
     const ImRect hero{c.Min, {c.Max.x, c.Min.y + 0.56f * c.GetWidth()}};
     const art::TrackArt paths = art::track_art_paths(game_folder, layout.id, layout.layout);
     if (outline && !outline->points.empty()) {
-        draw_detail_image(app.thumbnails.get(), hero, paths.preview, std::nullopt, a);
+        draw_detail_image(app.thumbnails.get(), hero, paths.preview, std::nullopt, a,
+                          {{}, layout.name, nullptr});  // the outline is drawn over it
         painter.PushClipRect(hero.Min, hero.Max, true);
         const kit::OpacityScope fade(a);
         kit::paint_track_line(painter, {hero.Min + ImVec2(26, 26), hero.Max - ImVec2(26, 26)}, *outline, a,
                               outline_phase(ImGui::GetTime(), motion::ambient_motion_on(!app.kept.calm)));
         painter.PopClipRect();
     } else {
-        draw_detail_image(app.thumbnails.get(), hero, paths.preview, paths.outline, a);
+        draw_detail_image(app.thumbnails.get(), hero, paths.preview, paths.outline, a,
+                          kit::track_placeholder(layout, nullptr));
     }
 
     float y = hero.Max.y + 16;

@@ -16,6 +16,7 @@
 
 #include "app/library/library_actions.h"
 #include "games/assetto_corsa/catalogue.h"
+#include "kit/placeholder.h"
 
 namespace vd::art {
 class TextureCache;
@@ -43,10 +44,11 @@ struct DetailButton {
 };
 
 // The picture filling `rect` (cropped about its centre) and the art whole inside it, both faded by
-// `opacity`, over the background with a fade into the card at the bottom.
+// `opacity`, over the background with a fade into the card at the bottom; `placeholder` while the picture
+// is missing (its initials only when there is no art either).
 void draw_detail_image(art::TextureCache* textures, const ImRect& rect,
                        const std::optional<std::string>& picture, const std::optional<std::string>& art,
-                       float opacity);
+                       float opacity, const kit::PlaceholderArt& placeholder);
 
 // The two buttons, the folder link and, under it, the last failure to open a folder.
 LibraryAction detail_buttons(App& app, const ImRect& column, const DetailButton& first,
