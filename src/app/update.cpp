@@ -165,10 +165,10 @@ void app_update(App& app, chrome::Gui& gui) {
 
     // The layers above it, bottom to top.
     const bool engineer_card = engineer_card_shown(app);
-    draw_engineer_card(app, now, screen);                                            // 15
-    if (draw_notice_toast(app.notice, now, screen)) repaint();                       // 16
-    update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);      // 17
-    if (app.page == Page::Library) draw_screenshot_viewer(app, screen.x, screen.y);  // 18
+    draw_engineer_card(app, now, screen);                                             // 15
+    if (draw_notice_toast(app.notice, now, screen, page_title(app.page))) repaint();  // 16
+    update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);       // 17
+    if (app.page == Page::Library) draw_screenshot_viewer(app, screen.x, screen.y);   // 18
     // The palette is opened over whatever is shown, the after-drive card included.
     draw_after_drive_card(app, gui);    // 20
     draw_command_palette(app, screen);  // 19

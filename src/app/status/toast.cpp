@@ -5,10 +5,20 @@
 
 #include "app/app.h"
 #include "app/layer.h"
+#include "app/main_frame.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
 
 namespace vd::app {
+
+namespace {
+
+// The header row's middle, as the main frame lays it out.
+constexpr float k_header_middle = 33;
+constexpr float k_under_header = 68;
+constexpr float k_clearance = 16;
+
+}  // namespace
 
 ToastLook toast_look(double age) {
     const float p = static_cast<float>(std::min(age / 0.3, 1.0));
@@ -17,7 +27,21 @@ ToastLook toast_look(double age) {
     return {u, std::max(0.0f, fade) * u};
 }
 
-bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen) {
+ImRect notice_box(float screen_width, float width, float title_right, float buttons_left) {
+    const float left = title_right + k_clearance, right = buttons_left - k_clearance;
+    if (width <= right - left) {
+        const float x = std::round((left + right - width) / 2);
+        return {x, k_header_middle - k_notice_height / 2, x + width, k_header_middle + k_notice_height / 2};
+    }
+    const float content_left = k_sidebar_width + 24;
+    const float room = std::max(screen_width - 24 - content_left, 0.0f);
+    const float shown = std::min(width, room);
+    const float x = std::round(content_left + (room - shown) / 2);
+    return {x, k_under_header, x + shown, k_under_header + k_notice_height};
+}
+
+bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen,
+                       std::string_view page_title) {
     if (!notice) return false;
     const double age = now - notice->shown_at;
     if (age > k_notice_seconds) {
@@ -28,10 +52,14 @@ bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen)
     const float a = look.alpha;
     const kit::TextStyle style{kit::Family::Proportional, 14.0f};
     const ImVec2 text = kit::text_size(notice->text, style);
-    const float width = text.x + 48, height = 40;
-    const float centre_y = screen.y - 44 + 20 * (1 - look.entrance);
-    const ImRect box{screen.x / 2 - width / 2, centre_y - height / 2, screen.x / 2 + width / 2,
-                     centre_y + height / 2};
+    // The header as the main frame and the title bar lay it out: the title after the sidebar, the
+    // search field and three window buttons at the right.
+    const float title_right =
+        k_sidebar_width + 38 + kit::text_size(page_title, {kit::Family::Display, 29.12f}).x;
+    const float buttons_left = screen.x - 22 - 3 * 34 - 14 - 230;
+    ImRect box = notice_box(screen.x, text.x + 48, title_right, buttons_left);
+    box.Translate({0, -12 * (1 - look.entrance)});
+    const float centre_y = box.GetCenter().y;
     begin_layer("notice-toast", box, false);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const float radius = kit::corner_radius(13, 20);
@@ -39,8 +67,10 @@ bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen)
     kit::stroke_inside(painter, box, radius, 1.0f, kit::scaled(kit::theme_colour(kit::Slot::accent), a));
     painter.AddCircleFilled({box.Min.x + 20, centre_y}, 4,
                             kit::paint_colour(kit::scaled(kit::theme_colour(kit::Slot::accent), a)));
+    painter.PushClipRect(box.Min, box.Max, true);
     kit::paint_text(painter, {box.Min.x + 32, centre_y - text.y / 2}, notice->text, style,
                     kit::scaled(kit::theme_colour(kit::Slot::text), a));
+    painter.PopClipRect();
     end_layer();
     return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-// The notice toast: the App's one-line notice at the bottom centre for 6 seconds.
+// The notice toast: the App's one-line notice for 6 seconds, where it covers nothing the player needs.
 
 #include <optional>
+#include <string_view>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace vd::app {
 
@@ -18,8 +20,17 @@ struct ToastLook {
 };
 ToastLook toast_look(double age);
 
-// Drops a notice older than 6 s; else paints it on a layer of its own. True while it is shown (the caller
-// keeps frames coming).
-bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen_size);
+inline constexpr float k_notice_height = 40;
+
+// Where a notice `width` wide goes on a screen `screen_width` wide whose header row keeps the page's
+// title up to `title_right` and the title bar's buttons from `buttons_left`: in the header between them
+// when it fits there, else just under the header over the top of the page (never at the bottom, where
+// the drive bar's summary and the pages' own buttons are).
+ImRect notice_box(float screen_width, float width, float title_right, float buttons_left);
+
+// Drops a notice older than 6 s; else paints it on a layer of its own, clear of the header's title
+// `page_title`. True while it is shown (the caller keeps frames coming).
+bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen_size,
+                       std::string_view page_title = {});
 
 }  // namespace vd::app
