@@ -1,5 +1,6 @@
 #include "app/online_page/join.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "base/text.h"
 #include "games/assetto_corsa/steam.h"
 #include "session/game_start.h"
+#include "session/opponents.h"
 
 namespace vd::app {
 
@@ -85,7 +87,20 @@ JoinEffects real_join_effects(App& app) {
         return session::write_race_ini_and_start(*app.os, game_folder, session, app.documents_override);
     };
     effects.start_companions = [](App& a) { start_engineer_and_companions(a); };
+    effects.liveries = [](const std::string& game_folder, const std::string& car) {
+        return session::livery_folder_names(game_folder, car);
+    };
     return effects;
+}
+
+std::string join_livery(std::string_view car, const session::Session& session, const kept::Last& plan,
+                        std::span<const std::string> liveries) {
+    const auto usable = [&](const std::string& skin) {
+        return !skin.empty() && (liveries.empty() || std::ranges::find(liveries, skin) != liveries.end());
+    };
+    if (session.car == car && usable(session.skin)) return session.skin;
+    if (plan.car == car && usable(plan.skin)) return plan.skin;
+    return liveries.empty() ? std::string() : liveries.front();
 }
 
 std::optional<std::string_view> join_refused(const App& app) {
@@ -105,6 +120,11 @@ void start_join(App& app, double now, const std::string& game_folder, JoinReques
         app.launch_message = std::string(*refused);
         return;
     }
+    const std::vector<std::string> liveries =
+        effects.liveries ? effects.liveries(game_folder, car) : std::vector<std::string>{};
+    // The joined car's livery is the join's alone: DRIVE's choice stays for DRIVE's car.
+    std::string drive_livery =
+        std::exchange(app.session.skin, join_livery(car, app.session, app.plan, liveries));
     app.session.car = std::move(car);
     effects.save_settings(app.kept);
     if (request.guid.empty()) {
@@ -115,6 +135,7 @@ void start_join(App& app, double now, const std::string& game_folder, JoinReques
     auto started = effects.write_and_start(game_folder, app.session);
     app.session.remote.reset();
     app.session.password.clear();
+    app.session.skin = std::move(drive_livery);
     if (!started) {
         app.launch_message = session::launch_error_text(started.error());
         return;

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/online_page/server_list.h"
 #include "games/assetto_corsa/catalogue.h"
+#include "kept/plan.h"
 #include "kept/settings.h"
 #include "session/session.h"
 
@@ -51,9 +53,17 @@ struct JoinEffects {
                                                             const session::Session& session)>
         write_and_start;
     std::function<void(App&)> start_companions;
+    // The car's livery folder names, in byte order; none when they cannot be listed.
+    std::function<std::vector<std::string>(const std::string& game_folder, const std::string& car)> liveries;
 };
 // The real ones, through the App's machine.
 JoinEffects real_join_effects(App& app);
+
+// The livery a join in `car` wears: the one last used with it (the session's when the session is in that
+// car, else the saved plan's when the plan's car is it) while the car still has it, else the car's first;
+// empty for a car without liveries.
+std::string join_livery(std::string_view car, const session::Session& session, const kept::Last& plan,
+                        std::span<const std::string> liveries);
 
 // Why a join cannot start now: the game runs, or a start has not come up yet.
 std::optional<std::string_view> join_refused(const App& app);

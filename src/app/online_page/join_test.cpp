@@ -1,5 +1,7 @@
 #include "app/online_page/join.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "app/app.h"
@@ -68,6 +70,7 @@ struct Recorder {
     std::expected<void, session::LaunchError> write_result;
     std::vector<session::Session> written;
     int companions = 0;
+    std::map<std::string, std::vector<std::string>> liveries;
 
     JoinEffects effects() {
         JoinEffects e;
@@ -81,6 +84,7 @@ struct Recorder {
             return write_result;
         };
         e.start_companions = [this](App&) { ++companions; };
+        e.liveries = [this](const std::string&, const std::string& car) { return liveries[car]; };
         return e;
     }
 };
@@ -201,6 +205,54 @@ TEST(StartJoin, RefusesWhileTheGameRunsOrStarts) {
     EXPECT_EQ(app.session.car, "before");
     EXPECT_EQ(rec.saves, 0);
     EXPECT_TRUE(rec.written.empty());
+}
+
+TEST(JoinLivery, WearsTheJoinedCarsLastLiveryElseItsFirst) {
+    const auto session = [](std::string car, std::string skin) {
+        session::Session s;
+        s.car = std::move(car);
+        s.skin = std::move(skin);
+        return s;
+    };
+    const auto plan = [](std::string car, std::string skin) {
+        kept::Last l;
+        l.car = std::move(car);
+        l.skin = std::move(skin);
+        return l;
+    };
+    const std::vector<std::string> bmw = {"00_red", "01_blue", "02_white"};
+    const std::vector<std::string> none;
+    struct Case {
+        session::Session session;
+        kept::Last plan;
+        const std::vector<std::string>* liveries;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {session("ks_bmw", "01_blue"), plan("", ""), &bmw, "01_blue"},
+        {session("abarth", "abarth_red"), plan("ks_bmw", "02_white"), &bmw, "02_white"},
+        {session("abarth", "abarth_red"), plan("abarth", "x"), &bmw, "00_red"},  // DRIVE's livery never
+        {session("ks_bmw", "gone"), plan("ks_bmw", "also_gone"), &bmw, "00_red"},
+        {session("ks_bmw", "01_blue"), plan("", ""), &none, "01_blue"},  // the list could not be read
+        {session("abarth", "abarth_red"), plan("", ""), &none, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(join_livery("ks_bmw", c.session, c.plan, *c.liveries), c.expected)
+            << c.session.car << "/" << c.session.skin << " " << c.plan.car << "/" << c.plan.skin;
+    }
+}
+
+TEST(StartJoin, WritesALiveryOfTheJoinedCarAndKeepsDrivesForDrive) {
+    App app;
+    Recorder rec;
+    rec.liveries["ks_bmw"] = {"00_red", "01_blue"};
+    app.session.car = "abarth";
+    app.session.skin = "abarth_scorpion";
+    start_join(app, 2.0, "/games/ac", JoinRequest{}, "ks_bmw", "", "x", rec.effects());
+    ASSERT_EQ(rec.written.size(), 1u);
+    EXPECT_EQ(rec.written[0].car, "ks_bmw");
+    EXPECT_EQ(rec.written[0].skin, "00_red");
+    EXPECT_EQ(app.session.skin, "abarth_scorpion");
 }
 
 }  // namespace
