@@ -91,6 +91,10 @@ struct SettingsPageState {
     // The GUI frame the page was last drawn in: the page was already shown when a frame began when it
     // was drawn in the one before.
     int shown_in_frame = -2;
+    // THIS MACHINE looks again each time the page opens and when the game starts or stops while it is
+    // open, so race.ini and the rest are never what they were before a drive or a join.
+    bool look_again = true;
+    bool game_running_at_check = false;
 };
 
 // The command palette (Ctrl K).

@@ -42,8 +42,13 @@ std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts) {
     } else {
         chips.push_back({"Steam is not running \u2014 start it", Warning, true});
     }
-    if (facts.running->game_running && !facts.start_pending) {
+    if (facts.running->game_running && facts.own_drive) {
+        chips.push_back({"Assetto Corsa \u2014 your drive is on", Fine, false});
+    } else if (facts.running->game_running && !facts.start_pending) {
         chips.push_back({"Assetto Corsa is already running", Blocking, false});
+    } else if (facts.start_problem && !facts.start_pending) {
+        const std::string& problem = *facts.start_problem;
+        chips.push_back({problem.substr(0, problem.find(" \u2014 ")), Blocking, false, problem});
     } else {
         chips.push_back({"Assetto Corsa", Fine, false});
     }
@@ -53,6 +58,14 @@ std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts) {
                          Fine, false});
     }
     return chips;
+}
+
+ChipRowRight chip_row_right(float chips_right, float right, float banner_width, float best_width) {
+    constexpr float gap = 18;
+    const float room = right - chips_right;
+    if (room >= banner_width + gap + best_width + gap) return {true, true};
+    if (room >= best_width + gap) return {false, true};
+    return {false, false};
 }
 
 std::string summary_line(const session::Session& session, std::uint32_t opponent_limit) {
@@ -252,9 +265,26 @@ bool draw_chip(const ReadinessLine& chip, std::size_t position, ImVec2 at, float
     kit::paint_text(painter, {pill.Min.x + 22, pill.GetCenter().y - text.y * 0.5f}, chip.text, style,
                     kit::theme_colour(Slot::text));
     if (chip.starts_steam && r.hovered) kit::show_pointing_hand();
+    if (!chip.detail.empty() && r.hovered) ImGui::SetTooltip("%s", chip.detail.c_str());
     width_used = width;
     ImGui::PopID();
     return r.clicked && chip.starts_steam;
+}
+
+// Whether the game can be started here, asked again when the game folder changes or Steam starts or
+// stops (a start reads Steam's files, so not every frame).
+std::optional<std::string> start_problem(DrivePageState& page, const platform::Os* os,
+                                         const std::string& game_folder,
+                                         const std::optional<instance::RunningPrograms>& running) {
+    if (!os) return std::nullopt;
+    const bool steam = running && running->steam_running;
+    if (!page.start_check || page.start_check->game_folder != game_folder ||
+        page.start_check->steam_running != steam) {
+        auto start = session::game_start(*os, game_folder);
+        page.start_check = StartCheck{game_folder, steam,
+                                      start ? std::nullopt : std::optional<std::string>(start.error().text)};
+    }
+    return page.start_check->problem;
 }
 
 }  // namespace
@@ -281,6 +311,8 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
     facts.mention_the_engineer = app.kept.mention_the_engineer;
     facts.engineer_known = app.engineer_path.has_value();
     facts.start_engineer_with_game = app.kept.start_engineer_with_game;
+    facts.own_drive = app.current_drive.has_value();
+    facts.start_problem = start_problem(app.drive_page, app.os, game_folder, running);
     const std::vector<ReadinessLine> chips = readiness_chips(facts);
 
     ImGui::PushID("drive-bar");
@@ -320,13 +352,18 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
         banner_facts.start_engineer_with_game = app.kept.start_engineer_with_game;
         const EngineerBanner banner = engineer_banner(banner_facts);
         const kit::TextStyle small{Family::Proportional, 10.5f};
-        const ImVec2 size = kit::text_size(banner.text, small);
+        const auto best = best_time_for(app, car->id, track->id, track->layout);
+        const std::string best_text = best ? "YOUR BEST  " + lap_time_text(*best) : std::string();
+        const float best_width = best ? kit::text_size(best_text, small).x : 0.0f;
+        const ChipRowRight shown =
+            chip_row_right(x, rect.Max.x - 20, kit::text_size(banner.text, small).x, best_width);
+        const ImVec2 size = shown.banner ? kit::text_size(banner.text, small) : ImVec2(-18, 0);
         const float centre_y = rect.Min.y + 22;
         const ImRect area{{rect.Max.x - 20 - size.x, centre_y - size.y * 0.5f},
                           {rect.Max.x - 20, centre_y + size.y * 0.5f}};
         const Colour c = kit::theme_colour(banner.good ? Slot::good : Slot::accent_warm);
-        kit::paint_text(painter, area.Min, banner.text, small, c);
-        if (banner.action != BannerAction::None) {
+        if (shown.banner) kit::paint_text(painter, area.Min, banner.text, small, c);
+        if (shown.banner && banner.action != BannerAction::None) {
             const ImGuiID id = ImGui::GetID("engineer-banner");
             const kit::Response r = kit::interact(id, area, kit::Sense::Click);
             const float hover =
@@ -356,11 +393,10 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
                 }
             }
         }
-        if (const auto best = best_time_for(app, car->id, track->id, track->layout)) {
-            const std::string text = "YOUR BEST  " + lap_time_text(*best);
-            const ImVec2 best_size = kit::text_size(text, small);
-            kit::paint_text(painter, {area.Min.x - 18 - best_size.x, centre_y - best_size.y * 0.5f}, text,
-                            small, kit::scaled(kit::theme_colour(Slot::text), 0.7f));
+        if (best && shown.best) {
+            const ImVec2 best_size = kit::text_size(best_text, small);
+            kit::paint_text(painter, {area.Min.x - 18 - best_size.x, centre_y - best_size.y * 0.5f},
+                            best_text, small, kit::scaled(kit::theme_colour(Slot::text), 0.7f));
         }
     }
 

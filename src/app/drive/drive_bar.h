@@ -34,6 +34,7 @@ struct ReadinessLine {
     std::string text;
     ReadinessState state = ReadinessState::Fine;
     bool starts_steam = false;  // a click on the chip starts Steam
+    std::string detail;         // the whole story, shown while the pointer rests on the chip
     bool operator==(const ReadinessLine&) const = default;
 };
 
@@ -44,9 +45,20 @@ struct ReadinessFacts {
     bool mention_the_engineer = false;
     bool engineer_known = false;
     bool start_engineer_with_game = false;
+    bool own_drive = false;                    // the game running is the drive this launcher started
+    std::optional<std::string> start_problem;  // why the game cannot be started here (no Steam, no Proton)
 };
 
 std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts);
+
+// What of the right of the chips' row stays when the chips reach into it: the engineer's word gives way
+// first, then the best lap. `chips_right` is where the chips end, `right` the row's right edge.
+struct ChipRowRight {
+    bool banner = true;
+    bool best = true;
+    bool operator==(const ChipRowRight&) const = default;
+};
+ChipRowRight chip_row_right(float chips_right, float right, float banner_width, float best_width);
 
 // ---- the texts ----
 

@@ -56,6 +56,30 @@ TEST(DriveBar, ReadinessChipsSayWhatIsReadyAndWhatBlocks) {
         EXPECT_EQ(readiness_chips(c.facts), c.chips) << c.name;
 }
 
+TEST(DriveBar, ReadinessChipsSayWhatTheStartWillNeedAndKnowTheLaunchersOwnDrive) {
+    ReadinessFacts facts;
+    facts.running = RunningPrograms{true, false, std::nullopt};
+    facts.car_and_circuit_chosen = true;
+    facts.start_problem = "no Proton prefix \u2014 start the game once from Steam";
+    EXPECT_EQ(readiness_chips(facts),
+              (std::vector<ReadinessLine>{{"Steam", Fine},
+                                          {"no Proton prefix", Blocking, false, *facts.start_problem}}));
+    EXPECT_FALSE(drive_enabled(true, readiness_chips(facts), DriveButton::Idle));
+
+    facts.running->game_running = true;
+    facts.own_drive = true;
+    EXPECT_EQ(readiness_chips(facts),
+              (std::vector<ReadinessLine>{{"Steam", Fine}, {"Assetto Corsa \u2014 your drive is on", Fine}}));
+}
+
+TEST(DriveBar, TheEngineersWordGivesWayToTheChipsThenTheBestLap) {
+    // A row 600 wide; the banner 240, the best lap 110.
+    EXPECT_EQ(chip_row_right(200, 800, 240, 110), (ChipRowRight{true, true}));
+    EXPECT_EQ(chip_row_right(420, 800, 240, 110), (ChipRowRight{false, true}));
+    EXPECT_EQ(chip_row_right(700, 800, 240, 110), (ChipRowRight{false, false}));
+    EXPECT_EQ(chip_row_right(500, 800, 240, 0), (ChipRowRight{true, true}));  // no best lap yet
+}
+
 TEST(DriveBar, SummarySaysTheSessionInOneLine) {
     session::Session weekend;
     weekend.kind = kept::SessionKind::Weekend;

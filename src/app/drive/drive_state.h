@@ -36,6 +36,13 @@ struct PickerList {
 
 enum class DriveView : std::uint8_t { Car, Track, Session };
 
+// Whether the game can be started on this machine, as last asked.
+struct StartCheck {
+    std::string game_folder;
+    bool steam_running = false;
+    std::optional<std::string> problem;
+};
+
 struct DrivePageState {
     // Every aid row shown under the aids presets; a new App shows only the presets.
     bool every_aid = false;
@@ -50,6 +57,7 @@ struct DrivePageState {
     std::optional<std::string> class_filter;
     ac::CarSort car_sort = ac::CarSort::Name;
     ac::TrackSort track_sort = ac::TrackSort::Name;
+    std::optional<StartCheck> start_check;
 };
 
 }  // namespace vd::app

@@ -69,8 +69,14 @@ void draw_settings_frame(App& app, chrome::Gui& gui, const ImRect& panel) {
     const int frame = ImGui::GetFrameCount();
     const bool was_settings = page.shown_in_frame == frame - 1;
     page.shown_in_frame = frame;
-    if (machine_check_due(was_settings, app.machine_check.checked_game_folder, game_folder) && app.os) {
+    if (!was_settings) page.look_again = true;
+    const bool game_running = app.process_watch.latest && app.process_watch.latest->game_running;
+    const bool stale = was_settings && (page.look_again || game_running != page.game_running_at_check);
+    if ((stale || machine_check_due(was_settings, app.machine_check.checked_game_folder, game_folder)) &&
+        app.os) {
         app.machine_check.start(*app.os, game_folder, app.documents_override);
+        page.look_again = false;
+        page.game_running_at_check = game_running;
     }
 
     const kit::TextStyle subtitle{kit::Family::Proportional, 14.0f};
