@@ -55,6 +55,8 @@ bool draw_splash(double elapsed, ImVec2 screen) {
                      ImGuiWindowFlags_NoNav);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImDrawList& painter = *ImGui::GetWindowDrawList();
+    // The window's own clip stops short of its edges by half its padding; the splash covers all of it.
+    painter.PushClipRect({0, 0}, screen, false);
     const ImVec2 c{screen.x / 2, screen.y / 2};
     kit::fill_rect(painter, {0, 0, screen.x, screen.y}, 0,
                    kit::scaled(kit::theme_colour(kit::Slot::background), a));
@@ -68,6 +70,7 @@ bool draw_splash(double elapsed, ImVec2 screen) {
                  kit::scaled(kit::theme_colour(kit::Slot::accent), a));
     kit::paint_text_centred(painter, {c.x, c.y + 66}, "Tovik", {kit::Family::Proportional, 12},
                             kit::scaled(kit::theme_colour(kit::Slot::text), 0.6f * a));
+    painter.PopClipRect();
     ImGui::End();
     return true;
 }

@@ -126,10 +126,26 @@ void press_install_it(PatchBuilds& builds, const PatchSite& site, const std::str
         builds.state = PatchFailed{fmt::format("could not start fetching: {}", started.error().text)};
 }
 
-bool draw_patch_builds_section(App& app, const std::optional<std::string>& game_folder) {
+float pad_body_to(float top, float height) {
+    const float used = ImGui::GetCursorScreenPos().y - top;
+    if (used < height) ImGui::Dummy({0, height - used - ImGui::GetStyle().ItemSpacing.y});
+    return used;
+}
+
+bool draw_patch_builds_section(App& app, const std::optional<std::string>& game_folder, float body_height,
+                               float& used) {
     bool touched = false;
-    settings::settings_section("GET A BUILD", [&] { draw_patch_builds(app, game_folder, touched); });
+    settings::settings_section("GET A BUILD", [&] {
+        const float top = ImGui::GetCursorScreenPos().y;
+        draw_patch_builds(app, game_folder, touched);
+        used = pad_body_to(top, body_height);
+    });
     return touched;
+}
+
+bool draw_patch_builds_section(App& app, const std::optional<std::string>& game_folder) {
+    float used = 0;
+    return draw_patch_builds_section(app, game_folder, 0, used);
 }
 
 }  // namespace vd::app

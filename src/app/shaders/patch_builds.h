@@ -34,5 +34,12 @@ void press_install_it(PatchBuilds& builds, const PatchSite& site, const std::str
 
 // The framed card. True once after a fetch has reported, so the caller looks at the game folder again.
 bool draw_patch_builds_section(App& app, const std::optional<std::string>& game_folder);
+// The body is padded to `body_height` when shorter (so a card beside it stands as tall); `used` gets the
+// height it needed.
+bool draw_patch_builds_section(App& app, const std::optional<std::string>& game_folder, float body_height,
+                               float& used);
+
+// Pads a card's body that began at `top` to `height`; gives the height the body needed.
+float pad_body_to(float top, float height);
 
 }  // namespace vd::app

@@ -124,10 +124,16 @@ bool draw_patch_management(App& app, const ac::ShaderPatchState& state, const st
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {style.ItemSpacing.x / 2, 0});
     if (ImGui::BeginTable("patch-management", 2, ImGuiTableFlags_SizingStretchSame, {width, 0})) {
+        // The two cards stand as tall as the taller one was in the frame before.
+        ImGuiStorage& memory = *ImGui::GetStateStorage();
+        const ImGuiID tallest_key = ImGui::GetID("tallest-body");
+        const float tallest = memory.GetFloat(tallest_key, 0);
+        float used[2] = {0, 0};
         ImGui::TableNextColumn();
-        look_again = draw_patch_builds_section(app, game_folder);
+        look_again = draw_patch_builds_section(app, game_folder, tallest, used[0]);
         ImGui::TableNextColumn();
         settings::settings_section("TAKE IT OUT", [&] {
+            const float top = ImGui::GetCursorScreenPos().y;
             settings::hint_text(
                 "Removes the loader and the patch's folder, and nothing under content. Your own settings in "
                 "Documents stay for next time.");
@@ -140,7 +146,13 @@ bool draw_patch_management(App& app, const ac::ShaderPatchState& state, const st
                 app.shaders_message = ac::remove_shader_patch(game_folder);
                 look_again = true;
             }
+            used[1] = pad_body_to(top, tallest);
         });
+        const float needed = std::max(used[0], used[1]);
+        if (needed != tallest) {
+            memory.SetFloat(tallest_key, needed);
+            kit::request_repaint();
+        }
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
