@@ -204,7 +204,17 @@ void draw_setup_editor(App& app, const ImRect& column) {
             "setup screen still works for it.");
         return;
     }
-    if (!state.loaded) return;
+    if (!state.loaded) {
+        kit::empty_state_card(
+            state.saved.empty()
+                ? "Here a setup of this car is read value by value: change any of them within what the car "
+                  "allows, compare it with another and save it back for the game. To make the first one, "
+                  "open the setup screen in the game's pits, press Save and give it a name; saved setups "
+                  "are listed on the left."
+                : "Choose a setup on the left to see and change its values. Once one is open, VS on another "
+                  "row compares the two.");
+        return;
+    }
     const float width = column.GetWidth();
     if (!state.suggestions.empty()) {
         engineer_panel(state, width);

@@ -31,6 +31,24 @@ void add_space(float points) {
     ImGui::Dummy({0, std::max(points - ImGui::GetStyle().ItemSpacing.y, 0.0f)});
 }
 
+// A list with nothing in it yet, in the look of RECORDS' own: an icon, what is missing, how it comes.
+void empty_card(kit::IconKind icon, std::string_view title, std::string_view line) {
+    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x - 8);
+    const kit::Response r = kit::reserve(0, {width, 130}, kit::Sense::Hover);
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    kit::paint_card_surface(painter, r.rect, 0.0f);
+    const ImVec2 at = r.rect.Min;
+    kit::draw_icon(painter, icon, {at + ImVec2(44 - 16, 65 - 16), at + ImVec2(44 + 16, 65 + 16)},
+                   kit::theme_colour(Slot::accent));
+    const float wrap = std::max(width - 88 - 24, 60.0f);
+    painter.PushClipRect(r.rect.Min, r.rect.Max, true);
+    kit::paint_text_left_centred(painter, {at.x + 88, at.y + 48}, title, {kit::Family::Proportional, 17.0f},
+                                 kit::theme_colour(Slot::text));
+    kit::paint_text(painter, {at.x + 88, at.y + 70}, line, {kit::Family::Proportional, 12.0f},
+                    kit::scaled(kit::theme_colour(Slot::text), 0.6f), wrap);
+    painter.PopClipRect();
+}
+
 // The body of the folder row: the summary at the left, the two buttons at the right.
 void media_empty_state(App& app, std::string_view summary, const std::string& folder, float height) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -179,8 +197,8 @@ void draw_media_view(App& app, bool screenshots) {
     }
     if (screenshots) {
         if (lists->screenshots.empty()) {
-            kit::dim_note(
-                "No screenshots yet. Take one in the game and it lands here \u2014 every one, newest first.");
+            empty_card(kit::IconKind::Grid, "No screenshots yet",
+                       "Take one in the game (F8) and it lands here \u2014 every one, newest first.");
             return;
         }
         media_folder_row(app, screenshots_caption(lists->screenshots), ac::screens_folder(lists->documents));
@@ -190,10 +208,9 @@ void draw_media_view(App& app, bool screenshots) {
         ImGui::EndChild();
     } else {
         if (lists->replays.empty()) {
-            kit::dim_note(
-                "No saved replays. Save one at the end of a session and it is listed here, with how much "
-                "room it "
-                "takes.");
+            empty_card(
+                kit::IconKind::Play, "No saved replays",
+                "Save one at the end of a session and it is listed here, with how much room it takes.");
             return;
         }
         media_folder_row(app, replays_caption(lists->replays), ac::replays_folder(lists->documents));
