@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "app/app.h"
 #include "app/shaders/patch_builds.h"
 #include "base/text.h"
+#include "kit/button.h"
 #include "kit/icons.h"
 #include "kit/looks.h"
 #include "kit/text.h"
@@ -91,6 +94,31 @@ void item_card(App& app, DroppedItem& entry, const std::optional<std::string>& g
     }
 }
 
+// What was installed, where, and the way to it in LIBRARY; true when dismissed.
+bool installed_card(App& app, const InstalledCard& card) {
+    bool dismissed = false;
+    const ac::FoundItem& item = card.item;
+    settings::settings_section(fmt::format("{} INSTALLED", kind_title(item.kind)), [&] {
+        settings::value_row("WHAT", kit::shown_text(item.name.value_or(item.id)));
+        settings::value_row("WHERE", utf8_lossy(card.where));
+        if (card.car) settings::value_row("ON THE CAR", kit::shown_text(*card.car));
+        space(6);
+        const bool car = item.kind == ac::ContentKind::Car || item.kind == ac::ContentKind::Livery;
+        const bool track = item.kind == ac::ContentKind::Track;
+        const std::optional<std::string> shown = item.kind == ac::ContentKind::Livery ? card.car : item.id;
+        if ((car || track) && shown) {
+            if (settings::action_button("SHOW IT IN LIBRARY", true).clicked) {
+                app.library.view = car ? LibraryView::Cars : LibraryView::Circuits;
+                app.library.search.clear();
+                app.library.open_when_found = std::pair{app.library.view, *shown};
+            }
+            ImGui::SameLine(0, 10);
+        }
+        dismissed = kit::secondary_button("Dismiss", 110, 30).clicked;
+    });
+    return dismissed;
+}
+
 std::optional<std::string> game_folder_of(const App& app) {
     if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan))
         return (*c)->game_folder;
@@ -162,11 +190,39 @@ void start_item_install(DroppedItem& entry, const std::string& game_folder,
         entry.state = InstallCopyFailed{fmt::format("could not start copying: {}", started.error().text)};
 }
 
+bool new_drop_listed(const DroppedContent& dropped) {
+    return !dropped.not_recognised.empty() ||
+           std::ranges::any_of(dropped.items, [](const DroppedItem& entry) {
+               return std::holds_alternative<InstallNotStarted>(entry.state) ||
+                      std::holds_alternative<InstallCopying>(entry.state);
+           });
+}
+
+void add_installed_cards(std::vector<InstalledCard>& cards, const DroppedContent& dropped,
+                         const std::optional<std::string>& chosen_car) {
+    for (const DroppedItem& entry : dropped.items) {
+        const auto* done = std::get_if<InstallInstalled>(&entry.state);
+        if (!done) continue;
+        std::optional<std::string> car;
+        if (entry.item.kind == ac::ContentKind::Livery) car = entry.item.car ? entry.item.car : chosen_car;
+        cards.push_back({entry.item, done->text, std::move(car)});
+    }
+}
+
 void draw_mods_section(App& app) {
     const std::optional<std::string> game_folder = game_folder_of(app);
     const std::optional<std::string> chosen_car = chosen_car_of(app);
     draw_drop_zone(app);
     space(16);
+    if (new_drop_listed(app.dropped)) app.library.installed.clear();
+    std::optional<std::size_t> dismissed;
+    for (std::size_t i = 0; i < app.library.installed.size(); ++i) {
+        ImGui::PushID(static_cast<int>(2000000 + i));
+        if (installed_card(app, app.library.installed[i])) dismissed = i;
+        ImGui::PopID();
+    }
+    if (dismissed)
+        app.library.installed.erase(app.library.installed.begin() + static_cast<std::ptrdiff_t>(*dismissed));
     settings::settings_section("DROP IT ON THE WINDOW", [&] {
         settings::hint_text(
             "A car, a circuit, a livery or a weather \u2014 as a folder or a zip. What you drop is copied; "
@@ -209,7 +265,10 @@ void draw_mods_section(App& app) {
         });
         ImGui::PopID();
     }
-    if (installed && look_again_after_install_due(app.dropped)) look_at_content_again(app);
+    if (installed && look_again_after_install_due(app.dropped)) {
+        add_installed_cards(app.library.installed, app.dropped, chosen_car);
+        look_at_content_again(app);
+    }
 }
 
 }  // namespace vd::app

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/intake.h"
+#include "app/library/library_state.h"
 #include "games/assetto_corsa/catalogue.h"
 
 namespace vd::app {
@@ -31,6 +33,13 @@ std::string copying_text(const ac::InstallProgress* progress);
 // Starts the item's copy (its state becomes Copying, or CopyFailed when no thread starts).
 void start_item_install(DroppedItem& entry, const std::string& game_folder,
                         const std::optional<std::string>& chosen_car);
+
+// Whether something new is listed: an item not yet copied or copying, or a path in which nothing was
+// recognised. The cards of what was installed before go then.
+bool new_drop_listed(const DroppedContent& dropped);
+// A card for every installed item, before the look-again forgets them.
+void add_installed_cards(std::vector<InstalledCard>& cards, const DroppedContent& dropped,
+                         const std::optional<std::string>& chosen_car);
 
 // The whole Add content body: drop zone, the mods section, and the look-again once a copy has gone in.
 // The LIBRARY page calls it for its Add content view.

@@ -123,6 +123,14 @@ TEST_F(AddContentFrames, TheLookAgainWaitsForEveryCopyAndKeepsTheFailedOne) {
               "content/cars/abc: the disk is full");
     EXPECT_TRUE(std::holds_alternative<Receiver<ac::Catalogue>>(app.scan)) << "the game is looked at again";
     EXPECT_FALSE(app.chosen_car);
+
+    ASSERT_EQ(app.library.installed.size(), 1u) << "what went in stays on show after the look-again";
+    EXPECT_EQ(app.library.installed[0].item.id, "abc");
+    draw();
+    EXPECT_EQ(app.library.installed.size(), 1u);
+    add_dropped_paths(app, {drop / "abc"});
+    draw();
+    EXPECT_TRUE(app.library.installed.empty()) << "a new drop takes its place";
 }
 
 }  // namespace

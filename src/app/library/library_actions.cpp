@@ -1,11 +1,26 @@
 #include "app/library/library_actions.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "instance/outside_programs.h"
 #include "kept/lists.h"
 #include "kept/settings.h"
 
 namespace vd::app {
+
+LibraryColumns library_columns(float width) {
+    if (width >= k_library_list_min_width + k_detail_gap + k_detail_width)
+        return {true, width - k_detail_gap - k_detail_width};
+    return {false, width};
+}
+
+SearchPlace library_search_place(float row_width, float segments_width) {
+    constexpr float gap = 10;
+    const float room = row_width - segments_width - gap;
+    if (room >= 200) return {false, std::min(room, 270.0f)};
+    return {true, std::min(row_width, 270.0f)};
+}
 
 GridGeometry library_grid(float column_width, std::size_t count) {
     return grid_geometry(column_width - 10, count, k_library_card_pitch);

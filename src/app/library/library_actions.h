@@ -21,6 +21,26 @@ inline constexpr float k_library_card_pitch = 214.0f;
 inline constexpr float k_detail_width = 360.0f;
 inline constexpr float k_detail_gap = 18.0f;
 
+// LIBRARY's columns in a page `width` wide: the grid and the detail column side by side while the grid
+// keeps two cards of a useful size; narrower, the grid alone, and the detail in its place once a card is
+// opened.
+struct LibraryColumns {
+    bool side_by_side = true;
+    float list_width = 0;
+    bool operator==(const LibraryColumns&) const = default;
+};
+inline constexpr float k_library_list_min_width = 440.0f;
+LibraryColumns library_columns(float width);
+
+// Where the search field goes beside view choices `segments_width` wide in a row `row_width` wide: on the
+// same row, at most 270 wide, while at least 200 of it fits there; else on a row of its own.
+struct SearchPlace {
+    bool own_row = false;
+    float width = 270;
+    bool operator==(const SearchPlace&) const = default;
+};
+SearchPlace library_search_place(float row_width, float segments_width);
+
 // The car and circuit grid in a list column `column_width` wide (10 of it left to the scroll bar):
 // at least two columns however narrow.
 GridGeometry library_grid(float column_width, std::size_t count);

@@ -141,5 +141,19 @@ TEST(LibraryActions, AFailedShowTheFolderLeavesANoteTheNextGoodOneClears) {
     EXPECT_EQ(os.opened(), (std::vector<std::string>{folder}));
 }
 
+TEST(LibraryLayout, TheDetailColumnAndTheSearchGiveWayAsThePageNarrows) {
+    // The page's width at 900, 1280 and 2560 points of window.
+    EXPECT_EQ(library_columns(624), (LibraryColumns{false, 624}));
+    EXPECT_EQ(library_columns(1004), (LibraryColumns{true, 1004 - k_detail_gap - k_detail_width}));
+    EXPECT_EQ(library_columns(k_library_list_min_width + k_detail_gap + k_detail_width).side_by_side, true);
+    EXPECT_GE(library_grid(library_columns(1004).list_width, 10).card_width, 180);
+
+    // The five view choices take about 520 points.
+    EXPECT_EQ(library_search_place(624, 520), (SearchPlace{true, 270}));
+    EXPECT_EQ(library_search_place(1004, 520), (SearchPlace{false, 270}));
+    EXPECT_EQ(library_search_place(760, 520), (SearchPlace{false, 230}));
+    EXPECT_EQ(library_search_place(200, 520), (SearchPlace{true, 200}));
+}
+
 }  // namespace
 }  // namespace vd::app

@@ -22,6 +22,7 @@
 #include "art/thumbs.h"
 #include "kept/lists.h"
 #include "kept/settings.h"
+#include "kit/button.h"
 #include "kit/controls.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
@@ -44,15 +45,20 @@ void library_search_row(LibraryState& library, std::size_t cars, std::size_t lay
     if (auto chosen = kit::segmented_choice(0x11b7a, labels, static_cast<std::size_t>(library.view), height))
         library.view = static_cast<LibraryView>(*chosen);
     const float segments_right = ImGui::GetItemRectMax().x;
+    float row_height = height;
     if (library.view == LibraryView::Cars || library.view == LibraryView::Circuits) {
-        const float left = segments_right - origin.x;
-        const float space = std::round(std::max(width - left - 280, 8.0f) * 32) / 32;
-        ImGui::SetCursorScreenPos({segments_right + space, origin.y + (height - 30) / 2});
+        const SearchPlace place = library_search_place(width, segments_right - origin.x);
+        const ImVec2 at = place.own_row
+                              ? ImVec2(origin.x, origin.y + height + 10)
+                              : ImVec2(origin.x + width - place.width, origin.y + (height - 30) / 2);
+        ImGui::SetCursorScreenPos({std::round(at.x), at.y});
         kit::search_field("library", library.search,
-                          library.view == LibraryView::Cars ? "Car, brand, class" : "Circuit, country", 270);
+                          library.view == LibraryView::Cars ? "Car, brand, class" : "Circuit, country",
+                          place.width);
+        if (place.own_row) row_height = height + 10 + 30;
     }
     ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy({width, height});
+    ImGui::Dummy({width, row_height});
 }
 
 template <class CardOf>
@@ -105,37 +111,59 @@ LibraryAction draw_content_view(App& app, const ac::Catalogue& catalogue, bool c
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const ImRect area{origin, origin + avail};
-    const ImRect list{area.Min,
-                      {std::max(area.Max.x - k_detail_width - k_detail_gap, area.Min.x + 1), area.Max.y}};
-    const ImRect detail{{area.Max.x - k_detail_width, area.Min.y}, area.Max};
-
-    ImGui::SetCursorScreenPos(list.Min);
-    ImGui::BeginChild(cars ? "library-cars" : "library-tracks", list.GetSize());
-    if (cars) {
-        const auto shown = ac::filter_cars(library.cars_memo, catalogue, library.search, ac::CarSort::Brand,
-                                           app.kept.starred_cars);
-        if (shown.empty()) kit::space_then_block();
-        const auto click = shown.empty() ? std::nullopt : library_car_rows(app, catalogue, game, shown);
-        if (click && click->click == CardClick::Card) library.selected_car = click->index;
-        if (click && click->click == CardClick::Star && click->index < catalogue.cars.size()) {
-            kept::toggle_starred(app.kept.starred_cars, catalogue.cars[click->index].id);
-            kept::save_settings(app.data_folder, app.kept);
-        }
-    } else {
-        const auto shown = ac::filter_tracks(library.tracks_memo, catalogue, library.search,
-                                             ac::TrackSort::Name, app.kept.starred_tracks);
-        if (shown.empty()) kit::space_then_block();
-        const auto click = shown.empty() ? std::nullopt : library_track_rows(app, catalogue, game, shown);
-        if (click && click->click == CardClick::Card) library.selected_layout = click->index;
-        if (click && click->click == CardClick::Star && click->index < catalogue.tracks.size()) {
-            kept::toggle_starred(app.kept.starred_tracks, ac::track_star_key(catalogue.tracks[click->index]));
-            kept::save_settings(app.data_folder, app.kept);
-        }
+    const LibraryColumns columns = library_columns(avail.x);
+    const bool has_detail = cars ? library.selected_car.has_value() : library.selected_layout.has_value();
+    if (columns.side_by_side || !has_detail) library.detail_open = false;
+    const bool detail_only = !columns.side_by_side && library.detail_open;
+    const ImRect list{area.Min, {area.Min.x + std::max(columns.list_width, 1.0f), area.Max.y}};
+    ImRect detail{{area.Max.x - k_detail_width, area.Min.y}, area.Max};
+    if (detail_only) {
+        ImGui::SetCursorScreenPos(area.Min);
+        if (kit::secondary_button(cars ? "\u2039  All cars" : "\u2039  All circuits", 140, 30).clicked)
+            library.detail_open = false;
+        // The detail keeps the width it is laid out for.
+        detail = {{area.Min.x, area.Min.y + 42},
+                  {std::min(area.Max.x, area.Min.x + k_detail_width), area.Max.y}};
     }
-    ImGui::EndChild();
+
+    if (!detail_only) {
+        ImGui::SetCursorScreenPos(list.Min);
+        ImGui::BeginChild(cars ? "library-cars" : "library-tracks", list.GetSize());
+        if (cars) {
+            const auto shown = ac::filter_cars(library.cars_memo, catalogue, library.search,
+                                               ac::CarSort::Brand, app.kept.starred_cars);
+            if (shown.empty()) kit::space_then_block();
+            const auto click = shown.empty() ? std::nullopt : library_car_rows(app, catalogue, game, shown);
+            if (click && click->click == CardClick::Card) {
+                library.selected_car = click->index;
+                library.detail_open = true;
+            }
+            if (click && click->click == CardClick::Star && click->index < catalogue.cars.size()) {
+                kept::toggle_starred(app.kept.starred_cars, catalogue.cars[click->index].id);
+                kept::save_settings(app.data_folder, app.kept);
+            }
+        } else {
+            const auto shown = ac::filter_tracks(library.tracks_memo, catalogue, library.search,
+                                                 ac::TrackSort::Name, app.kept.starred_tracks);
+            if (shown.empty()) kit::space_then_block();
+            const auto click = shown.empty() ? std::nullopt : library_track_rows(app, catalogue, game, shown);
+            if (click && click->click == CardClick::Card) {
+                library.selected_layout = click->index;
+                library.detail_open = true;
+            }
+            if (click && click->click == CardClick::Star && click->index < catalogue.tracks.size()) {
+                kept::toggle_starred(app.kept.starred_tracks,
+                                     ac::track_star_key(catalogue.tracks[click->index]));
+                kept::save_settings(app.data_folder, app.kept);
+            }
+        }
+        ImGui::EndChild();
+    }
 
     LibraryAction action;
-    if (cars && library.selected_car && *library.selected_car < catalogue.cars.size()) {
+    if (!columns.side_by_side && !detail_only) {
+        // The detail column is folded away: the grid has the page.
+    } else if (cars && library.selected_car && *library.selected_car < catalogue.cars.size()) {
         const std::size_t i = *library.selected_car;
         const std::optional<std::string> none;
         const auto& preview = i < catalogue.car_previews.size() ? catalogue.car_previews[i] : none;
@@ -160,6 +188,20 @@ void draw_library_page(App& app, const std::shared_ptr<const ac::Catalogue>& cat
     LibraryState& library = app.library;
     library.selected_car = repaired_choice(library.selected_car, app.chosen_car, shown.cars.size());
     library.selected_layout = repaired_choice(library.selected_layout, app.chosen_track, shown.tracks.size());
+    if (library.open_when_found && catalogue) {
+        const auto& [view, id] = *library.open_when_found;
+        if (view == LibraryView::Cars) {
+            const auto car = std::ranges::find(shown.cars, id, &ac::CarEntry::id);
+            if (car != shown.cars.end())
+                library.selected_car = static_cast<std::size_t>(car - shown.cars.begin());
+        } else {
+            const auto layout = std::ranges::find(shown.tracks, id, &ac::TrackEntry::id);
+            if (layout != shown.tracks.end())
+                library.selected_layout = static_cast<std::size_t>(layout - shown.tracks.begin());
+        }
+        library.detail_open = true;
+        library.open_when_found.reset();
+    }
 
     library_search_row(library, shown.cars.size(), shown.tracks.size());
     ImGui::Dummy({0, 14 - ImGui::GetStyle().ItemSpacing.y});

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "games/assetto_corsa/adding/found_item.h"
 #include "games/assetto_corsa/content_lists.h"
 
 namespace vd::app {
@@ -21,6 +23,14 @@ struct DetailLiveries {
     std::size_t shown = 0;              // the livery in the hero
 };
 
+// Something a drop installed, kept on show until dismissed or something else is dropped.
+struct InstalledCard {
+    ac::FoundItem item;
+    std::string where;               // the folder it went into
+    std::optional<std::string> car;  // a livery's car
+    bool operator==(const InstalledCard&) const = default;
+};
+
 struct LibraryState {
     LibraryView view = LibraryView::Cars;
     // One search for both the Cars and the Circuits view.
@@ -31,8 +41,13 @@ struct LibraryState {
     // The car and the layout in the detail column (indexes into the catalogue's lists).
     std::optional<std::size_t> selected_car;
     std::optional<std::size_t> selected_layout;
+    // A narrow page shows the detail in the grid's place once a card was opened, until "back".
+    bool detail_open = false;
     // Why the last "Show the folder" of a detail column failed; cleared by one that worked.
     std::optional<std::string> folder_message;
+    // What the last drops installed, and a car or layout to open once the catalogue has it.
+    std::vector<InstalledCard> installed;
+    std::optional<std::pair<LibraryView, std::string>> open_when_found;
     // Absent until the first car detail is drawn.
     std::optional<DetailLiveries> livery_pick;
 };
