@@ -193,9 +193,19 @@ void draw_page(App& app, chrome::Gui& gui, const ImRect& panel) {
             apply_home_action(app, action);
             break;
         }
+        case Page::Online: {
+            // The public list needs no game: without one it is still there to browse, and Join says why
+            // it is off.
+            static const ac::Catalogue k_no_content;
+            const auto catalogue = received_catalogue(app);
+            const ac::Catalogue& shown = catalogue ? *catalogue : k_no_content;
+            const std::string game = shown.game_folder.value_or(std::string());
+            if (!game.empty()) refresh_chosen_car_liveries(app, game, shown.cars);
+            draw_online_page(app, game, shown.cars, shown.tracks, shown.generation);
+            break;
+        }
         case Page::Drive:
         case Page::Garage:
-        case Page::Online:
         case Page::Companions: {
             const auto catalogue = catalogue_gate(app);
             if (!catalogue) break;
@@ -205,8 +215,6 @@ void draw_page(App& app, chrome::Gui& gui, const ImRect& panel) {
                 draw_drive_page(app, game, *catalogue);
             } else if (app.page == Page::Garage) {
                 draw_garage_page(app, game, catalogue->cars, catalogue->tracks);
-            } else if (app.page == Page::Online) {
-                draw_online_page(app, game, catalogue->cars, catalogue->tracks, catalogue->generation);
             } else {
                 ImGui::BeginChild("companions-scroll");
                 if (app.os) {

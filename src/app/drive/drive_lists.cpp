@@ -97,15 +97,36 @@ bool list_holds_track(std::span<const std::string> keys, std::span<const ac::Tra
     return std::ranges::find(keys, key) != keys.end();
 }
 
-GridGeometry grid_geometry(float width, std::size_t items, float pitch) {
+GridGeometry grid_geometry(float width, std::size_t items, float pitch, float picture_aspect) {
     GridGeometry grid;
     const float columns = std::floor((width + k_card_gap) / pitch);
     grid.columns = columns > 2 ? static_cast<std::size_t>(columns) : 2;
     const auto n = static_cast<float>(grid.columns);
     grid.card_width = std::max((width - (n - 1) * k_card_gap) / n, 1.0f);
-    grid.card_height = grid.card_width * 0.56f + k_card_text_height;
+    grid.card_height = grid.card_width * picture_aspect + k_card_text_height;
     grid.rows = (items + grid.columns - 1) / grid.columns;
     return grid;
+}
+
+DriveLayout drive_layout(float height) {
+    DriveLayout layout;
+    layout.hero_height = std::clamp(height * 0.28f, 180.0f, 300.0f);
+    layout.strip_top = layout.hero_height + 14;
+    layout.lower_top = layout.hero_height + 64;
+    layout.bar_top = std::max(height - k_drive_bar_height, layout.lower_top);
+    layout.lower_bottom = std::max(layout.bar_top - 14, layout.lower_top);
+    return layout;
+}
+
+std::size_t chips_fitting(std::span<const float> widths, float room, float gap) {
+    std::size_t fit = 0;
+    float used = 0;
+    for (const float width : widths) {
+        used += (fit == 0 ? 0 : gap) + width;
+        if (used > room) break;
+        ++fit;
+    }
+    return fit;
 }
 
 std::string car_subtitle(const ac::CarEntry& car) {
@@ -123,6 +144,7 @@ ContentCard car_card_model(const std::string& game_folder, const ac::CarEntry& c
     ContentCard card;
     card.picture = preview;
     card.badge = art::car_badge_path(game_folder, car.id);
+    card.placeholder = kit::car_placeholder(car);
     card.title = car.name;
     card.subtitle = car_subtitle(car);
     card.selected = selected;
@@ -141,6 +163,7 @@ ContentCard track_card_model(const std::string& game_folder, const ac::Catalogue
     card.title = track.name;
     card.subtitle = track_subtitle(track);
     if (index < catalogue.outlines.size()) card.outline = catalogue.outlines[index];
+    card.placeholder = kit::track_placeholder(track, nullptr);
     card.selected = selected;
     card.starred = starred;
     card.delay = static_cast<float>(position) * 0.015f;

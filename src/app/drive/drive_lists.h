@@ -46,8 +46,29 @@ inline constexpr float k_card_gap = 14.0f;
 inline constexpr float k_track_card_pitch = 244.0f;
 inline constexpr float k_car_card_pitch = 224.0f;
 
-// At least two columns however narrow; `width` is the area's width less the scroll bar's room.
-GridGeometry grid_geometry(float width, std::size_t items, float pitch);
+// At least two columns however narrow; `width` is the area's width less the scroll bar's room. A card's
+// picture band is `picture_aspect` of its width tall.
+GridGeometry grid_geometry(float width, std::size_t items, float pitch, float picture_aspect = 0.56f);
+
+// DRIVE's grids have flatter pictures, so more than one row shows under the hero.
+inline constexpr float k_drive_picture_aspect = 0.4f;
+
+// DRIVE's bands, top to bottom, in a page `height` tall: the hero and circuit card, the pickers'
+// strip, the lower area (grid or session panel) and the Drive bar. The hero gives way first as the page
+// gets shorter, so the lower area keeps a full row of cards at the smallest window and two at 800 high.
+struct DriveLayout {
+    float hero_height = 0;
+    float strip_top = 0;
+    float lower_top = 0;
+    float lower_bottom = 0;
+    float bar_top = 0;
+    bool operator==(const DriveLayout&) const = default;
+};
+inline constexpr float k_drive_bar_height = 104.0f;
+DriveLayout drive_layout(float height);
+
+// How many of the chips `widths` (in order, `gap` apart) fit in `room` points.
+std::size_t chips_fitting(std::span<const float> widths, float room, float gap);
 
 std::string car_subtitle(const ac::CarEntry& car);
 std::string track_subtitle(const ac::TrackEntry& track);

@@ -159,5 +159,36 @@ TEST(DriveHero, PillsAndTheLiveryStrip) {
     EXPECT_EQ(livery_strip_fit(10, 102 / 0.62f), 1u);
 }
 
+TEST(DriveLayout, TheHeroGivesWaySoTheLowerAreaKeepsItsRows) {
+    // The page at the window's smallest size, at 1280 x 800 and at 2560 x 1440; the grid's rows as tall
+    // as the cards in that width.
+    struct Case {
+        float width, height;
+        std::size_t full_rows;
+    };
+    const Case cases[] = {{624, 556, 1}, {1004, 716, 2}, {2284, 1356, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const DriveLayout layout = drive_layout(c.height);
+        EXPECT_GE(layout.hero_height, 180);
+        EXPECT_LE(layout.hero_height, 300);
+        EXPECT_LT(layout.strip_top + 36, layout.lower_top);
+        EXPECT_LE(layout.lower_bottom, layout.bar_top);
+        EXPECT_FLOAT_EQ(layout.bar_top + k_drive_bar_height, c.height);
+        const GridGeometry grid = grid_geometry(c.width - 10, 40, k_car_card_pitch, k_drive_picture_aspect);
+        const float row = grid.card_height + k_card_gap;
+        EXPECT_GE(layout.lower_bottom - layout.lower_top, static_cast<float>(c.full_rows) * row - k_card_gap);
+    }
+}
+
+TEST(DrivePickers, ChipsFitInOrderUntilTheRoomRunsOut) {
+    const std::vector<float> widths = {50, 60, 70};
+    EXPECT_EQ(chips_fitting(widths, 1000, 6), 3u);
+    EXPECT_EQ(chips_fitting(widths, 50 + 6 + 60, 6), 2u);
+    EXPECT_EQ(chips_fitting(widths, 50 + 6 + 59, 6), 1u);
+    EXPECT_EQ(chips_fitting(widths, 10, 6), 0u);
+    EXPECT_EQ(chips_fitting({}, 100, 6), 0u);
+}
+
 }  // namespace
 }  // namespace vd::app

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -116,6 +117,11 @@ void draw_circuit_card(App& app, const ImRect& card, const std::string& game_fol
     painter.PopClipRect();
 }
 
+// As wide as kit::choice_chip makes it.
+float chip_width(std::string_view label) {
+    return kit::text_size(label, {Family::Proportional, 12.0f}).x + 20;
+}
+
 // Places the next item of the strip so that its middle is on the strip's middle line.
 void strip_item(float& x, float mid, float height) {
     ImGui::SetCursorScreenPos({x, mid - height * 0.5f});
@@ -140,7 +146,8 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
 
     if (view == DriveView::Car) {
         strip_item(x, mid, 30);
-        kit::search_field("cars", page.car_search, "Find a car", 210);
+        kit::search_field("cars", page.car_search, "Find a car",
+                          std::clamp(strip.Max.x - x - 330, 130.0f, 210.0f));
         after_strip_item(x, 10);
         strip_item(x, mid, 24);
         if (kit::choice_chip("All", !page.class_filter && !page.recent_cars_only).clicked)
@@ -152,7 +159,13 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
                 page.recent_cars_only = !page.recent_cars_only;
             after_strip_item(x, 6);
         }
-        const std::size_t classes = std::min<std::size_t>(catalogue.classes.size(), 5);
+        // The class chips give way first, from the last, so Sort stays on the strip.
+        const std::string sort = "Sort: " + kit::capitalize_first(ac::sort_label(page.car_sort));
+        std::vector<float> widths;
+        for (std::size_t i = 0; i < std::min<std::size_t>(catalogue.classes.size(), 5); ++i)
+            widths.push_back(chip_width(kit::capitalize_first(catalogue.classes[i])));
+        const float room = strip.Max.x - x - 10 - chip_width(sort);
+        const std::size_t classes = chips_fitting(widths, room, 6);
         for (std::size_t i = 0; i < classes; ++i) {
             const std::string& car_class = catalogue.classes[i];
             strip_item(x, mid, 24);
@@ -165,7 +178,6 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
         }
         x += 4;
         strip_item(x, mid, 24);
-        const std::string sort = "Sort: " + kit::capitalize_first(ac::sort_label(page.car_sort));
         if (kit::choice_chip(sort, false).clicked) page.car_sort = next_sort(page.car_sort, 4);
     } else {
         strip_item(x, mid, 30);
@@ -191,7 +203,8 @@ std::optional<GridClick> draw_grid(App& app, std::span<const std::uint32_t> show
         kit::space_then_block();
         return std::nullopt;
     }
-    const GridGeometry grid = grid_geometry(ImGui::GetContentRegionAvail().x - 10, shown.size(), pitch);
+    const GridGeometry grid =
+        grid_geometry(ImGui::GetContentRegionAvail().x - 10, shown.size(), pitch, k_drive_picture_aspect);
     return draw_card_rows(app.thumbnails.get(), shown, grid, card_of);
 }
 
@@ -265,17 +278,18 @@ void draw_drive_page(App& app, const std::string& game_folder, const ac::Catalog
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const ImRect page{origin, origin + avail};
     const float w = page.GetWidth();
-    const float band = std::clamp(page.GetHeight() * 0.36f, 200.0f, 300.0f);
-    const float b = page.Min.y + band;
+    const DriveLayout layout = drive_layout(page.GetHeight());
+    const float top = page.Min.y, b = top + layout.hero_height;
 
     draw_drive_hero(app, {page.Min, {page.Min.x + 0.64f * w - 7, b}}, catalogue.cars, catalogue.car_previews,
                     game_folder);
     draw_circuit_card(app, {{page.Min.x + 0.64f * w + 7, page.Min.y}, {page.Max.x, b}}, game_folder,
                       catalogue);
-    draw_pickers(app, {{page.Min.x, b + 14}, {page.Max.x, b + 50}}, catalogue);
-    const ImRect lower{{page.Min.x, b + 64}, {page.Max.x, std::max(b + 64, page.Max.y - 118)}};
+    draw_pickers(app, {{page.Min.x, top + layout.strip_top}, {page.Max.x, top + layout.strip_top + 36}},
+                 catalogue);
+    const ImRect lower{{page.Min.x, top + layout.lower_top}, {page.Max.x, top + layout.lower_bottom}};
     if (lower.GetHeight() > 1) draw_lower_area(app, lower, game_folder, catalogue);
-    draw_drive_bar(app, {{page.Min.x, page.Max.y - 104}, page.Max}, game_folder, catalogue);
+    draw_drive_bar(app, {{page.Min.x, top + layout.bar_top}, page.Max}, game_folder, catalogue);
 
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(avail);

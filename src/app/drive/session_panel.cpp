@@ -263,6 +263,10 @@ void draw_driving_aids(SessionPanelPlace& place) {
     ImGui::PopID();
 }
 
+std::size_t session_option_columns(float width) {
+    return width >= 900.0f ? 3 : 2;
+}
+
 void draw_session_panel(SessionPanelPlace& place) {
     session::Session& s = place.edit.session;
     ImDrawList& painter = *ImGui::GetWindowDrawList();
@@ -287,13 +291,15 @@ void draw_session_panel(SessionPanelPlace& place) {
     draw_session_options(place.edit, ImRect(at, at + ImVec2(width, 92)), SessionOption::Weather);
     at.y += 106;
     const std::vector<SessionOption> cards = option_cards(s.kind, place.engineer_card);
-    const float half = (width - 14.0f) / 2.0f;
+    const std::size_t columns = session_option_columns(width);
+    const float n = static_cast<float>(columns);
+    const float card_width = (width - 14.0f * (n - 1)) / n;
     for (std::size_t i = 0; i < cards.size(); ++i) {
-        const ImVec2 corner =
-            at + ImVec2(i % 2 == 0 ? 0.0f : half + 14.0f, static_cast<float>(i / 2) * 106.0f);
-        draw_session_options(place.edit, ImRect(corner, corner + ImVec2(half, 92)), cards[i]);
+        const ImVec2 corner = at + ImVec2(static_cast<float>(i % columns) * (card_width + 14.0f),
+                                          static_cast<float>(i / columns) * 106.0f);
+        draw_session_options(place.edit, ImRect(corner, corner + ImVec2(card_width, 92)), cards[i]);
     }
-    at.y += static_cast<float>((cards.size() + 1) / 2) * 106.0f;
+    at.y += static_cast<float>((cards.size() + columns - 1) / columns) * 106.0f;
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(width, 0));
 

@@ -93,6 +93,10 @@ std::string apply_aids_choice(const AidSetter& set, std::string_view path, const
 void driving_aids_header(bool& every_aid);
 // The aids presets and, while every aid is shown, their rows; writes what the driver chose.
 void draw_driving_aids(SessionPanelPlace& place);
+// The option cards stand three abreast in a panel at least 900 points wide, else two, so a wide window
+// shows the whole session without scrolling.
+std::size_t session_option_columns(float width);
+
 void draw_session_panel(SessionPanelPlace& place);
 
 }  // namespace vd::app

@@ -44,6 +44,14 @@ TEST(SessionPanel, CardsPerKind) {
         EXPECT_EQ(option_cards(c.kind, c.engineer), c.cards) << static_cast<int>(c.kind);
 }
 
+TEST(SessionPanel, OptionCardsStandThreeAbreastOnceThePanelIsWide) {
+    // The panel's width at 900, 1280 and 2560 points of window.
+    EXPECT_EQ(session_option_columns(614), 2u);
+    EXPECT_EQ(session_option_columns(899), 2u);
+    EXPECT_EQ(session_option_columns(994), 3u);
+    EXPECT_EQ(session_option_columns(2274), 3u);
+}
+
 TEST(SessionPanel, GridSlotsAndWhereTheyLie) {
     struct Case {
         std::uint32_t count, limit, start;

@@ -21,6 +21,7 @@
 #include "kit/card.h"
 #include "kit/controls.h"
 #include "kit/icons.h"
+#include "kit/placeholder.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
@@ -122,24 +123,47 @@ bool draw_row(App& app, const TrackRecord& record, std::size_t position, float w
 
     const float opacity = kit::current_opacity();
     const ImVec2 box(96, 58);
-    if (app.thumbnails && catalogue && catalogue->game_folder) {
+    const float radius = kit::corner_radius(5, 8);
+    const std::optional<std::string> game_folder = catalogue ? catalogue->game_folder : std::nullopt;
+    {
+        const ImRect area{card.Min + ImVec2(8, 8), card.Min + ImVec2(8, 8) + box};
+        kit::PlaceholderArt placeholder{kit::placeholder_initials(record.track_name), record.track_name};
+        std::optional<art::TrackArt> paths;
         if (auto layout = record_layout(tracks, record.track_name, record.track_config)) {
-            const ImVec2 min = card.Min + ImVec2(8, 8);
             const ac::TrackEntry& entry = tracks[*layout];
-            const art::TrackArt art = art::track_art_paths(*catalogue->game_folder, entry.id, entry.layout);
-            art::draw_thumbnail(*app.thumbnails, painter, min, min + box, art.preview, opacity, false);
-            paint_contained(*app.thumbnails, painter, {min, min + box}, art.outline, opacity);
+            placeholder = kit::track_placeholder(entry, nullptr);
+            if (game_folder) paths = art::track_art_paths(*game_folder, entry.id, entry.layout);
         }
-        if (auto car = record_car(cars, record.car_id);
-            car && *car < catalogue->car_previews.size() && catalogue->car_previews[*car]) {
-            const ImVec2 min = card.Min + ImVec2(112, 8);
-            art::draw_thumbnail(*app.thumbnails, painter, min, min + box, *catalogue->car_previews[*car],
-                                opacity, false);
+        const auto preview = paths && app.thumbnails
+                                 ? app.thumbnails->texture_for(paths->preview, art::ThumbSize::Thumb)
+                                 : std::nullopt;
+        if (preview) {
+            art::draw_thumbnail(*app.thumbnails, painter, area.Min, area.Max, paths->preview, opacity, false);
+        } else {
+            if (paths && app.thumbnails && app.thumbnails->texture_for(paths->outline, art::ThumbSize::Thumb))
+                placeholder.initials.clear();
+            kit::paint_placeholder(painter, area, placeholder, 1.0f, radius);
+        }
+        if (paths && app.thumbnails) paint_contained(*app.thumbnails, painter, area, paths->outline, opacity);
+    }
+    const RecordRowLayout layout = record_row_layout(width);
+    if (layout.car_picture) {
+        const ImRect area{card.Min + ImVec2(112, 8), card.Min + ImVec2(112, 8) + box};
+        kit::PlaceholderArt placeholder{kit::placeholder_initials(record.car_id), record.car_id};
+        std::optional<std::string> preview;
+        if (auto car = record_car(cars, record.car_id)) {
+            placeholder = kit::car_placeholder(cars[*car]);
+            if (*car < catalogue->car_previews.size()) preview = catalogue->car_previews[*car];
+        }
+        if (preview && app.thumbnails && app.thumbnails->texture_for(*preview, art::ThumbSize::Thumb)) {
+            art::draw_thumbnail(*app.thumbnails, painter, area.Min, area.Max, *preview, opacity, false);
+        } else {
+            kit::paint_placeholder(painter, area, placeholder, 1.0f, radius);
         }
     }
 
     const BestLapRowTexts texts = best_lap_row_texts(record, cars, tracks, clock);
-    const float text_left = card.Min.x + 226;
+    const float text_left = card.Min.x + layout.text_left;
     const float text_width = std::max(0.0f, card.Max.x - 330 - text_left);
     kit::paint_wrapped_text(painter, text_left, card.Min.y + 26, texts.circuit, 15.5f,
                             kit::theme_colour(Slot::text), text_width);
@@ -165,6 +189,11 @@ bool draw_row(App& app, const TrackRecord& record, std::size_t position, float w
 }
 
 }  // namespace
+
+RecordRowLayout record_row_layout(float width) {
+    if (width - 330 - 226 >= 240) return {true, 226};
+    return {false, 122};
+}
 
 RecordCounts count_records(std::span<const TrackRecord> records) {
     std::set<std::string_view> circuits, cars;

@@ -27,6 +27,16 @@ RecordCounts count_records(std::span<const family::TrackRecord> records);
 // The installed car with this id (the first), and the layout of this circuit and layout id, else, for an
 // empty layout id, the circuit's first layout. Ids compare bytewise.
 std::optional<std::size_t> record_car(std::span<const ac::CarEntry> cars, std::string_view car_id);
+
+// Where a row's names start in a row `width` wide: after the circuit's and the car's pictures, or, in a
+// row too narrow to keep 240 points for the names beside both, after the circuit's alone (the car's
+// picture gives way).
+struct RecordRowLayout {
+    bool car_picture = true;
+    float text_left = 226;
+    bool operator==(const RecordRowLayout&) const = default;
+};
+RecordRowLayout record_row_layout(float width);
 std::optional<std::size_t> record_layout(std::span<const ac::TrackEntry> tracks, std::string_view circuit_id,
                                          std::string_view layout);
 

@@ -36,6 +36,14 @@ const std::vector<ac::TrackEntry> k_tracks = {
     {"ks_nordschleife", "tourist", "Nordschleife - Tourist", "Germany", 0, 0},
 };
 
+TEST(RecordsPage, TheCarPictureGivesWayInANarrowRow) {
+    // The row's width at 900, 1280 and 2560 points of window.
+    EXPECT_EQ(record_row_layout(616), (RecordRowLayout{false, 122}));
+    EXPECT_EQ(record_row_layout(996), (RecordRowLayout{true, 226}));
+    EXPECT_EQ(record_row_layout(2276), (RecordRowLayout{true, 226}));
+    EXPECT_GE(616 - 330 - record_row_layout(616).text_left, 160);
+}
+
 TEST(RecordsPage, CountsLapsCircuitsAndCarsOverTheWholeList) {
     const std::vector<TrackRecord> one_car_two_layouts = {lap("a", "spa", "gp"), lap("a", "spa", "short"),
                                                           lap("a", "spa", "")};

@@ -37,7 +37,6 @@ using kit::Colour;
 using kit::Family;
 using kit::Slot;
 
-constexpr float k_panel_width = 340;
 constexpr float k_gap = 16;
 constexpr float k_card_height = 66;
 constexpr float k_row_pitch = 74;
@@ -55,24 +54,37 @@ ac::LobbyFetch lobby_fetch(platform::Os* os, std::vector<std::string> hosts) {
     return fetch;
 }
 
-void server_search_row(OnlinePageState& state, bool& refresh) {
-    const float field = std::max(ImGui::GetContentRegionAvail().x - 110, 160.0f);
+void server_search_row(OnlinePageState& state, bool& refresh, bool address_button) {
+    const float buttons = address_button ? 110 + 122 : 110;
+    const float field = std::max(ImGui::GetContentRegionAvail().x - buttons, 140.0f);
     kit::search_field("servers", state.search, "Find a server, circuit or car", field);
     ImGui::SameLine(0, 8);
     if (kit::secondary_button("Refresh", 96, 30).clicked) refresh = true;
+    if (address_button) {
+        ImGui::SameLine(0, 8);
+        if (kit::secondary_button("By address", 110, 30).clicked) state.by_address = true;
+    }
 }
 
-void server_filter_chips(OnlinePageState& state) {
+// The filter chips, wrapping onto a second row when the column is narrow; gives the rows' height.
+float server_filter_chips(OnlinePageState& state, float room) {
     const std::pair<std::string_view, bool*> chips[] = {{"Drivers on it", &state.drivers_on_it},
                                                         {"No password", &state.no_password},
                                                         {"Everything installed", &state.everything_installed},
                                                         {"Starred", &state.starred}};
-    bool first = true;
-    for (const auto& [label, flag] : chips) {
-        if (!first) ImGui::SameLine(0, 8);
-        first = false;
-        if (kit::choice_chip(label, *flag).clicked) *flag = !*flag;
+    std::vector<float> widths;
+    for (const auto& chip : chips)
+        widths.push_back(kit::text_size(chip.first, {Family::Proportional, 12.0f}).x + 20);
+    const std::vector<std::size_t> rows = chip_rows(widths, room, 8);
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    float x = top.x;
+    for (std::size_t i = 0; i < std::size(chips); ++i) {
+        if (i > 0 && rows[i] != rows[i - 1]) x = top.x;
+        ImGui::SetCursorScreenPos({x, top.y + 32 * static_cast<float>(rows[i])});
+        if (kit::choice_chip(chips[i].first, *chips[i].second).clicked) *chips[i].second = !*chips[i].second;
+        x += widths[i] + 8;
     }
+    return 32 * static_cast<float>(rows.empty() ? 1 : rows.back() + 1);
 }
 
 void server_list_empty(const OnlinePageState& state) {
@@ -224,6 +236,28 @@ void server_row(const RowModel& row, std::size_t index, RowClicks& clicks) {
 
 }  // namespace
 
+OnlineColumns online_columns(float width) {
+    if (width >= k_server_list_min_width + k_gap + k_server_panel_width) {
+        return {true, width - k_gap - k_server_panel_width, k_server_panel_width};
+    }
+    return {false, width, width};
+}
+
+std::vector<std::size_t> chip_rows(std::span<const float> widths, float room, float gap) {
+    std::vector<std::size_t> rows;
+    std::size_t row = 0;
+    float x = 0;
+    for (const float width : widths) {
+        if (x > 0 && x + width > room) {
+            ++row;
+            x = 0;
+        }
+        rows.push_back(row);
+        x += width + gap;
+    }
+    return rows;
+}
+
 void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, platform::Os* os, double now,
                      std::vector<std::string> hosts) {
     const LobbyPoll poll = poll_lobby_step(state, now, [&](std::optional<Receiver<ac::LobbyResult>>& slot) {
@@ -246,19 +280,29 @@ void draw_online_page(App& app, const std::string& game_folder, std::span<const 
 
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 area = ImGui::GetContentRegionAvail();
-    const float list_width = std::max(area.x - k_panel_width - k_gap, 240.0f);
+    const OnlineColumns columns = online_columns(area.x);
+    const bool panel_only = !columns.side_by_side && (state.chosen || state.by_address);
+    if (panel_only) {
+        const ImRect panel{origin, origin + area};
+        if (draw_server_panel(app, panel, game_folder, cars, tracks, state.memo.known_ids, true)) {
+            state.chosen.reset();
+            state.by_address = false;
+        }
+        return;
+    }
 
     bool refresh = false;
     RowClicks clicks;
     ImGui::BeginChild(
-        "online-list", {list_width, area.y}, false,
+        "online-list", {columns.list_width, area.y}, false,
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     {
-        const ImVec2 top = ImGui::GetCursorScreenPos();
+        ImVec2 top = ImGui::GetCursorScreenPos();
         const float width = ImGui::GetContentRegionAvail().x;
-        server_search_row(state, refresh);
+        server_search_row(state, refresh, !columns.side_by_side);
         ImGui::SetCursorScreenPos({top.x, top.y + 38});
-        server_filter_chips(state);
+        // A second row of chips moves what follows down.
+        top.y += server_filter_chips(state, width) - 32;
         if (refresh) {
             refresh_lobby_list(state, [&](std::optional<Receiver<ac::LobbyResult>>& slot) {
                 ac::start_lobby_fetch(slot, lobby_fetch(app.os, ac::lobby_hosts(app.kept.lobby)));
@@ -306,7 +350,9 @@ void draw_online_page(App& app, const std::string& game_folder, std::span<const 
         if (!app.data_folder.empty()) kept::save_settings(app.data_folder, app.kept);
     }
 
-    const ImRect panel{{origin.x + area.x - k_panel_width, origin.y}, {origin.x + area.x, origin.y + area.y}};
+    if (!columns.side_by_side) return;
+    const ImRect panel{{origin.x + area.x - columns.panel_width, origin.y},
+                       {origin.x + area.x, origin.y + area.y}};
     draw_server_panel(app, panel, game_folder, cars, tracks, state.memo.known_ids);
 }
 

@@ -33,6 +33,22 @@ void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, platf
 // before they draw.
 void poll_lobby_list(App& app, double now);
 
+// ONLINE's columns in a page `width` wide: the list and the server panel side by side while the list
+// keeps room for a row's name beside its facts; narrower, one column at a time (the panel while a server
+// is chosen or the address view is open, with a way back to the list).
+struct OnlineColumns {
+    bool side_by_side = true;
+    float list_width = 0;
+    float panel_width = 0;
+    bool operator==(const OnlineColumns&) const = default;
+};
+inline constexpr float k_server_panel_width = 340;
+inline constexpr float k_server_list_min_width = 440;
+OnlineColumns online_columns(float width);
+
+// The row (from 0) each chip of `widths` goes on when they wrap within `room`, `gap` apart.
+std::vector<std::size_t> chip_rows(std::span<const float> widths, float room, float gap);
+
 void draw_online_page(App& app, const std::string& game_folder, std::span<const ac::CarEntry> cars,
                       std::span<const ac::TrackEntry> tracks, std::uint64_t catalogue_generation);
 

@@ -77,5 +77,19 @@ TEST_F(OnlinePageGui, TheStarAreaStarsAndTheRestOfTheCardChooses) {
     EXPECT_EQ(app.kept.starred_servers, (std::vector<std::string>{"10.0.0.5:8081"}));
 }
 
+TEST(OnlineLayout, ThePanelFoldsAwayAndTheChipsWrapAsThePageNarrows) {
+    // The page's width at 900, 1280 and 2560 points of window.
+    EXPECT_EQ(online_columns(624), (OnlineColumns{false, 624, 624}));
+    EXPECT_EQ(online_columns(1004), (OnlineColumns{true, 648, k_server_panel_width}));
+    EXPECT_EQ(online_columns(2284).panel_width, k_server_panel_width);
+    EXPECT_FALSE(online_columns(k_server_list_min_width + k_server_panel_width).side_by_side);
+
+    const std::vector<float> chips = {100, 95, 150, 75};
+    EXPECT_EQ(chip_rows(chips, 1000, 8), (std::vector<std::size_t>{0, 0, 0, 0}));
+    EXPECT_EQ(chip_rows(chips, 420, 8), (std::vector<std::size_t>{0, 0, 0, 1}));
+    EXPECT_EQ(chip_rows(chips, 360, 8), (std::vector<std::size_t>{0, 0, 1, 1}));
+    EXPECT_EQ(chip_rows(chips, 50, 8), (std::vector<std::size_t>{0, 1, 2, 3}));  // one a row at least
+}
+
 }  // namespace
 }  // namespace vd::app

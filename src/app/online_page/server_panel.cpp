@@ -21,6 +21,8 @@
 #include "kit/card.h"
 #include "kit/context_memory.h"
 #include "kit/controls.h"
+#include "kit/placeholder.h"
+#include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
@@ -39,6 +41,10 @@ Colour colour(Slot slot, float alpha = 255) {
     return kit::scaled(kit::theme_colour(slot), alpha / 255.0f);
 }
 
+std::string sentence_start(std::string_view text) {
+    return kit::capitalize_first(text) + ".";
+}
+
 // One line of text at the cursor, wrapped to the column.
 void text_line(std::string_view text, float size, Colour c) {
     const float width = ImGui::GetContentRegionAvail().x;
@@ -53,22 +59,29 @@ void space(float points) {
 }
 
 // The circuit's preview covering the area and its outline fitted inside, both at opacity `e`.
-void draw_art(App& app, const std::string& game_folder, std::string_view circuit, std::string_view layout,
-              float e) {
+void draw_art(App& app, const std::string& game_folder, const ac::TrackEntry& track, float e) {
     const float width = ImGui::GetContentRegionAvail().x;
     const kit::Response r = kit::reserve(0, {width, 132}, kit::Sense::Hover);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const float radius = kit::corner_radius(6, 10);
     kit::fill_rect(painter, r.rect, radius, kit::theme_colour(Slot::background));
-    if (!app.thumbnails) return;
-    const art::TrackArt paths = art::track_art_paths(game_folder, circuit, layout);
+    const art::TrackArt paths = art::track_art_paths(game_folder, track.id, track.layout);
+    std::optional<art::Texture> preview, outline;
+    if (app.thumbnails) {
+        preview = app.thumbnails->texture_for(paths.preview, art::ThumbSize::Full);
+        outline = app.thumbnails->texture_for(paths.outline, art::ThumbSize::Full);
+    }
     const auto tint = static_cast<std::uint8_t>(std::lround(255.0f * e * kit::current_opacity()));
     const ImU32 white = kit::straight_rgba32(Colour{tint, tint, tint, tint});
     painter.PushClipRect(r.rect.Min, r.rect.Max, true);
-    if (auto preview = app.thumbnails->texture_for(paths.preview, art::ThumbSize::Full)) {
+    if (preview) {
         art::paint_cover(painter, *preview, r.rect.Min, r.rect.Max, white, radius);
+    } else {
+        kit::PlaceholderArt placeholder = kit::track_placeholder(track, nullptr);
+        if (outline) placeholder.initials.clear();
+        kit::paint_placeholder(painter, r.rect, placeholder, 1.0f, radius);
     }
-    if (auto outline = app.thumbnails->texture_for(paths.outline, art::ThumbSize::Full)) {
+    if (outline) {
         const ImRect inner{r.rect.Min + ImVec2(16, 16), r.rect.Max - ImVec2(16, 16)};
         if (outline->width > 0 && outline->height > 0) {
             const float scale = std::min(inner.GetWidth() / static_cast<float>(outline->width),
@@ -120,7 +133,7 @@ void draw_chosen_server(App& app, const ac::Listing& listing, const std::string&
     state.chosen_car = model.car;
 
     if (model.track) {
-        draw_art(app, game_folder, model.circuit, tracks[*model.track].layout, e);
+        draw_art(app, game_folder, tracks[*model.track], e);
         space(12);
     }
     text_line(model.title, 19, kit::theme_colour(Slot::text));
@@ -131,15 +144,18 @@ void draw_chosen_server(App& app, const ac::Listing& listing, const std::string&
     kit::paint_small_heading(*ImGui::GetWindowDrawList(), heading.rect.Min, "Join in");
     space(20);
 
-    server_car_chips(state, model, cars);
-    if (!model.missing_cars.empty()) {
-        space(8);
-        std::string names;
-        for (const std::string& name : model.missing_cars)
-            names += (names.empty() ? "" : ", ") + name;
-        text_line(fmt::format("Not installed here: {}", names), 12, kit::theme_colour(Slot::accent_warm));
+    if (in.have_game_folder) {
+        server_car_chips(state, model, cars);
+        if (!model.missing_cars.empty()) {
+            space(8);
+            text_line(missing_cars_line(model.missing_cars), 12, kit::theme_colour(Slot::accent_warm));
+        }
+        if (model.circuit_missing) text_line(*model.circuit_missing, 12, kit::theme_colour(Slot::bad));
     }
-    if (model.circuit_missing) text_line(*model.circuit_missing, 12, kit::theme_colour(Slot::bad));
+    if (const auto why = join_off_reason(model, in.have_game_folder)) {
+        space(4);
+        text_line(sentence_start(*why), 12, colour(Slot::text, 179));
+    }
     space(12);
 
     const float width = ImGui::GetContentRegionAvail().x;
@@ -165,6 +181,40 @@ void draw_chosen_server(App& app, const ac::Listing& listing, const std::string&
 }
 
 }  // namespace
+
+std::optional<std::string> join_off_reason(const PanelModel& model, bool have_game_folder) {
+    if (model.joinable || model.busy) return std::nullopt;
+    if (!have_game_folder) return std::string(k_no_game_to_join);
+    if (!model.car) return std::string("none of its cars is installed here, so there is nothing to join in");
+    return std::nullopt;  // the missing circuit says it
+}
+
+std::string readable_car_id(std::string_view id) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at <= id.size();) {
+        const std::size_t end = std::min(id.find_first_of("_- ", at), id.size());
+        if (end > at) words.push_back(id.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.size() > 1 && (words.front() == "ks" || words.front() == "KS")) words.erase(words.begin());
+    std::string name;
+    for (const std::string_view word : words) {
+        const bool digits = std::ranges::any_of(word, [](char c) { return c >= '0' && c <= '9'; });
+        if (!name.empty()) name += ' ';
+        name +=
+            word.size() <= 3 || (digits && word.size() <= 4) ? to_upper(word) : kit::capitalize_first(word);
+    }
+    return name.empty() ? std::string(id) : name;
+}
+
+std::string missing_cars_line(std::span<const std::string> ids, std::size_t shown) {
+    if (ids.empty()) return {};
+    std::string names;
+    for (std::size_t i = 0; i < std::min(ids.size(), shown); ++i)
+        names += (i == 0 ? "" : ", ") + readable_car_id(ids[i]);
+    if (ids.size() > shown) names += fmt::format(" and {} more", ids.size() - shown);
+    return "Not installed here: " + names;
+}
 
 bool draw_join_section(JoinFields& fields, const kept::Kept& settings,
                        const std::optional<std::string>& launch_message) {
@@ -192,19 +242,24 @@ bool draw_join_section(JoinFields& fields, const kept::Kept& settings,
         settings::hint_text("The address is remembered; a password never is.");
     });
     settings::settings_section("WHAT IS NOT HERE", [] {
-        settings::hint_text("Public servers are on the Online page, with filters and what you are missing.");
+        settings::hint_text("Public servers are in the Server view, with filters and what you are missing.");
     });
     return pressed;
 }
 
-void draw_server_panel(App& app, const ImRect& area, const std::string& game_folder,
+bool draw_server_panel(App& app, const ImRect& area, const std::string& game_folder,
                        std::span<const ac::CarEntry> cars, std::span<const ac::TrackEntry> tracks,
-                       std::span<const std::string> known_ids) {
+                       std::span<const std::string> known_ids, bool back_to_list) {
     OnlinePageState& state = app.online;
     kit::paint_card_surface(*ImGui::GetWindowDrawList(), area, 0.0f);
     ImGui::SetCursorScreenPos(area.Min + ImVec2(16, 16));
     ImGui::BeginChild("online-panel", area.GetSize() - ImVec2(32, 32), false, ImGuiWindowFlags_NoBackground);
 
+    bool back = false;
+    if (back_to_list) {
+        back = kit::secondary_button("‹  All servers", 130, 30).clicked;
+        ImGui::SameLine(0, 12);
+    }
     constexpr std::array<std::string_view, 2> views = {"Server", "By address"};
     if (auto picked = kit::segmented_choice(0x5e77e4, views, state.by_address ? 1 : 0, 30)) {
         state.by_address = *picked == 1;
@@ -227,6 +282,7 @@ void draw_server_panel(App& app, const ImRect& area, const std::string& game_fol
         }
     }
     ImGui::EndChild();
+    return back;
 }
 
 }  // namespace vd::app
