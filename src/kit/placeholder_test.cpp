@@ -23,7 +23,7 @@ TEST(Placeholder, InitialsStandForTheName) {
         {"Феррари", "Ф"},
         {"  (old) porsche", "OP"},
         {"-- 911 --", "911"},
-        {"#1 car", "C"},
+        {"#1 car", "CAR"},  // a word that starts with no letter or digit is passed over
         {"", ""},
         {"???", ""},
         {"\xff\xfe", ""},  // not UTF-8

@@ -48,7 +48,7 @@ std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts) {
         chips.push_back({"Assetto Corsa is already running", Blocking, false});
     } else if (facts.start_problem && !facts.start_pending) {
         const std::string& problem = *facts.start_problem;
-        chips.push_back({problem.substr(0, problem.find(" \u2014 ")), Blocking, false, problem});
+        chips.push_back({problem.substr(0, problem.find(" \u2014 ")), Blocking, false});
     } else {
         chips.push_back({"Assetto Corsa", Fine, false});
     }
@@ -242,7 +242,8 @@ Colour state_colour(ReadinessState state) {
 }
 
 // The chip's pill; true when it was clicked.
-bool draw_chip(const ReadinessLine& chip, std::size_t position, ImVec2 at, float& width_used) {
+bool draw_chip(const ReadinessLine& chip, std::size_t position, ImVec2 at, float& width_used,
+               std::string_view detail) {
     ImGui::PushID(static_cast<int>(position));
     const ImGuiID id = ImGui::GetID("chip");
     const float a = motion::appear_for_texts(id, chip.text, static_cast<float>(position) * 0.06f);
@@ -265,7 +266,10 @@ bool draw_chip(const ReadinessLine& chip, std::size_t position, ImVec2 at, float
     kit::paint_text(painter, {pill.Min.x + 22, pill.GetCenter().y - text.y * 0.5f}, chip.text, style,
                     kit::theme_colour(Slot::text));
     if (chip.starts_steam && r.hovered) kit::show_pointing_hand();
-    if (!chip.detail.empty() && r.hovered) ImGui::SetTooltip("%s", chip.detail.c_str());
+    if (detail.size() > chip.text.size() && r.hovered) {
+        const std::string whole(detail);
+        ImGui::SetTooltip("%s", whole.c_str());
+    }
     width_used = width;
     ImGui::PopID();
     return r.clicked && chip.starts_steam;
@@ -319,7 +323,11 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
     float x = rect.Min.x + 24;
     for (std::size_t i = 0; i < chips.size(); ++i) {
         float width = 0;
-        if (draw_chip(chips[i], i, {x, rect.Min.y + 12}, width)) start_steam(app, now);
+        const bool problem = facts.start_problem && facts.start_problem->starts_with(chips[i].text) &&
+                             chips[i].state == ReadinessState::Blocking;
+        if (draw_chip(chips[i], i, {x, rect.Min.y + 12}, width,
+                      problem ? std::string_view(*facts.start_problem) : std::string_view()))
+            start_steam(app, now);
         x += width + 8;
     }
 

@@ -34,7 +34,6 @@ struct ReadinessLine {
     std::string text;
     ReadinessState state = ReadinessState::Fine;
     bool starts_steam = false;  // a click on the chip starts Steam
-    std::string detail;         // the whole story, shown while the pointer rests on the chip
     bool operator==(const ReadinessLine&) const = default;
 };
 
@@ -45,8 +44,10 @@ struct ReadinessFacts {
     bool mention_the_engineer = false;
     bool engineer_known = false;
     bool start_engineer_with_game = false;
-    bool own_drive = false;                    // the game running is the drive this launcher started
-    std::optional<std::string> start_problem;  // why the game cannot be started here (no Steam, no Proton)
+    bool own_drive = false;  // the game running is the drive this launcher started
+    // Why the game cannot be started here (no Steam, no Proton): its chip says the part before " — ",
+    // the rest shows while the pointer rests on it.
+    std::optional<std::string> start_problem;
 };
 
 std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts);

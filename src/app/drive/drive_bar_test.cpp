@@ -27,29 +27,29 @@ TEST(DriveBar, ReadinessChipsSayWhatIsReadyAndWhatBlocks) {
     };
     const Case cases[] = {
         {"no report yet",
-         {std::nullopt, false, false, true, true, true},
+         {std::nullopt, false, false, true, true, true, false, std::nullopt},
          {{"Looking at this machine\u2026", Pending}}},
         {"nothing chosen, Steam off",
-         {idle, false, false, false, false, false},
+         {idle, false, false, false, false, false, false, std::nullopt},
          {{"Choose a car and a circuit", Blocking},
           {"Steam is not running \u2014 start it", Warning, true},
           {"Assetto Corsa", Fine}}},
         {"game already running",
-         {game, true, false, false, false, false},
+         {game, true, false, false, false, false, false, std::nullopt},
          {{"Steam", Fine}, {"Assetto Corsa is already running", Blocking}}},
         {"game coming up from our start",
-         {game, true, true, false, false, false},
+         {game, true, true, false, false, false, false, std::nullopt},
          {{"Steam", Fine}, {"Assetto Corsa", Fine}}},
         {"engineer starts",
-         {steam, true, false, true, true, true},
+         {steam, true, false, true, true, true, false, std::nullopt},
          {{"Steam", Fine}, {"Assetto Corsa", Fine}, {"Engineer starts with the game", Fine}}},
         {"engineer already running",
-         {engineer, true, false, true, true, true},
+         {engineer, true, false, true, true, true, false, std::nullopt},
          {{"Steam", Fine},
           {"Assetto Corsa", Fine},
           {"Engineer already running \u2014 it will be used", Fine}}},
         {"engineer found but not started with the game",
-         {steam, true, false, true, true, false},
+         {steam, true, false, true, true, false, false, std::nullopt},
          {{"Steam", Fine}, {"Assetto Corsa", Fine}}},
     };
     for (const Case& c : cases)
@@ -62,8 +62,7 @@ TEST(DriveBar, ReadinessChipsSayWhatTheStartWillNeedAndKnowTheLaunchersOwnDrive)
     facts.car_and_circuit_chosen = true;
     facts.start_problem = "no Proton prefix \u2014 start the game once from Steam";
     EXPECT_EQ(readiness_chips(facts),
-              (std::vector<ReadinessLine>{{"Steam", Fine},
-                                          {"no Proton prefix", Blocking, false, *facts.start_problem}}));
+              (std::vector<ReadinessLine>{{"Steam", Fine}, {"no Proton prefix", Blocking}}));
     EXPECT_FALSE(drive_enabled(true, readiness_chips(facts), DriveButton::Idle));
 
     facts.running->game_running = true;

@@ -107,7 +107,7 @@ bool installed_card(App& app, const InstalledCard& card) {
         const bool track = item.kind == ac::ContentKind::Track;
         const std::optional<std::string> shown = item.kind == ac::ContentKind::Livery ? card.car : item.id;
         if ((car || track) && shown) {
-            if (settings::action_button("SHOW IT IN LIBRARY", true).clicked) {
+            if (settings::action_button("SHOW IT IN LIBRARY", false).clicked) {
                 app.library.view = car ? LibraryView::Cars : LibraryView::Circuits;
                 app.library.search.clear();
                 app.library.open_when_found = std::pair{app.library.view, *shown};

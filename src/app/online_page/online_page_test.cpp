@@ -17,6 +17,8 @@ class OnlinePageGui : public kit::WidgetGui {
   protected:
     void SetUp() override {
         WidgetGui::SetUp();
+        // Wide enough for the list and the server panel side by side.
+        ImGui::GetIO().DisplaySize = {1280, 800};
         looks({"Terminal", false, Corners::Soft, Motion::Off});
         std::vector<ac::Listing> servers;
         for (auto [name, clients] : {std::pair{"busy", 5u}, std::pair{"quiet", 1u}}) {

@@ -60,7 +60,7 @@ class SettingsFrame : public kit::WidgetGui {
     chrome::Gui gui{nullptr};
 };
 
-TEST_F(SettingsFrame, TheMachineIsCheckedFromTheSecondFrameAndAgainOnlyForAnotherFolder) {
+TEST_F(SettingsFrame, TheMachineIsCheckedFromTheSecondFrameAndAgainWhenOpenedOrTheGameStartsOrStops) {
     draw();
     EXPECT_FALSE(app.machine_check.checked_game_folder) << "the page's first frame";
     draw();
@@ -70,11 +70,19 @@ TEST_F(SettingsFrame, TheMachineIsCheckedFromTheSecondFrameAndAgainOnlyForAnothe
     draw();
     EXPECT_TRUE(slot_marked()) << "the same folder is not checked again";
 
-    // Away and back with the same folder: nothing new.
+    // Away and back: looked at again, so nothing shown is from before a drive.
     frame([] {});
     draw();
     draw();
+    EXPECT_FALSE(slot_marked());
+
+    // The game starts while the page is open: looked at again.
+    mark_slot();
+    draw();
     EXPECT_TRUE(slot_marked());
+    app.process_watch.latest = instance::RunningPrograms{true, true, std::nullopt};
+    draw();
+    EXPECT_FALSE(slot_marked());
 
     app.scan = game_at("/games/other");
     draw();

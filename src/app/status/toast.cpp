@@ -54,8 +54,9 @@ bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen,
     const ImVec2 text = kit::text_size(notice->text, style);
     // The header as the main frame and the title bar lay it out: the title after the sidebar, the
     // search field and three window buttons at the right.
-    const float title_right =
-        k_sidebar_width + 38 + kit::text_size(page_title, {kit::Family::Display, 29.12f}).x;
+    const float title_width =
+        page_title.empty() ? 0.0f : kit::text_size(page_title, {kit::Family::Display, 29.12f}).x;
+    const float title_right = k_sidebar_width + 38 + title_width;
     const float buttons_left = screen.x - 22 - 3 * 34 - 14 - 230;
     ImRect box = notice_box(screen.x, text.x + 48, title_right, buttons_left);
     box.Translate({0, -12 * (1 - look.entrance)});
