@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/online_page/online_page.h"
+#include "app/online_page/server_list.h"
 #include "support/page_frames.h"
 
 namespace {
