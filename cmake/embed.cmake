@@ -15,4 +15,6 @@ function(velodeck_embed target)
     COMMENT "Embedding ${stem}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  # Each embedded file names its bytes alike: batched compiles take them one by one.
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -17,6 +17,11 @@ add_library(imgui STATIC
 target_include_directories(imgui SYSTEM PUBLIC ${dir} ${dir}/backends ${dir}/misc/cpp)
 # Characters past U+FFFF (emoji, flags' letters, rarer scripts) are read and drawn as themselves.
 target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS IMGUI_USE_WCHAR32)
+if(VELODECK_UNITY)
+  # The vector operators for every user, defined as the sources that ask for them define them: a batched
+  # compile has the same options whichever of its sources includes the toolkit first.
+  target_compile_definitions(imgui PUBLIC IMGUI_DEFINE_MATH_OPERATORS=)
+endif()
 target_compile_options(imgui PRIVATE -w)
 target_link_libraries(imgui PUBLIC PkgConfig::GLFW3 OpenGL::GL ${CMAKE_DL_LIBS})
 unset(dir)
