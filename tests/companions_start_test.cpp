@@ -169,7 +169,8 @@ class StartingOs : public platform::FakeOs {
     }
 };
 
-// A Steam with the game's prefix and a stand-in Proton that writes down how it was asked to run what.
+// A Steam with the game's prefix and a stand-in Proton that writes down how it was asked to run what
+// (renamed in whole, so the test never reads it half written).
 TEST(CompanionsStart, AWindowsCompanionRunsInTheGamesPrefixThroughItsProton) {
     TempFolder temp;
     StartingOs machine;
@@ -182,7 +183,7 @@ TEST(CompanionsStart, AWindowsCompanionRunsInTheGamesPrefixThroughItsProton) {
         temp.write("steam/steamapps/common/Proton 9.0/proton",
                    "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]' \"$a\"; done; printf '\\n%s\\n%s\\n%s\\n' "
                    "\"$STEAM_COMPAT_DATA_PATH\" \"$STEAM_COMPAT_CLIENT_INSTALL_PATH\" \"$SteamAppId\"; } > "
-                   "proton.log\n");
+                   "proton.part && mv proton.part proton.log\n");
     std::filesystem::permissions(proton, std::filesystem::perms::owner_all);
 
     const std::string hud = temp.write("tools/hud.exe", std::string("MZ\x90\0", 4));
