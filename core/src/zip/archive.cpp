@@ -83,8 +83,16 @@ std::string error_text(zip_error_t* error) {
         case ZIP_ER_COMPRESSED_DATA:
         case ZIP_ER_ZLIB:
             return std::string(k_damaged);
-        default:
-            return zip_error_strerror(error);
+        default: {
+            // The text is made in a copy of the error and freed with it: the error passed in may belong
+            // to a source or an archive that is never freed on this path.
+            zip_error_t copy;
+            zip_error_init(&copy);
+            zip_error_set(&copy, zip_error_code_zip(error), zip_error_code_system(error));
+            std::string text = zip_error_strerror(&copy);
+            zip_error_fini(&copy);
+            return text;
+        }
     }
 }
 
