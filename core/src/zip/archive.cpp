@@ -257,11 +257,11 @@ Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit) {
 }
 
 Result<EntryNames> read_entry_names_of_buffer(std::string_view bytes, std::size_t limit) {
-    static const char nothing = 0;
+    // No bytes are no archive; libzip's buffer source also cannot seek in an empty buffer.
+    if (bytes.empty()) return fail(error_text(ZIP_ER_NOZIP));
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(bytes.empty() ? &nothing : bytes.data(), bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) {
         std::string text = error_text(&error);
         zip_error_fini(&error);

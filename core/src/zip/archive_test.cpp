@@ -143,7 +143,7 @@ TEST(ZipNames, TheFirstNamesOfTheDirectoryAndTheCountDeclared) {
         EXPECT_EQ(names->declared, c.declared) << c.what;
     }
     for (std::string_view broken :
-         {std::string_view("no archive at all"), std::string_view(small).substr(0, 40),
+         {std::string_view(), std::string_view("no archive at all"), std::string_view(small).substr(0, 40),
           std::string_view(small).substr(small.size() - 22)})
         EXPECT_EQ(read_entry_names_of_buffer(broken, 10), fail("Not a zip archive")) << broken.size();
 
