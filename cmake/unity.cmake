@@ -32,6 +32,7 @@ function(velodeck_unity_exceptions)
       core/src/games/assetto_corsa/setup_sheet_test.cpp
       core/src/games/assetto_corsa/lobby_test.cpp
       src/app/online_page/online_page.cpp
+      src/art/thumbs_image.cpp
       src/app/online_page/server_panel.cpp
       src/app/shaders/patch_builds.cpp
       src/app/shaders/shaders_page.cpp

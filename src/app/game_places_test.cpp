@@ -22,6 +22,9 @@ class CountingOs final : public platform::FakeOs {
 };
 
 TEST(GamePlaces, LookedUpAgainOnlyWhenTheFoldersOrTheContentChange) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the game's Documents folder is the system's there, not found through Steam";
+#endif
     platform::TempFolder root;
     CountingOs os;
     os.set_steam_folder(root.make_folder("steam"));

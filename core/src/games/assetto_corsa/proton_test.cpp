@@ -86,7 +86,8 @@ TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
                                                          (tree / "first") + "\" } \"2\" { \"path\" \"" +
                                                          (tree / "second") + "\" } }");
     const auto prefix = [&](std::string_view library) {
-        return platform::join(tree / library, "steamapps/compatdata/244210");
+        return std::filesystem::path(platform::join(tree / library, "steamapps/compatdata/244210"))
+            .lexically_normal();
     };
     for (std::string library : {"first", "second"})
         tree.make_folder(library + "/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
@@ -94,13 +95,13 @@ TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
 
     auto found = find_game_prefix(os);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->compat_data, prefix("second"));
+    EXPECT_EQ(std::filesystem::path(found->compat_data).lexically_normal(), prefix("second"));
 
     // The game's library without a prefix yet: the one that is there.
     std::filesystem::remove_all(prefix("second"));
     found = find_game_prefix(os);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->compat_data, prefix("first"));
+    EXPECT_EQ(std::filesystem::path(found->compat_data).lexically_normal(), prefix("first"));
 }
 
 }  // namespace
