@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/settings/bridge_section.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
-#include "settings/bridge_section.h"
 
 namespace {
 

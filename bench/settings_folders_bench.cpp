@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/folders.h"
 #include "kit/fonts.h"
 #include "kit/test_gui.h"
 #include "kit/theme.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
-#include "settings/folders.h"
 #include "support/page_frames.h"
 
 namespace {

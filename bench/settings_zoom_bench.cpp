@@ -15,12 +15,12 @@
 #include <random>
 #include <vector>
 
-#include "app/settings_page/settings_frame.h"
+#include "app/settings/appearance.h"
+#include "app/settings/settings_frame.h"
 #include "kept/settings.h"
 #include "kit/fonts.h"
 #include "kit/test_gui.h"
 #include "kit/theme.h"
-#include "settings/appearance.h"
 #include "support/page_frames.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
-#include "app/settings_page/settings_requests.h"
+#include "app/settings/settings_requests.h"
 #include "base/text.h"
 #include "games/assetto_corsa/adding/scan.h"
 #include "games/assetto_corsa/content_scan.h"

@@ -30,7 +30,7 @@
 #include "app/library/library_page.h"
 #include "app/media/records_page.h"
 #include "app/online_page/online_page.h"
-#include "app/settings_page/settings_page.h"
+#include "app/settings/settings_page.h"
 #include "app/shaders/shaders_page.h"
 
 namespace vd::app {

@@ -12,11 +12,11 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/cards/card_lists.h"
+#include "app/cards/card_rows.h"
 #include "app/drive/drive_bar.h"
 #include "app/drive/drive_hero.h"
-#include "app/drive/drive_lists.h"
 #include "app/drive/session_panel.h"
-#include "app/library/card_rows.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "games/assetto_corsa/documents.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cards/picker_list.h"
 #include "games/assetto_corsa/content_lists.h"
 
 namespace vd::app {
@@ -17,21 +18,6 @@ struct AidsCache {
     std::string documents;
     std::optional<std::string> text;
     bool operator==(const AidsCache&) const = default;
-};
-
-// What a picker grid shows, worked out again only when one of the inputs changed.
-struct PickerList {
-    ac::FilteredList filtered;
-    bool filled = false;
-    std::uint64_t generation = 0;
-    std::string search;
-    std::uint8_t sort = 0;
-    std::vector<std::string> starred;
-    std::optional<std::string> class_filter;
-    bool recent_only = false;
-    std::vector<std::string> recent;
-    std::vector<std::uint32_t> shown;
-    std::size_t passes = 0;  // how often the list was worked out
 };
 
 enum class DriveView : std::uint8_t { Car, Track, Session };

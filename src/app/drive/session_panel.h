@@ -20,10 +20,10 @@
 #include "app/app.h"
 #include "app/drive/drive_state.h"
 #include "app/drive/session_options.h"
+#include "app/settings/game/ini_options.h"
 #include "base/result.h"
 #include "games/assetto_corsa/ini.h"
 #include "kept/plan.h"
-#include "settings/game/ini_options.h"
 
 namespace vd::app {
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "app/app.h"
+#include "app/settings/rows.h"
 #include "app/shaders/patch_builds.h"
 #include "base/text.h"
 #include "kit/button.h"
@@ -16,7 +17,6 @@
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "settings/rows.h"
 
 namespace vd::app {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/drive/drive_lists.h"
+#include "app/cards/card_lists.h"
 
 namespace vd::app {
 

@@ -11,11 +11,11 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
-#include "app/drive/drive_lists.h"
+#include "app/cards/card_lists.h"
+#include "app/cards/card_rows.h"
+#include "app/cards/content_card.h"
 #include "app/library/add_content.h"
 #include "app/library/car_detail.h"
-#include "app/library/card_rows.h"
-#include "app/library/content_card.h"
 #include "app/library/library_actions.h"
 #include "app/library/track_detail.h"
 #include "app/media/media_view.h"

@@ -14,6 +14,7 @@
 #include "app/online_page/join.h"
 #include "app/online_page/online_page.h"
 #include "app/online_page/server_list.h"
+#include "app/settings/rows.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/text.h"
@@ -27,7 +28,6 @@
 #include "kit/theme.h"
 #include "kit/widget.h"
 #include "motion/motion.h"
-#include "settings/rows.h"
 
 namespace vd::app {
 

@@ -7,9 +7,9 @@
 #include <ranges>
 
 #include "app/app.h"
+#include "app/settings/rows.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "settings/rows.h"
 
 namespace vd::app {
 

@@ -11,7 +11,8 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/settings_page/settings_requests.h"
+#include "app/settings/rows.h"
+#include "app/settings/settings_requests.h"
 #include "app/shaders/patch_builds.h"
 #include "games/assetto_corsa/content_scan.h"
 #include "kit/card.h"
@@ -23,7 +24,6 @@
 #include "kit/widget.h"
 #include "motion/motion.h"
 #include "platform/paths.h"
-#include "settings/rows.h"
 
 namespace vd::app {
 

@@ -1,0 +1,262 @@
+// Vector arithmetic on the toolkit's points.
+#define IMGUI_DEFINE_MATH_OPERATORS
+
+#include "app/settings/appearance.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
+
+#include "kit/button.h"
+#include "kit/controls.h"
+#include "kit/palettes.h"
+#include "kit/text_block.h"
+#include "kit/theme.h"
+#include "kit/widget.h"
+#include "motion/motion.h"
+
+namespace vd::settings {
+
+namespace {
+
+constexpr float k_card_height = 132;
+constexpr float k_row_height = 154;
+constexpr float k_card_gap = 12;
+
+void space(float points) {
+    ImGui::Dummy({0, points});
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Background × 0.95 + 12.75 per channel: the raised panel inside a card, in the card's own palette.
+kit::Colour raised(kit::Rgb background) {
+    const auto lift = [](std::uint8_t c) {
+        return static_cast<std::uint8_t>(std::clamp(static_cast<float>(c) * 0.95f + 12.75f, 0.0f, 255.0f));
+    };
+    return {lift(background.r), lift(background.g), lift(background.b), 255};
+}
+
+// Left-anchored text whose middle sits on `y`.
+void paint_left_on(ImDrawList& painter, float x, float y, std::string_view text, kit::TextStyle style,
+                   kit::Colour colour) {
+    const ImVec2 size = kit::text_size(text, style);
+    kit::paint_text(painter, {x, y - size.y / 2}, text, style, colour);
+}
+
+// One palette card; true when clicked.
+bool palette_card(const kit::Palette& preset, std::size_t index, const ImRect& place, bool current) {
+    const std::string key = fmt::format("palette{}", preset.name);
+    const ImGuiID id = ImGui::GetID(key.c_str());
+    const float shown = motion::appear(id, 0.05f * static_cast<float>(index));
+    const kit::Response r = kit::interact(id, place, kit::Sense::Click);
+    const float hover = kit::animate_amount(kit::purpose_id(id, kit::Purpose::Hover), r.hovered, 0.14f);
+    const float chosen = kit::animate_amount(kit::purpose_id(id, kit::Purpose::Selection), current, 0.14f);
+
+    const float lift = (1 - shown) * 10 - 2 * hover;
+    const ImRect card(place.Min + ImVec2(0, lift), place.Max + ImVec2(0, lift));
+    const kit::PaletteColours& c = preset.colours;
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    kit::fill_rect(painter, card, kit::corner_radius(8, 12), c[kit::Slot::background].opaque());
+    const ImRect panel(card.Min + ImVec2(10, 24), card.Max - ImVec2(10, 40));
+    kit::fill_rect(painter, panel, kit::corner_radius(4, 6), raised(c[kit::Slot::background]));
+    kit::stroke_inside(painter, panel, kit::corner_radius(4, 6), 1.0f, c[kit::Slot::line].opaque());
+    const ImVec2 bar(card.Min.x + 10, card.Min.y + 9);
+    kit::fill_rect(painter, {bar, bar + ImVec2(30, 6)}, kit::corner_radius(2, 3),
+                   c[kit::Slot::accent].opaque());
+    const float small = kit::corner_radius(1, 2);
+    const ImVec2 line1(panel.Min.x + 8, panel.Min.y + 8);
+    kit::fill_rect(painter, {line1, line1 + ImVec2(panel.GetWidth() * 0.55f, 4)}, small,
+                   c[kit::Slot::accent].opaque());
+    const ImVec2 line2(line1.x, line1.y + 4 + 10);
+    kit::fill_rect(painter, {line2, line2 + ImVec2(panel.GetWidth() * 0.35f, 4)}, small,
+                   kit::scaled(c[kit::Slot::text].opaque(), 0.6f));
+    const ImVec2 mark(panel.Max.x - 22, panel.Min.y + 8);
+    kit::fill_rect(painter, {mark, mark + ImVec2(14, 8)}, small, c[kit::Slot::accent_warm].opaque());
+
+    paint_left_on(painter, card.Min.x + 10, card.Max.y - 22, preset.name, {kit::Family::Monospace, 12.0f},
+                  c[kit::Slot::text].opaque());
+    if (current) {
+        paint_left_on(painter, card.Min.x + 10, card.Max.y - 9, "in use", {kit::Family::Proportional, 10.0f},
+                      c[kit::Slot::accent].opaque());
+    }
+
+    const float t = std::max(chosen, 0.6f * hover);
+    const kit::Colour border =
+        kit::blend(kit::theme_colour(kit::Slot::line), kit::theme_colour(kit::Slot::accent), t);
+    kit::stroke_inside(painter, card, kit::corner_radius(8, 12), 1.0f + 1.5f * chosen, border);
+
+    if (r.hovered) {
+        kit::show_pointing_hand();
+        const std::string description(preset.description);
+        ImGui::SetTooltip("%s", description.c_str());
+    }
+    return r.clicked;
+}
+
+void section_heading_with_text(std::string_view title, std::string_view text) {
+    kit::paint_small_heading(*ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos(), title);
+    space(18);
+    const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    const kit::TextStyle style{kit::Family::Proportional, 12.0f};
+    const ImVec2 size = kit::text_size(text, style, width);
+    const kit::Response r = kit::reserve(0, size, kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style,
+                    kit::scaled(kit::theme_colour(kit::Slot::text), 0.6f), width);
+    space(6);
+}
+
+template <class Enum, std::size_t N>
+bool choice_row(std::uint64_t id, const std::array<std::string_view, N>& labels, Enum& value) {
+    const auto chosen = kit::segmented_choice(id, labels, static_cast<std::size_t>(value), 34);
+    if (!chosen) return false;
+    value = static_cast<Enum>(*chosen);
+    return true;
+}
+
+// The row's switch is on while the rings move: it shows `calm` the other way round.
+bool rings_toggle(bool& calm) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    bool on = !calm;
+    const bool flipped = kit::toggle_switch("rings", on).changed;
+    if (flipped) calm = !on;
+    const kit::TextStyle style{kit::Family::Proportional, 14.0f};
+    const std::string_view label = "Rings and telemetry lines moving behind the pages";
+    const ImVec2 size = kit::text_size(label, style);
+    ImGui::SetCursorScreenPos({start.x + 40 + 6, start.y + (22 - size.y) / 2});
+    const kit::Response r = kit::reserve(0, size, kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, label, style,
+                    kit::theme_colour(kit::Slot::text));
+    ImGui::SetCursorScreenPos({start.x, start.y + 22});
+    return flipped;
+}
+
+struct SizeChange {
+    bool changed = false;
+    bool dragging = false;
+    ImRect slider;
+};
+
+SizeChange size_slider(float& zoom) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    double value = zoom;
+    SizeChange result;
+    if (kit::stepped_slider(0x5122e, value, 0.8, 1.4, 0.05, 320)) {
+        zoom = static_cast<float>(value);
+        result.changed = true;
+    }
+    result.dragging = ImGui::IsItemActive();
+    result.slider = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    const kit::TextStyle style{kit::Family::Proportional, 14.0f};
+    const std::string percent = zoom_percent(zoom);
+    const ImVec2 size = kit::text_size(percent, style);
+    ImGui::SetCursorScreenPos({start.x + 320 + 10, start.y + (22 - size.y) / 2});
+    const kit::Response r = kit::reserve(0, size, kit::Sense::Hover);
+    kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, percent, style,
+                    kit::theme_colour(kit::Slot::accent));
+    ImGui::SetCursorScreenPos({start.x, start.y + 22});
+    return result;
+}
+
+}  // namespace
+
+bool palette_is_current(std::string_view preset_name, std::string_view stored) {
+    return std::ranges::equal(preset_name, stored,
+                              [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
+}
+
+void reset_looks(kept::Kept& kept) {
+    const kept::Kept defaults = kept::default_kept();
+    kept.palette = defaults.palette;
+    kept.zoom = defaults.zoom;
+    kept.calm = defaults.calm;
+    kept.monospace = defaults.monospace;
+    kept.corners = defaults.corners;
+    kept.motion = defaults.motion;
+}
+
+PaletteRow palette_row(float available) {
+    PaletteRow row;
+    row.row_width = available - 12;
+    row.card_width = std::max((row.row_width - 4 * k_card_gap) / 5, 150.0f);
+    for (std::size_t i = 0; i < row.lefts.size(); ++i)
+        row.lefts[i] = static_cast<float>(i) * (row.card_width + k_card_gap);
+    return row;
+}
+
+std::string zoom_percent(float zoom) {
+    return fmt::format("{}%", std::lround(static_cast<double>(zoom) * 100.0));
+}
+
+void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome, AppearanceLayout* layout) {
+    bool changed = false;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 0});
+    ImGui::PushID("appearance");
+
+    kit::paint_small_heading(*ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos(), "Palette");
+    space(22);
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const PaletteRow row = palette_row(ImGui::GetContentRegionAvail().x);
+    ImGui::Dummy({std::max(1.0f, row.row_width), k_row_height});
+    const std::vector<kit::Palette> presets = kit::palette_presets();
+    for (std::size_t i = 0; i < presets.size() && i < row.lefts.size(); ++i) {
+        const ImRect place({top.x + row.lefts[i], top.y},
+                           {top.x + row.lefts[i] + row.card_width, top.y + k_card_height});
+        if (palette_card(presets[i], i, place, palette_is_current(presets[i].name, kept.palette))) {
+            kept.palette = std::string(presets[i].name);
+            changed = true;
+        }
+    }
+
+    section_heading_with_text("Corners", "How round a panel, a button and a picture are.");
+    changed |= choice_row(0xc0, std::array<std::string_view, 3>{"Square", "Soft", "Round"}, kept.corners);
+
+    space(18);
+    section_heading_with_text(
+        "Movement",
+        "Pages that slide in, lists that settle, the background behind them. Reduced keeps "
+        "what explains something and drops the drift; off puts things where they end up.");
+    changed |= choice_row(0x40, std::array<std::string_view, 3>{"Full", "Reduced", "Off"}, kept.motion);
+
+    space(10);
+    changed |= rings_toggle(kept.calm);
+
+    space(18);
+    section_heading_with_text(
+        "Typeface",
+        "Clean sets sentences in a proportional face and keeps the engineer's monospace for "
+        "headings and numbers. Monospace sets everything the way Lapwise does.");
+    std::size_t face = kept.monospace ? 1 : 0;
+    if (choice_row(0xfa, std::array<std::string_view, 2>{"Clean", "Monospace"}, face)) {
+        kept.monospace = face == 1;
+        changed = true;
+    }
+
+    space(18);
+    section_heading_with_text(
+        "Size",
+        "Everything, larger or smaller \u2014 for a big screen across a room, or a small one "
+        "close up.");
+    const SizeChange size = size_slider(kept.zoom);
+    changed |= size.changed;
+    outcome.zoom_dragging = size.dragging;
+    if (layout) *layout = {size.slider.Min.x, size.slider.Max.x, size.slider.GetCenter().y};
+
+    space(22);
+    if (kit::secondary_button("Back to how it came", 240, 36).clicked) {
+        reset_looks(kept);
+        changed = true;
+    }
+    space(20);
+
+    ImGui::PopID();
+    ImGui::PopStyleVar();
+    outcome.looks_changed = changed;
+}
+
+}  // namespace vd::settings

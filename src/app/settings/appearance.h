@@ -1,0 +1,46 @@
+#pragma once
+
+// APPEARANCE: how the launcher looks (palette, corners, movement, the rings behind the pages, typeface,
+// size). The view edits the settings copy directly and reports a change through the outcome; the main
+// frame then saves the settings and puts the new looks in force.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/settings/settings_view.h"
+#include "kept/settings.h"
+
+namespace vd::settings {
+
+// ---- rules ----
+
+// The preset a stored palette name picks: names compared ignoring ASCII case only.
+bool palette_is_current(std::string_view preset_name, std::string_view stored);
+
+// "Back to how it came": the six look fields from the defaults, every other field kept.
+void reset_looks(kept::Kept& kept);
+
+// Where the five palette cards stand in a row `available` points wide: each card's left edge from the
+// row's left, the card width (never under 150; the row may then run past its right edge) and the row's
+// own width.
+struct PaletteRow {
+    std::array<float, 5> lefts{};
+    float card_width = 0;
+    float row_width = 0;
+};
+PaletteRow palette_row(float available);
+
+// The Size slider's value as shown: "100%" for 1.0.
+std::string zoom_percent(float zoom);
+
+// ---- drawing ----
+
+// Where the view put its controls this frame, for scripted input (tests, benchmarks).
+struct AppearanceLayout {
+    float size_slider_left = 0, size_slider_right = 0, size_slider_middle = 0;
+};
+
+void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome, AppearanceLayout* layout = nullptr);
+
+}  // namespace vd::settings
