@@ -23,9 +23,11 @@
 #include "app/media/media_lists.h"
 #include "app/media/records.h"
 #include "app/online_page/online_state.h"
+#include "app/pages.h"
 #include "app/palette.h"
 #include "app/settings/folders.h"
 #include "app/settings/game/game_view.h"
+#include "app/settings/settings_state.h"
 #include "app/settings/settings_view.h"
 #include "app/shaders/shaders_state.h"
 #include "art/art_paths.h"
@@ -46,19 +48,6 @@
 
 namespace vd::app {
 
-// The page the main frame shows; numbered in sidebar order.
-enum class Page : std::uint8_t {
-    Home,
-    Drive,
-    Garage,
-    Online,
-    Library,
-    Records,
-    Companions,
-    Shaders,
-    Settings
-};
-
 // The one notice line. `shown_at` is the GUI clock (seconds) when it was set.
 struct Notice {
     std::string text;
@@ -76,41 +65,12 @@ struct StartupHandoff {
     platform::LoopbackSocket listener;
 };
 
-// The SETTINGS page's records: the view shown and what its views keep between frames.
-struct SettingsPageState {
-    settings::SettingsView view = settings::SettingsView::ThisMachine;
-    // FOLDERS: the two fields; the folders in force are `game_folder_override` and `documents_override`.
-    settings::FolderForm folder_form;
-    // The BEHAVIOUR view's engineer field and the PRESETS view's name field, as typed.
-    std::string engineer_at_text;
-    std::string preset_name_text;
-    // GAME: the game's video.ini as last read, and the last write's outcome.
-    settings::VideoIniCache video_ini;
-    // A Size drag whose save and font build wait for the slider to be let go.
-    bool looks_held_back = false;
-    // The GUI frame the page was last drawn in: the page was already shown when a frame began when it
-    // was drawn in the one before.
-    int shown_in_frame = -2;
-    // THIS MACHINE looks again each time the page opens and when the game starts or stops while it is
-    // open, so race.ini and the rest are never what they were before a drive or a join.
-    bool look_again = true;
-    bool game_running_at_check = false;
-};
-
 // The command palette (Ctrl K).
 struct CommandPalette {
     std::string palette_query;
     std::size_t palette_row = 0;
     bool palette_open = false;
     PaletteIndex index;
-};
-
-// The chosen car's liveries, listed once per car and kept while it stays chosen.
-struct ChosenCarLiveries {
-    std::string car_id;                // the car the list was made for; empty before the first list
-    std::vector<ac::Livery> liveries;  // by folder name, bytewise
-    std::vector<std::optional<std::string>> previews;  // one per livery
-    std::size_t index = 0;                             // the livery the DRIVE page shows
 };
 
 // Every time stamp in seconds is the GUI clock; `started_at` alone is the monotonic clock.
@@ -157,12 +117,8 @@ struct App {
     // Dropped content and the workers' one-answer channels.
     DroppedContent dropped;
     PatchBuilds patch_builds;
-    // The SHADERS page's message line: the last module press or removal, good or not.
-    std::optional<ac::PatchReport> shaders_message;
-    // The SHADERS page's module switches with the folders they were read for, and its chips.
+    // The SHADERS page's module switches with the folders they were read for, its chips and message line.
     ShadersPageState shaders_page;
-    // THIS MACHINE's LAST PRESS.
-    std::optional<std::string> machine_last_press;
     // The "ask-the-engineer" worker's one answer, taken by the frame update into the two fields below.
     Receiver<updater::FoundEngineer> engineer_search;
     std::optional<std::string> engineer_path;
@@ -179,7 +135,6 @@ struct App {
 
     // The last question and answer of the livery preview lookup, so a frame that asks again reads no disk.
     std::optional<art::PreviewMemo> preview_memo;
-    ChosenCarLiveries chosen_car_liveries;
 
     // The drop overlay shown from a drop on, where the window cannot tell that files hover.
     int drop_overlay_files = 0;
@@ -188,27 +143,16 @@ struct App {
     double drop_overlay_until = 0;
 
     LibraryState library;
-    // The screenshot shown full size on the LIBRARY page.
-    std::optional<std::size_t> open_shot;
-    // The game's screenshots and replays, read once per Documents folder until "Look again".
-    std::optional<MediaLists> media;
-
-    std::string records_search;
-    // The best laps, read once per data folder until a drive ends; none until first asked for.
-    std::optional<RecordsCache> records_cache;
-    std::optional<std::string> media_folder_message;
+    RecordsPageState records_page;
     SettingsPageState settings_page;
-    AddProgramForm add_program_form;
+    CompanionsPageState companions_page;
     GarageState garage;
     OnlinePageState online;
-    JoinFields join_fields;
     update::SelfUpdate self_update;
     CommandPalette command_palette;
     bool engineer_started_with_drive = false;
-    std::uint8_t picker_tab = 0;  // the DRIVE view: car, track or session
     DrivePageState drive_page;
     bool left_over_card_dismissed = false;
-    bool shader_compiler_started = false;
 };
 
 inline constexpr float k_min_zoom = 0.75f;

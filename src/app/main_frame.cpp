@@ -5,12 +5,10 @@
 #include <cmath>
 
 #include "ambient/ambient.h"
-#include "app/pages.h"
 #include "app/title_bar.h"
 #include "art/art_paths.h"
 #include "base/text.h"
 #include "base/version.h"
-#include "games/assetto_corsa/documents.h"
 #include "kit/key_hash.h"
 #include "kit/marks.h"
 #include "kit/text_block.h"
@@ -27,7 +25,7 @@ namespace {
 constexpr float k_tightest_row_pitch = 32;
 
 bool shows_machine_block(float top, float bottom) {
-    const auto rows = static_cast<float>(k_sidebar.size());
+    const auto rows = static_cast<float>(k_pages.size());
     return bottom - 188 - (top + 84) >= k_tightest_row_pitch * rows - 4;
 }
 
@@ -98,8 +96,8 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool in_front) {
 
     // The marker glides to the current page's row.
     std::size_t current = 0;
-    for (std::size_t i = 0; i < k_sidebar.size(); ++i) {
-        if (k_sidebar[i].page == app.page) {
+    for (std::size_t i = 0; i < k_pages.size(); ++i) {
+        if (k_pages[i].page == app.page) {
             current = i;
             break;
         }
@@ -114,8 +112,8 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool in_front) {
                    colour(Slot::accent_warm));
 
     std::optional<Page> clicked;
-    for (std::size_t i = 0; i < k_sidebar.size(); ++i) {
-        const SidebarEntry& row = k_sidebar[i];
+    for (std::size_t i = 0; i < k_pages.size(); ++i) {
+        const PageEntry& row = k_pages[i];
         const ImGuiID id = kit::widget_id(kit::key_hash_text("sidebar") ^ kit::key_hash_text(row.label));
         const float a = motion::appear(id, 0.05f + 0.035f * static_cast<float>(i));
         ImRect rect = sidebar_row_rect(panel.Min, bottom, i);
@@ -185,76 +183,13 @@ std::shared_ptr<const ac::Catalogue> catalogue_gate(App& app) {
 }
 
 void draw_page(App& app, chrome::Gui& gui, const ImRect& panel) {
-    switch (app.page) {
-        case Page::Home: {
-            poll_lobby_list(app, ImGui::GetTime());
-            const HomeView view = make_home_view(app);
-            const HomeAction action = draw_home_page(app.thumbnails.get(), view);
-            apply_home_action(app, action);
-            break;
-        }
-        case Page::Online: {
-            // The public list needs no game: without one it is still there to browse, and Join says why
-            // it is off.
-            static const ac::Catalogue k_no_content;
-            const auto catalogue = received_catalogue(app);
-            const ac::Catalogue& shown = catalogue ? *catalogue : k_no_content;
-            const std::string game = shown.game_folder.value_or(std::string());
-            if (!game.empty()) refresh_chosen_car_liveries(app, game, shown.cars);
-            draw_online_page(app, game, shown.cars, shown.tracks, shown.generation);
-            break;
-        }
-        case Page::Drive:
-        case Page::Garage:
-        case Page::Companions: {
-            const auto catalogue = catalogue_gate(app);
-            if (!catalogue) break;
-            const std::string& game = *catalogue->game_folder;
-            refresh_chosen_car_liveries(app, game, catalogue->cars);
-            if (app.page == Page::Drive) {
-                draw_drive_page(app, game, *catalogue);
-            } else if (app.page == Page::Garage) {
-                draw_garage_page(app, game, catalogue->cars, catalogue->tracks);
-            } else {
-                ImGui::BeginChild("companions-scroll");
-                if (app.os) {
-                    const CompanionsPageParts parts{
-                        app.kept,          app.notice,           ImGui::GetTime(),
-                        app.engineer_path, app.add_program_form, *app.os,
-                        app.data_folder,   app.window.get(),     game_places(app).prefix};
-                    draw_companions_page(parts);
-                }
-                ImGui::EndChild();
-            }
-            break;
-        }
-        case Page::Library:
-            draw_library_page(app, received_catalogue(app));
-            break;
-        case Page::Records:
-            draw_records_page(app);
-            break;
-        case Page::Shaders: {
-            const auto catalogue = received_catalogue(app);
-            if (!catalogue || !catalogue->game_folder) {
-                const kit::TextStyle style{kit::Family::Proportional, 14.0f};
-                const char* text = "The game has not been found yet \u2014 see Folders in the settings.";
-                const kit::Response r = kit::reserve(0, kit::text_size(text, style), kit::Sense::Hover);
-                kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style,
-                                colour(Slot::text, 0.6f));
-                break;
-            }
-            const auto documents = game_documents(app);
-            refresh_module_states(app.shaders_page.module_states, *catalogue->game_folder, documents);
-            ImGui::BeginChild("shaders-scroll");
-            draw_shaders_page(app, *catalogue, ImGui::GetContentRegionAvail().x - 8, documents);
-            ImGui::EndChild();
-            break;
-        }
-        case Page::Settings:
-            draw_settings_frame(app, gui, panel);
-            break;
+    const PageEntry& entry = page_entry(app.page);
+    auto catalogue = entry.waits_for_catalogue ? catalogue_gate(app) : received_catalogue(app);
+    if (entry.waits_for_catalogue) {
+        if (!catalogue) return;
+        refresh_chosen_car_liveries(app, *catalogue->game_folder, catalogue->cars);
     }
+    entry.draw(app, PageFrame{gui, panel, std::move(catalogue)});
 }
 
 // The strip moves the window while dragged and fills the screen (or gives it back) on a double click.
@@ -283,22 +218,19 @@ void drag_the_window(chrome::Gui& gui, const ImRect& strip) {
 
 }  // namespace
 
-std::string_view page_title(Page page) {
-    for (const SidebarEntry& row : k_sidebar) {
-        if (row.page == page) return row.title;
-    }
-    return "";
-}
-
 ImRect sidebar_row_rect(ImVec2 origin, float bottom, std::size_t index) {
     // Between the brand and the machine block (or the panel's foot where the block is left out), less a
     // gap: 46 points a row where all fit, tighter where they do not.
     const float room = (shows_machine_block(origin.y, bottom) ? bottom - 188 : bottom - 14) - (origin.y + 84);
-    const auto rows = static_cast<float>(k_sidebar.size());
+    const auto rows = static_cast<float>(k_pages.size());
     const float pitch = std::clamp((room + 4) / rows, k_tightest_row_pitch, 46.0f);
     float top = origin.y + 84 + pitch * static_cast<float>(index);
-    // Settings stands apart above the machine block, never on a row above it.
-    if (index + 1 == k_sidebar.size()) top = std::max(top, bottom - 234);
+    if (index < k_pages.size() && k_pages[index].place == SidebarPlace::Pinned) {
+        // Pinned rows stand apart, stacked upwards from above the machine block (the last row lowest),
+        // never on a row above it.
+        const auto below = static_cast<float>(k_pages.size() - 1 - index);
+        top = std::max(top, bottom - 234 - pitch * below);
+    }
     return {origin.x + 12, top, origin.x + 216, top + pitch - 4};
 }
 
@@ -322,7 +254,7 @@ void refresh_chosen_car_liveries(App& app, const std::string& game_folder,
                                  const std::vector<ac::CarEntry>& cars) {
     if (!app.chosen_car || *app.chosen_car >= cars.size()) return;
     const std::string& car = cars[*app.chosen_car].id;
-    ChosenCarLiveries& list = app.chosen_car_liveries;
+    ChosenCarLiveries& list = app.drive_page.liveries;
     if (car == list.car_id) return;
     list.liveries = ac::car_liveries(game_folder, car);
     const auto kept = std::ranges::find(list.liveries, app.session.skin, &ac::Livery::id);

@@ -10,34 +10,13 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
-#include "kit/icons.h"
 
 namespace vd::app {
 
-struct SidebarEntry {
-    std::string_view label;
-    kit::IconKind icon;
-    Page page;
-    std::string_view title;  // in the header strip
-};
-
-inline constexpr std::array<SidebarEntry, 9> k_sidebar = {{
-    {"Home", kit::IconKind::Home, Page::Home, "Home"},
-    {"Drive", kit::IconKind::Flag, Page::Drive, "Quick drive"},
-    {"Garage", kit::IconKind::Wrench, Page::Garage, "Garage"},
-    {"Online", kit::IconKind::Globe, Page::Online, "Online"},
-    {"Library", kit::IconKind::Box, Page::Library, "Library"},
-    {"Records", kit::IconKind::Trophy, Page::Records, "Your best laps"},
-    {"Companions", kit::IconKind::People, Page::Companions, "Companions"},
-    {"Shaders", kit::IconKind::Sparkle, Page::Shaders, "Custom Shaders Patch"},
-    {"Settings", kit::IconKind::Gear, Page::Settings, "Settings"},
-}};
-
 inline constexpr float k_sidebar_width = 228;
 
-std::string_view page_title(Page page);
-
-// Where sidebar row `index` stands, for a panel with top-left `origin` and bottom edge `bottom`.
+// Where sidebar row `index` (a row of the page table) stands, for a panel with top-left `origin` and bottom
+// edge `bottom`.
 ImRect sidebar_row_rect(ImVec2 origin, float bottom, std::size_t index);
 
 enum class MachineState : std::uint8_t { Running, Off, Unreported };

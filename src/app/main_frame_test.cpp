@@ -45,7 +45,7 @@ TEST_F(MainFrame, EverySidebarRowOpensItsPageAndTheSettingsRowStandsApart) {
     EXPECT_EQ(sidebar_row_rect({0, 0}, 780, 8).Min.y, 780 - 234);
     for (std::size_t i : {8u, 1u, 4u, 0u, 7u}) {
         click(sidebar_row_rect({0, 0}, 780, i).GetCenter());
-        EXPECT_EQ(app.page, k_sidebar[i].page) << k_sidebar[i].label;
+        EXPECT_EQ(app.page, k_pages[i].page) << k_pages[i].label;
     }
 }
 
@@ -53,18 +53,18 @@ TEST_F(MainFrame, EverySidebarRowOpensItsPageAndTheSettingsRowStandsApart) {
 TEST_F(MainFrame, TheSidebarsRowsStayApartAtEveryHeightTheWindowAllows) {
     looks({"Terminal", false, Corners::Soft, Motion::Off});
     for (float bottom : {400.0f, 500.0f, 600.0f, 640.0f, 682.0f, 1440.0f}) {
-        for (std::size_t i = 0; i + 1 < k_sidebar.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < k_pages.size(); ++i) {
             const ImRect row = sidebar_row_rect({0, 0}, bottom, i);
             EXPECT_LT(row.Max.y, sidebar_row_rect({0, 0}, bottom, i + 1).Min.y)
-                << bottom << ' ' << k_sidebar[i].label;
+                << bottom << ' ' << k_pages[i].label;
             EXPECT_GE(row.GetHeight(), 28) << bottom;
         }
-        EXPECT_LE(sidebar_row_rect({0, 0}, bottom, k_sidebar.size() - 1).Max.y, bottom - 14) << bottom;
+        EXPECT_LE(sidebar_row_rect({0, 0}, bottom, k_pages.size() - 1).Max.y, bottom - 14) << bottom;
     }
     for (float h : {640.0f, 400.0f}) {
         height = h;
         app.page = Page::Home;
-        click(sidebar_row_rect({0, 0}, h, k_sidebar.size() - 1).GetCenter());
+        click(sidebar_row_rect({0, 0}, h, k_pages.size() - 1).GetCenter());
         EXPECT_EQ(app.page, Page::Settings) << h;
     }
 }
@@ -95,12 +95,12 @@ TEST(Liveries, ListedOncePerCarKeepingTheSessionsLiveryWhenTheCarHasIt) {
 
     App app;
     refresh_chosen_car_liveries(app, game.path(), cars);  // no car chosen: nothing listed
-    EXPECT_EQ(app.chosen_car_liveries.car_id, "");
+    EXPECT_EQ(app.drive_page.liveries.car_id, "");
 
     app.chosen_car = 0;
     app.session.skin = "b_blue";
     refresh_chosen_car_liveries(app, game.path(), cars);
-    const ChosenCarLiveries& list = app.chosen_car_liveries;
+    const ChosenCarLiveries& list = app.drive_page.liveries;
     ASSERT_EQ(list.liveries.size(), 3u);
     EXPECT_EQ(list.liveries[0].id, "a_red");
     EXPECT_EQ(list.liveries[2].id, "c_green");

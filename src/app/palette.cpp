@@ -69,7 +69,7 @@ std::vector<PaletteEntry> palette_entries(std::string_view query, const ac::Cata
                                           PaletteIndex& index) {
     const std::string q = to_lower(trim(query));
     std::vector<PaletteEntry> entries;
-    for (const SidebarEntry& row : k_sidebar) {
+    for (const PageEntry& row : k_pages) {
         if (!q.empty() && (entries.size() == k_max_pages || !contains(to_lower(row.label), q))) continue;
         entries.push_back(
             {std::string(row.label), PaletteKind::Page, static_cast<std::size_t>(row.page), row.icon});

@@ -190,8 +190,8 @@ TEST_F(Keys, EscapeGoesHomeOnlyWhenNothingAboveThePageTakesIt) {
         app.page = c.page;
         app.command_palette.palette_open = c.palette;
         if (c.shot) {
-            app.open_shot = 0;
-            app.media = MediaLists{"docs", std::vector<ac::MediaFile>(c.shots), {}};
+            app.library.open_shot = 0;
+            app.library.media = MediaLists{"docs", std::vector<ac::MediaFile>(c.shots), {}};
         }
         if (c.card) app.debrief = Debrief{};
         key(ImGuiKey_Escape, true);

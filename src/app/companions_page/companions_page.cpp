@@ -14,6 +14,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/app.h"
+#include "app/game_places.h"
 #include "base/text.h"
 #include "instance/companions.h"
 #include "instance/outside_programs.h"
@@ -474,6 +475,23 @@ bool draw_companions_page(const CompanionsPageParts& parts) {
 
     if (changed) kept::save_settings(parts.data_folder, parts.kept);
     return changed;
+}
+
+void show_companions_page(App& app, const PageFrame&) {
+    ImGui::BeginChild("companions-scroll");
+    if (app.os) {
+        const CompanionsPageParts parts{app.kept,
+                                        app.notice,
+                                        ImGui::GetTime(),
+                                        app.engineer_path,
+                                        app.companions_page.add_program,
+                                        *app.os,
+                                        app.data_folder,
+                                        app.window.get(),
+                                        game_places(app).prefix};
+        draw_companions_page(parts);
+    }
+    ImGui::EndChild();
 }
 
 }  // namespace vd::app

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/pages.h"
 #include "chrome/window_runner.h"
 #include "instance/file_dialog.h"
 #include "kept/presets.h"
@@ -28,6 +29,11 @@ struct AddProgramForm {
     std::string path_text;
     std::optional<std::string> message;  // the line under the form
     bool message_ok = false;
+};
+
+// The page's own state in the App.
+struct CompanionsPageState {
+    AddProgramForm add_program;
 };
 
 // A program known by name that is on this machine.
@@ -112,5 +118,8 @@ struct CompanionsPageParts {
 
 // Draws the page; true when the settings changed and were saved this frame.
 bool draw_companions_page(const CompanionsPageParts& parts);
+
+// The page in the frame, inside a scroll area of its own.
+void show_companions_page(App& app, const PageFrame& frame);
 
 }  // namespace vd::app

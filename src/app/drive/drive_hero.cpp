@@ -49,7 +49,7 @@ std::string drive_hero_label(std::string_view livery_name) {
 }
 
 void choose_livery(App& app, std::size_t index) {
-    ChosenCarLiveries& liveries = app.chosen_car_liveries;
+    ChosenCarLiveries& liveries = app.drive_page.liveries;
     if (index >= liveries.liveries.size()) return;
     liveries.index = index;
     app.session.skin = liveries.liveries[index].id;
@@ -58,7 +58,7 @@ void choose_livery(App& app, std::size_t index) {
 namespace {
 
 void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const ac::CarEntry& car) {
-    const ChosenCarLiveries& liveries = app.chosen_car_liveries;
+    const ChosenCarLiveries& liveries = app.drive_page.liveries;
     if (liveries.liveries.size() < 2) return;
     const std::size_t fit = livery_strip_fit(liveries.liveries.size(), rect.GetWidth());
     std::optional<std::size_t> clicked;
@@ -114,7 +114,7 @@ void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry>
     kit::paint_card_surface(painter, rect, 0.0f);
     if (!app.chosen_car || *app.chosen_car >= cars.size()) return;
     const ac::CarEntry& car = cars[*app.chosen_car];
-    const ChosenCarLiveries& liveries = app.chosen_car_liveries;
+    const ChosenCarLiveries& liveries = app.drive_page.liveries;
     const float w = rect.GetWidth();
     const float h = rect.GetHeight();
     const float x0 = rect.Min.x;

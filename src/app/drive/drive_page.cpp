@@ -137,11 +137,11 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
     float x = strip.Min.x;
     static constexpr std::array<std::string_view, 3> k_views = {"Car", "Track", "Session"};
     strip_item(x, mid, 36);
-    if (auto chosen = kit::segmented_choice(0xd71e, k_views, app.picker_tab, 36)) {
-        app.picker_tab = static_cast<std::uint8_t>(*chosen);
+    if (auto chosen = kit::segmented_choice(0xd71e, k_views, static_cast<std::size_t>(page.view), 36)) {
+        page.view = static_cast<DriveView>(*chosen);
     }
     after_strip_item(x, 18);
-    const auto view = static_cast<DriveView>(app.picker_tab);
+    const DriveView view = page.view;
     if (view == DriveView::Session) return;
 
     if (view == DriveView::Car) {
@@ -211,8 +211,9 @@ std::optional<GridClick> draw_grid(App& app, std::span<const std::uint32_t> show
 void draw_lower_area(App& app, const ImRect& area, const std::string& game_folder,
                      const ac::Catalogue& catalogue) {
     DrivePageState& page = app.drive_page;
-    const auto view = static_cast<DriveView>(app.picker_tab);
-    const float a = motion::appear_for_key(ImGui::GetID("drive-view"), app.picker_tab, 0.0f);
+    const DriveView view = page.view;
+    const float a =
+        motion::appear_for_key(ImGui::GetID("drive-view"), static_cast<std::uint64_t>(view), 0.0f);
     const kit::OpacityScope fade(a);
     ImGui::SetCursorScreenPos(area.Min);
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * a);

@@ -2,6 +2,7 @@
 
 // The DRIVE page's own state in the App: kept in memory only, never saved.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/cards/picker_list.h"
 #include "games/assetto_corsa/content_lists.h"
+#include "games/assetto_corsa/liveries.h"
 
 namespace vd::app {
 
@@ -18,6 +20,14 @@ struct AidsCache {
     std::string documents;
     std::optional<std::string> text;
     bool operator==(const AidsCache&) const = default;
+};
+
+// The chosen car's liveries, listed once per car and kept while it stays chosen.
+struct ChosenCarLiveries {
+    std::string car_id;                // the car the list was made for; empty before the first list
+    std::vector<ac::Livery> liveries;  // by folder name, bytewise
+    std::vector<std::optional<std::string>> previews;  // one per livery
+    std::size_t index = 0;                             // the livery the DRIVE page shows
 };
 
 enum class DriveView : std::uint8_t { Car, Track, Session };
@@ -30,6 +40,10 @@ struct StartCheck {
 };
 
 struct DrivePageState {
+    // The picker shown: cars, circuits or the session.
+    DriveView view = DriveView::Car;
+    ChosenCarLiveries liveries;
+
     // Every aid row shown under the aids presets; a new App shows only the presets.
     bool every_aid = false;
     std::optional<AidsCache> aids_cache;

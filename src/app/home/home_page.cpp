@@ -4,11 +4,12 @@
 #include <variant>
 
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include "app/app.h"
 #include "app/companions_page/companions_page.h"
 #include "app/media/records.h"
-#include "app/pages.h"
+#include "app/online_page/online_page.h"
 #include "art/art_paths.h"
 #include "base/text.h"
 #include "instance/outside_programs.h"
@@ -242,7 +243,7 @@ void apply_home_action(App& app, const HomeAction& action) {
             break;
         case HomeActionKind::PickCar:
             app.chosen_car = action.car_index;
-            app.picker_tab = 0;
+            app.drive_page.view = DriveView::Car;
             app.page = Page::Drive;
             break;
         case HomeActionKind::Engineer:
@@ -251,6 +252,13 @@ void apply_home_action(App& app, const HomeAction& action) {
         case HomeActionKind::None:
             break;
     }
+}
+
+void show_home_page(App& app, const PageFrame&) {
+    poll_lobby_list(app, ImGui::GetTime());
+    const HomeView view = make_home_view(app);
+    const HomeAction action = draw_home_page(app.thumbnails.get(), view);
+    apply_home_action(app, action);
 }
 
 }  // namespace vd::app

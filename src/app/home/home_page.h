@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pages.h"
 #include "games/assetto_corsa/lobby.h"
 #include "kit/text.h"
 
@@ -133,5 +134,8 @@ void apply_home_action(App& app, const HomeAction& action);
 // What the engineer's tile (and the after-drive card's engineer button) does: without an engineer, its
 // web page; with one that starts with the game, COMPANIONS; otherwise it is set to start with the game.
 void press_engineer(App& app);
+
+// The page in the frame: the lobby polled, the view made and drawn, and its action applied.
+void show_home_page(App& app, const PageFrame& frame);
 
 }  // namespace vd::app

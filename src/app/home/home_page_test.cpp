@@ -148,12 +148,12 @@ TEST(HomeAction, EachPressLandsWhereItSays) {
                           {{HomeActionKind::PickCar, 3}, Page::Drive}};
     for (const Case& c : cases) {
         App app;
-        app.picker_tab = 2;
+        app.drive_page.view = DriveView::Session;
         apply_home_action(app, c.action);
         EXPECT_EQ(app.page, c.page);
         if (c.action.kind == HomeActionKind::PickCar) {
             EXPECT_EQ(app.chosen_car, 3u);
-            EXPECT_EQ(app.picker_tab, 0u);
+            EXPECT_EQ(app.drive_page.view, DriveView::Car);
         }
         if (c.action.kind == HomeActionKind::ShowWhereItIs) {
             EXPECT_EQ(app.settings_page.view, settings::SettingsView::Folders);

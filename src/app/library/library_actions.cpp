@@ -65,7 +65,7 @@ void apply_library_action(App& app, const LibraryAction& action) {
             const auto& pick = app.library.livery_pick;
             if (pick && pick->shown < pick->previews.size()) {
                 app.session.skin = preview_livery(pick->previews[pick->shown]);
-                app.chosen_car_liveries.car_id.clear();
+                app.drive_page.liveries.car_id.clear();
             }
             app.chosen_car = action.index;
             app.page = Page::Drive;

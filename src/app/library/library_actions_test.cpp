@@ -74,23 +74,23 @@ TEST(LibraryActions, DriveItTakesTheShownLiveryAndMakesTheDrivePageRelist) {
 
     App app;
     app.session.skin = "old";
-    app.chosen_car_liveries.car_id = "c";
+    app.drive_page.liveries.car_id = "c";
     app.library.livery_pick = DetailLiveries{
         "c", {"/g/content/cars/c/skins/blue/preview.jpg", "/g/content/cars/c/skins/red_01/preview.png"}, 1};
     apply_library_action(app, {LibraryAction::Kind::DriveCar, 4, {}});
     EXPECT_EQ(app.session.skin, "red_01");
-    EXPECT_EQ(app.chosen_car_liveries.car_id, "");
+    EXPECT_EQ(app.drive_page.liveries.car_id, "");
     EXPECT_EQ(app.chosen_car, 4u);
     EXPECT_EQ(app.page, Page::Drive);
 
     // A car without livery previews keeps the DRIVE page's livery and its list.
     App plain;
     plain.session.skin = "old";
-    plain.chosen_car_liveries.car_id = "c";
+    plain.drive_page.liveries.car_id = "c";
     plain.library.livery_pick = DetailLiveries{"c", {}, 0};
     apply_library_action(plain, {LibraryAction::Kind::DriveCar, 2, {}});
     EXPECT_EQ(plain.session.skin, "old");
-    EXPECT_EQ(plain.chosen_car_liveries.car_id, "c");
+    EXPECT_EQ(plain.drive_page.liveries.car_id, "c");
     EXPECT_EQ(plain.chosen_car, 2u);
     EXPECT_EQ(plain.page, Page::Drive);
 

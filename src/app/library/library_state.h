@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "games/assetto_corsa/adding/found_item.h"
+#include "app/media/media_lists.h"
 #include "games/assetto_corsa/content_lists.h"
 
 namespace vd::app {
@@ -50,6 +51,12 @@ struct LibraryState {
     std::optional<std::pair<LibraryView, std::string>> open_when_found;
     // Absent until the first car detail is drawn.
     std::optional<DetailLiveries> livery_pick;
+    // The game's screenshots and replays, read once per Documents folder until "Look again".
+    std::optional<MediaLists> media;
+    // The screenshot shown full size.
+    std::optional<std::size_t> open_shot;
+    // Why the last "Open the folder" of the screenshots or replays failed.
+    std::optional<std::string> media_folder_message;
 };
 
 }  // namespace vd::app

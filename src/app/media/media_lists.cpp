@@ -39,7 +39,7 @@ const MediaLists* load_media(std::optional<MediaLists>& cache, const std::option
 
 const MediaLists* load_media(App& app) {
     if (!app.os) return nullptr;
-    return load_media(app.media, game_documents(app));
+    return load_media(app.library.media, game_documents(app));
 }
 
 ScreenshotGrid screenshot_grid(float width, std::size_t count) {

@@ -59,16 +59,16 @@ void media_empty_state(App& app, std::string_view summary, const std::string& fo
     const float buttons_left = std::max(origin.x + gap, origin.x + width - 288);
     ImGui::SetCursorScreenPos({buttons_left, origin.y + (height - 30) / 2});
     if (kit::secondary_button("Look again", 130, 30).clicked) {
-        app.media.reset();
+        app.library.media.reset();
         if (app.window) app.window->request_repaint();
     }
     ImGui::SameLine(0, 8);
     if (kit::secondary_button("Show the folder", 150, 30).clicked && app.os) {
         auto opened = instance::open_folder(*app.os, folder);
         if (opened) {
-            app.media_folder_message.reset();
+            app.library.media_folder_message.reset();
         } else {
-            app.media_folder_message = opened.error().text;
+            app.library.media_folder_message = opened.error().text;
         }
     }
     ImGui::SetCursorScreenPos(origin);
@@ -117,7 +117,7 @@ void screenshot_rows(App& app, const std::vector<ac::MediaFile>& shots) {
                 }
                 painter.PopClipRect();
                 if (r.hovered) kit::show_pointing_hand();
-                if (r.clicked) app.open_shot = i;
+                if (r.clicked) app.library.open_shot = i;
             }
             ImGui::Dummy({std::max(width - 10, 1.0f), grid.tile_height + k_shot_gap});
         }
@@ -178,7 +178,7 @@ void replay_rows(const std::vector<ac::MediaFile>& replays) {
 
 void media_folder_row(App& app, std::string_view summary, const std::string& folder) {
     media_empty_state(app, summary, folder, ImGui::GetFrameHeight());
-    if (const auto& message = app.media_folder_message) {
+    if (const auto& message = app.library.media_folder_message) {
         const kit::TextStyle style{kit::Family::Monospace, 11.5f};
         const std::string shown = kit::shown_text(*message);
         const float wrap = ImGui::GetContentRegionAvail().x;
@@ -202,7 +202,7 @@ void draw_media_view(App& app, bool screenshots) {
             return;
         }
         media_folder_row(app, screenshots_caption(lists->screenshots), ac::screens_folder(lists->documents));
-        if (!app.media) return;  // "Look again": read on the next frame
+        if (!app.library.media) return;  // "Look again": read on the next frame
         ImGui::BeginChild("screenshots");
         screenshot_rows(app, lists->screenshots);
         ImGui::EndChild();
@@ -214,7 +214,7 @@ void draw_media_view(App& app, bool screenshots) {
             return;
         }
         media_folder_row(app, replays_caption(lists->replays), ac::replays_folder(lists->documents));
-        if (!app.media) return;
+        if (!app.library.media) return;
         ImGui::BeginChild("replays");
         replay_rows(lists->replays);
         ImGui::EndChild();

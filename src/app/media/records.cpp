@@ -9,20 +9,20 @@ namespace vd::app {
 
 void load_records(App& app) {
     std::string path = platform::join(app.data_folder, "records.json");
-    if (app.records_cache && platform::paths_equal(app.records_cache->path, path)) return;
+    if (app.records_page.cache && platform::paths_equal(app.records_page.cache->path, path)) return;
     static std::uint64_t loads = 0;
     auto records = family::read_best_laps(path);
-    app.records_cache = RecordsCache{std::move(path), std::move(records), ++loads, {}};
+    app.records_page.cache = RecordsCache{std::move(path), std::move(records), ++loads, {}};
 }
 
 std::optional<std::int32_t> best_time_for(App& app, std::string_view car_id, std::string_view circuit_id,
                                           std::string_view layout) {
     load_records(app);
-    return family::best_time_among(app.records_cache->records, car_id, circuit_id, layout);
+    return family::best_time_among(app.records_page.cache->records, car_id, circuit_id, layout);
 }
 
 void drop_records_cache(App& app) {
-    app.records_cache.reset();
+    app.records_page.cache.reset();
 }
 
 std::string lap_time_text(std::int32_t ms) {

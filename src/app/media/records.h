@@ -41,6 +41,14 @@ struct RecordsCache {
     RecordsView view;                          // the page\'s work on the list
 };
 
+// The RECORDS page's own state: its search, and the list that HOME, the DRIVE bar and the after-drive
+// card ask through the functions below.
+struct RecordsPageState {
+    std::string search;
+    // The best laps, read once per data folder until a drive ends; none until first asked for.
+    std::optional<RecordsCache> cache;
+};
+
 // Makes sure the cache belongs to the current data folder, reading the file when it does not.
 void load_records(App& app);
 

@@ -322,7 +322,7 @@ std::optional<TrackRecord> best_lap_rows(App& app, std::span<const TrackRecord> 
 
 void draw_records_page(App& app) {
     load_records(app);
-    RecordsCache& cache = *app.records_cache;
+    RecordsCache& cache = *app.records_page.cache;
     if (cache.records.empty()) {
         draw_empty_card();
         return;
@@ -331,17 +331,18 @@ void draw_records_page(App& app) {
     const std::uint64_t generation = catalogue ? catalogue->generation : 0;
     RecordsView& view = cache.view;
     if (!view.made) view.counts = count_records(cache.records);
-    if (!view.made || view.search != app.records_search || view.catalogue != generation) {
+    if (!view.made || view.search != app.records_page.search || view.catalogue != generation) {
         static const std::vector<ac::CarEntry> no_cars;
-        view.shown = filter_records(cache.records, app.records_search, catalogue ? catalogue->cars : no_cars);
-        view.search = app.records_search;
+        view.shown =
+            filter_records(cache.records, app.records_page.search, catalogue ? catalogue->cars : no_cars);
+        view.search = app.records_page.search;
         view.catalogue = generation;
         view.made = true;
     }
 
     draw_counters(view.counts);
     ImGui::Dummy({0, 16});
-    records_filter_row(app.records_search);
+    records_filter_row(app.records_page.search);
     ImGui::Dummy({0, 12});
     // The rows read the list as it was when this frame began; "Again" is carried out after them.
     const std::optional<TrackRecord> again = best_lap_rows(app, cache.records, view.shown, catalogue);

@@ -136,8 +136,8 @@ TEST_F(RecordsPageFrame, PressingAgainPlansTheLapAndOpensDrive) {
 
     const auto draw = [&] { draw_records_page(app); };
     frames(30, draw);  // the entrances end
-    ASSERT_TRUE(app.records_cache);
-    EXPECT_EQ(app.records_cache->view.counts, (RecordCounts{2, 2, 2}));
+    ASSERT_TRUE(app.records_page.cache);
+    EXPECT_EQ(app.records_page.cache->view.counts, (RecordCounts{2, 2, 2}));
 
     // The first row's button: 16 from the list's right edge, 108 wide, in the middle of the 74-high card.
     const ImGuiWindow* rows = nullptr;
@@ -166,18 +166,18 @@ TEST_F(RecordsPageFrame, RedoesTheListOnlyWhenTheSearchOrCatalogueChanges) {
     app.data_folder = data.path();
     const auto draw = [&] { draw_records_page(app); };
     frame(draw);
-    EXPECT_EQ(app.records_cache->view.shown, (std::vector<std::size_t>{0, 1}));
-    app.records_cache->view.shown = {1};  // marks the work: an unchanged frame keeps it
+    EXPECT_EQ(app.records_page.cache->view.shown, (std::vector<std::size_t>{0, 1}));
+    app.records_page.cache->view.shown = {1};  // marks the work: an unchanged frame keeps it
     frame(draw);
-    EXPECT_EQ(app.records_cache->view.shown, (std::vector<std::size_t>{1}));
-    app.records_search = "e30";
+    EXPECT_EQ(app.records_page.cache->view.shown, (std::vector<std::size_t>{1}));
+    app.records_page.search = "e30";
     frame(draw);
-    EXPECT_TRUE(app.records_cache->view.shown.empty());  // no catalogue yet: ids only
+    EXPECT_TRUE(app.records_page.cache->view.shown.empty());  // no catalogue yet: ids only
     auto catalogue = std::make_shared<ac::Catalogue>();
     catalogue->cars = k_cars;
     app.scan = std::shared_ptr<const ac::Catalogue>(catalogue);
     frame(draw);
-    EXPECT_EQ(app.records_cache->view.shown, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(app.records_page.cache->view.shown, (std::vector<std::size_t>{1}));
 }
 
 }  // namespace

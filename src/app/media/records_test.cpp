@@ -22,17 +22,17 @@ TEST(RecordsCache, ReadsOncePerDataFolderUntilDropped) {
     app.data_folder = one.path();
     one.write("records.json", one_record("a", 90000));
     EXPECT_EQ(best_time_for(app, "a", "spa", ""), 90000);
-    const std::uint64_t first_load = app.records_cache->load;
+    const std::uint64_t first_load = app.records_page.cache->load;
 
     one.write("records.json", one_record("a", 80000));
     EXPECT_EQ(best_time_for(app, "a", "spa", ""), 90000);  // not seen while cached
     app.data_folder = one.path() + "/";
     load_records(app);
-    EXPECT_EQ(app.records_cache->load, first_load);  // the same folder, spelt otherwise
+    EXPECT_EQ(app.records_page.cache->load, first_load);  // the same folder, spelt otherwise
 
     drop_records_cache(app);
     EXPECT_EQ(best_time_for(app, "a", "spa", ""), 80000);
-    EXPECT_NE(app.records_cache->load, first_load);
+    EXPECT_NE(app.records_page.cache->load, first_load);
 
     app.data_folder = two.path();  // no file there: an empty list, kept too
     EXPECT_EQ(best_time_for(app, "a", "spa", ""), std::nullopt);

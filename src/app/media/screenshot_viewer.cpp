@@ -40,8 +40,8 @@ std::string viewer_caption(const ac::MediaFile& file, std::size_t index, std::si
 }
 
 bool screenshot_viewer_shown(const App& app) {
-    return app.page == Page::Library && app.open_shot && app.media &&
-           *app.open_shot < app.media->screenshots.size();
+    return app.page == Page::Library && app.library.open_shot && app.library.media &&
+           *app.library.open_shot < app.library.media->screenshots.size();
 }
 
 }  // namespace vd::app
@@ -75,14 +75,14 @@ void paint_arrow(ImDrawList& painter, const Arrow& arrow, float f) {
 }  // namespace
 
 void draw_screenshot_viewer(App& app, float screen_width, float screen_height) {
-    if (!app.open_shot) return;
-    const std::size_t n = app.media ? app.media->screenshots.size() : 0;
-    if (*app.open_shot >= n) {
-        app.open_shot.reset();  // a reread took it from the list
+    if (!app.library.open_shot) return;
+    const std::size_t n = app.library.media ? app.library.media->screenshots.size() : 0;
+    if (*app.library.open_shot >= n) {
+        app.library.open_shot.reset();  // a reread took it from the list
         return;
     }
-    const std::size_t i = *app.open_shot;
-    const ac::MediaFile shot = app.media->screenshots[i];
+    const std::size_t i = *app.library.open_shot;
+    const ac::MediaFile shot = app.library.media->screenshots[i];
     const ImRect screen{{0, 0}, {screen_width, screen_height}};
 
     begin_layer("screenshot-viewer", screen, true);
@@ -130,7 +130,7 @@ void draw_screenshot_viewer(App& app, float screen_width, float screen_height) {
     input.escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     input.right = ImGui::IsKeyPressed(ImGuiKey_RightArrow, false);
     input.left = ImGui::IsKeyPressed(ImGuiKey_LeftArrow, false);
-    app.open_shot = viewer_step(i, n, input);
+    app.library.open_shot = viewer_step(i, n, input);
 }
 
 }  // namespace vd::app

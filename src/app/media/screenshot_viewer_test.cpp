@@ -56,7 +56,7 @@ class ViewerFrames : public kit::WidgetGui {
         for (std::size_t i = 0; i < n; ++i)
             list.push_back(
                 {"/nowhere/shot" + std::to_string(i) + ".png", "shot" + std::to_string(i), 10, {}});
-        app.media = MediaLists{"/nowhere", std::move(list), {}};
+        app.library.media = MediaLists{"/nowhere", std::move(list), {}};
     }
     void show() {
         frame([&] { draw_screenshot_viewer(app, 800, 600); });
@@ -78,7 +78,7 @@ class ViewerFrames : public kit::WidgetGui {
 TEST_F(ViewerFrames, OneShotHasNoArrowsAndItsCaptionShowsBeforeThePicture) {
     app.page = Page::Library;
     shots(1);
-    app.open_shot = 0;
+    app.library.open_shot = 0;
     frames(40, [&] { draw_screenshot_viewer(app, 800, 600); });  // the entrance ends
     // No picture is ever ready here (no texture cache): backdrop and caption are drawn all the same.
     EXPECT_GT(layer_vertices(), 4u + 4u * 40);
@@ -86,33 +86,33 @@ TEST_F(ViewerFrames, OneShotHasNoArrowsAndItsCaptionShowsBeforeThePicture) {
     key(ImGuiKey_RightArrow, true);
     show();
     key(ImGuiKey_RightArrow, false);
-    EXPECT_EQ(app.open_shot, 0u);
+    EXPECT_EQ(app.library.open_shot, 0u);
     click_at(766, 300);  // where the next arrow would be: a click on the screen closes it
-    EXPECT_EQ(app.open_shot, std::nullopt);
+    EXPECT_EQ(app.library.open_shot, std::nullopt);
 }
 
 TEST_F(ViewerFrames, ArrowsAndKeysStepAndAShorterListClosesIt) {
     app.page = Page::Library;
     shots(3);
-    app.open_shot = 1;
+    app.library.open_shot = 1;
     show();
     click_at(766, 300);  // the next arrow takes its click ahead of the screen under it
-    EXPECT_EQ(app.open_shot, 2u);
+    EXPECT_EQ(app.library.open_shot, 2u);
     click_at(34, 300);
-    EXPECT_EQ(app.open_shot, 1u);
+    EXPECT_EQ(app.library.open_shot, 1u);
 
     key(ImGuiKey_RightArrow, true);
     key(ImGuiKey_LeftArrow, true);
     show();
     key(ImGuiKey_RightArrow, false);
     key(ImGuiKey_LeftArrow, false);
-    EXPECT_EQ(app.open_shot, 2u);  // both in one frame: forward
+    EXPECT_EQ(app.library.open_shot, 2u);  // both in one frame: forward
     show();
 
     shots(2);  // Look again found fewer
     EXPECT_FALSE(screenshot_viewer_shown(app));
     show();
-    EXPECT_EQ(app.open_shot, std::nullopt);
+    EXPECT_EQ(app.library.open_shot, std::nullopt);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ void join_typed_address(App& app, double now, const std::optional<std::string>& 
         app.launch_message = std::string(*refused);
         return;
     }
-    auto parsed = parse_server_address(app.join_fields.address);
+    auto parsed = parse_server_address(app.online.join.address);
     if (auto* message = std::get_if<std::string>(&parsed)) {
         app.launch_message = std::move(*message);
         return;
@@ -172,10 +172,10 @@ void join_typed_address(App& app, double now, const std::optional<std::string>& 
         app.launch_message = std::string(k_no_car_to_join);
         return;
     }
-    app.kept.last_server = std::string(trim(app.join_fields.address));
+    app.kept.last_server = std::string(trim(app.online.join.address));
     JoinRequest request = std::get<JoinRequest>(std::move(parsed));
     const std::string label = join_preview(request);
-    start_join(app, now, *game_folder, std::move(request), app.session.car, app.join_fields.password, label,
+    start_join(app, now, *game_folder, std::move(request), app.session.car, app.online.join.password, label,
                effects);
 }
 

@@ -96,8 +96,8 @@ struct JoinTyped : ::testing::Test {
     const std::optional<std::string> game = std::string("/games/ac");
 
     void SetUp() override {
-        app.join_fields.address = " 10.0.0.2:9600 ";
-        app.join_fields.password = "secret";
+        app.online.join.address = " 10.0.0.2:9600 ";
+        app.online.join.password = "secret";
         app.chosen_car = 1;
         app.kept.last_server = "old:1";
         app.launch_message = "an earlier problem";
@@ -129,8 +129,8 @@ TEST_F(JoinTyped, StartsTheGameAndForgetsTheServerAndPassword) {
     EXPECT_EQ(app.notice->text, "Joining 10.0.0.2:9600 \u2014 asking it about itself on 9601");
     EXPECT_EQ(app.notice->shown_at, 42.0);
     EXPECT_EQ(rec.saved_last_server, "10.0.0.2:9600");
-    EXPECT_EQ(app.join_fields.address, " 10.0.0.2:9600 ");
-    EXPECT_EQ(app.join_fields.password, "secret");
+    EXPECT_EQ(app.online.join.address, " 10.0.0.2:9600 ");
+    EXPECT_EQ(app.online.join.password, "secret");
 }
 
 TEST_F(JoinTyped, AFailingWriterStillSavesTheAddress) {
@@ -164,7 +164,7 @@ TEST_F(JoinTyped, RefusesBeforeRememberingAnything) {
     };
     const Case cases[] = {
         {"no game folder", [](JoinTyped&) {}, std::string(k_no_game_to_join), std::nullopt},
-        {"no port", [](JoinTyped& t) { t.app.join_fields.address = "10.0.0.2"; },
+        {"no port", [](JoinTyped& t) { t.app.online.join.address = "10.0.0.2"; },
          "10.0.0.2 has no port \u2014 write it as address:port"},
         {"no car",
          [](JoinTyped& t) {

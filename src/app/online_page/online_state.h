@@ -41,6 +41,12 @@ struct ServerMemo {
     std::uint64_t order_builds = 0;
 };
 
+// The JOIN A SERVER section's texts, kept for the run.
+struct JoinFields {
+    std::string address;
+    std::string password;
+};
+
 struct OnlinePageState {
     std::optional<double> answered_at;  // GUI clock, seconds: the last answer, good or failed
     std::optional<Receiver<ac::LobbyResult>> fetch;
@@ -63,12 +69,7 @@ struct OnlinePageState {
     // Counts the lists taken, so the memo knows when `servers` was replaced.
     std::uint64_t answer = 0;
     ServerMemo memo;
-};
-
-// The JOIN A SERVER section's texts, shared by the SETTINGS and ONLINE pages for the run.
-struct JoinFields {
-    std::string address;
-    std::string password;
+    JoinFields join;
 };
 
 }  // namespace vd::app

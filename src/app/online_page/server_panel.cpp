@@ -267,7 +267,7 @@ bool draw_server_panel(App& app, const ImRect& area, const std::string& game_fol
     space(12);
 
     if (state.by_address) {
-        if (draw_join_section(app.join_fields, app.kept, app.launch_message)) {
+        if (draw_join_section(app.online.join, app.kept, app.launch_message)) {
             join_typed_address(app, ImGui::GetTime(), game_folder, cars);
         }
     } else {

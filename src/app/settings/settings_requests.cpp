@@ -49,7 +49,7 @@ kept::Last selection_snapshot(const App& app) {
 void apply_settings_change(App& app, const settings::SettingsOutcome& outcome, kept::Last snapshot) {
     if (outcome.look_again) {
         if (app.os) app.scan = ac::start_content_scan(*app.os, app.game_folder_override);
-        app.chosen_car_liveries = ChosenCarLiveries{};
+        app.drive_page.liveries = ChosenCarLiveries{};
         app.chosen_car.reset();
         app.chosen_track.reset();
         app.pending_plan = snapshot;

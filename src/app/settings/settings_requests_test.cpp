@@ -91,8 +91,8 @@ TEST(ApplySettingsChange, LookingAgainScansWithTheSetFolderAndForgetsTheChoices)
     s.app.game_folder_override = game.path();
     s.app.chosen_car = 1;
     s.app.chosen_track = 0;
-    s.app.chosen_car_liveries.car_id = "ks_mazda_mx5";
-    s.app.chosen_car_liveries.liveries.resize(2);
+    s.app.drive_page.liveries.car_id = "ks_mazda_mx5";
+    s.app.drive_page.liveries.liveries.resize(2);
     s.app.dropped.items.push_back({});
     s.app.dropped.not_recognised.push_back("/tmp/nothing.zip");
     settings::SettingsOutcome outcome;
@@ -101,8 +101,8 @@ TEST(ApplySettingsChange, LookingAgainScansWithTheSetFolderAndForgetsTheChoices)
 
     EXPECT_FALSE(s.app.chosen_car);
     EXPECT_FALSE(s.app.chosen_track);
-    EXPECT_EQ(s.app.chosen_car_liveries.car_id, "");
-    EXPECT_TRUE(s.app.chosen_car_liveries.liveries.empty());
+    EXPECT_EQ(s.app.drive_page.liveries.car_id, "");
+    EXPECT_TRUE(s.app.drive_page.liveries.liveries.empty());
     EXPECT_EQ(s.app.pending_plan, plan_named("ks_mazda_mx5"));
     EXPECT_TRUE(s.app.dropped.items.empty());
     EXPECT_TRUE(s.app.dropped.not_recognised.empty());

@@ -78,16 +78,16 @@ void draw_this_machine_view(app::App& app, const std::optional<std::string>& gam
             ImGui::Dummy({0, 8});
             take_it_out = action_button("TAKE IT OUT", false).clicked;
         }
-        if (app.machine_last_press) {
+        if (app.settings_page.machine_last_press) {
             ImGui::Dummy({0, 8});
-            value_row("LAST PRESS", *app.machine_last_press);
+            value_row("LAST PRESS", *app.settings_page.machine_last_press);
         }
     });
     if (take_it_out) {
-        app.machine_last_press = ac::remove_shader_patch(game_folder).text;
+        app.settings_page.machine_last_press = ac::remove_shader_patch(game_folder).text;
         outcome.recheck_machine = true;
     } else if (fetch_pressed && app.os) {
-        app.machine_last_press = fetch_bridge(*app.os, updater::machine_bridge_fetch_setup());
+        app.settings_page.machine_last_press = fetch_bridge(*app.os, updater::machine_bridge_fetch_setup());
         outcome.recheck_machine = true;
     }
 }

@@ -107,7 +107,7 @@ TEST_F(ThisMachine, TakeItOutSaysWhatWentAndShowsLookingUntilTheNewAnswer) {
     ImGui::ActivateItemByID(take_it_out_id());
     const SettingsOutcome pressed = draw();
     EXPECT_TRUE(pressed.recheck_machine);
-    EXPECT_EQ(app.machine_last_press, "removed " + loader);
+    EXPECT_EQ(app.settings_page.machine_last_press, "removed " + loader);
     EXPECT_NE(platform::file_kind(loader), platform::FileKind::File);
 
     // The page frame asks for a new check: LOOKING until it answers, then the patch as it is now.
@@ -120,7 +120,7 @@ TEST_F(ThisMachine, TakeItOutSaysWhatWentAndShowsLookingUntilTheNewAnswer) {
     ASSERT_TRUE(now);
     EXPECT_FALSE(machine_view(*now).offer_take_it_out);
     EXPECT_EQ(draw(), SettingsOutcome{});
-    EXPECT_EQ(app.machine_last_press, "removed " + loader) << "kept for the App's life";
+    EXPECT_EQ(app.settings_page.machine_last_press, "removed " + loader) << "kept for the App's life";
 }
 
 }  // namespace

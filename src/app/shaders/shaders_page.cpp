@@ -11,10 +11,12 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/game_places.h"
 #include "app/settings/rows.h"
 #include "app/settings/settings_requests.h"
 #include "app/shaders/patch_builds.h"
 #include "games/assetto_corsa/content_scan.h"
+#include "games/assetto_corsa/documents.h"
 #include "kit/card.h"
 #include "kit/context_memory.h"
 #include "kit/icons.h"
@@ -143,7 +145,7 @@ bool draw_patch_management(App& app, const ac::ShaderPatchState& state, const st
             const bool pressed = settings::action_button("REMOVE IT", false).clicked;
             ImGui::EndDisabled();
             if (pressed && there) {
-                app.shaders_message = ac::remove_shader_patch(game_folder);
+                app.shaders_page.message = ac::remove_shader_patch(game_folder);
                 look_again = true;
             }
             used[1] = pad_body_to(top, tallest);
@@ -214,7 +216,7 @@ void press_module(App& app, std::size_t j, const std::optional<std::string>& doc
     ModuleSwitches& switches = app.shaders_page.module_states.switches;
     ac::ModulePress press = ac::press_module(documents_folder, ac::k_patch_modules[j], switches[j]);
     if (press.state) switches[j] = *press.state;
-    app.shaders_message = std::move(press.report);
+    app.shaders_page.message = std::move(press.report);
 }
 
 // The catalogue's chips, measured once and laid out again only for another width.
@@ -372,10 +374,10 @@ void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
     }
     const auto module = draw_module_cards(app.shaders_page.module_states.switches, whole, width);
     if (module) press_module(app, *module, documents_folder);
-    if (app.shaders_message) {
+    if (app.shaders_page.message) {
         space(8);
-        text_line(app.shaders_message->text, 12,
-                  colour(app.shaders_message->good ? Slot::good : Slot::accent_warm), width);
+        text_line(app.shaders_page.message->text, 12,
+                  colour(app.shaders_page.message->good ? Slot::good : Slot::accent_warm), width);
     }
 
     space(22);
@@ -390,6 +392,22 @@ void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
 
     if (chip) open_in_library(app, chips.chips[*chip]);
     if (look_again) look_at_the_game_again(app, catalogue.game_folder);
+}
+
+void show_shaders_page(App& app, const PageFrame& frame) {
+    const auto& catalogue = frame.catalogue;
+    if (!catalogue || !catalogue->game_folder) {
+        const kit::TextStyle style{kit::Family::Proportional, 14.0f};
+        const char* text = "The game has not been found yet \u2014 see Folders in the settings.";
+        const kit::Response r = kit::reserve(0, kit::text_size(text, style), kit::Sense::Hover);
+        kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style, colour(Slot::text, 0.6f));
+        return;
+    }
+    const auto documents = game_documents(app);
+    refresh_module_states(app.shaders_page.module_states, *catalogue->game_folder, documents);
+    ImGui::BeginChild("shaders-scroll");
+    draw_shaders_page(app, *catalogue, ImGui::GetContentRegionAvail().x - 8, documents);
+    ImGui::EndChild();
 }
 
 }  // namespace vd::app

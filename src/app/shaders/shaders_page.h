@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/pages.h"
 #include "app/shaders/shaders_state.h"
 #include "games/assetto_corsa/catalogue.h"
 
@@ -61,5 +62,9 @@ void look_at_the_game_again(App& app, const std::optional<std::string>& game_fol
 // `width` is the content width (the scroll area's less 8 points).
 void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
                        const std::optional<std::string>& documents_folder);
+
+// The page in the frame: a line that sends to the settings while the game is not found; else the
+// module switches read again when due and the page inside a scroll area of its own.
+void show_shaders_page(App& app, const PageFrame& frame);
 
 }  // namespace vd::app

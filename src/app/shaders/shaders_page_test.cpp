@@ -188,21 +188,22 @@ TEST_F(ShadersPage, APressOnAModuleCardSwitchesItInTheUsersCopyEvenWithoutThePat
     const ImGuiID rain = module_card_id(1);
     press(rain, *catalogue, f.bare_documents);
     EXPECT_EQ(states.switches[1], PatchToggle::On);
-    ASSERT_TRUE(app.shaders_message);
-    EXPECT_EQ(*app.shaders_message,
+    ASSERT_TRUE(app.shaders_page.message);
+    EXPECT_EQ(*app.shaders_page.message,
               (ac::PatchReport{"RainFX on \u2014 the game picks it up the next time it starts", true}));
     const std::string copy = ac::patch_override_file(f.bare_documents, "rain_fx.ini");
     EXPECT_EQ(ac::read_enabled_switch(platform::read_file(copy).value()), PatchToggle::On);
 
     press(rain, *catalogue, f.bare_documents);
     EXPECT_EQ(states.switches[1], PatchToggle::Off);
-    EXPECT_EQ(app.shaders_message->text, "RainFX off \u2014 the game picks it up the next time it starts");
+    EXPECT_EQ(app.shaders_page.message->text,
+              "RainFX off \u2014 the game picks it up the next time it starts");
     EXPECT_EQ(ac::read_enabled_switch(platform::read_file(copy).value()), PatchToggle::Off);
 
     // No Documents folder: said in the warm colour, nothing switched.
     press(rain, *catalogue, std::nullopt);
     EXPECT_EQ(states.switches[1], PatchToggle::Off);
-    EXPECT_FALSE(app.shaders_message->good);
+    EXPECT_FALSE(app.shaders_page.message->good);
     draw(*catalogue, std::nullopt);
     EXPECT_TRUE(drew(kit::theme_colour(kit::Slot::accent_warm)));
 }

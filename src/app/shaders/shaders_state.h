@@ -54,6 +54,8 @@ struct PatchChips {
 struct ShadersPageState {
     ModuleStates module_states;
     PatchChips chips;
+    // The message line: the last module press or removal, good or not.
+    std::optional<ac::PatchReport> message;
 };
 
 }  // namespace vd::app
