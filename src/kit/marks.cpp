@@ -153,19 +153,6 @@ void paint_track_line(ImDrawList& painter, const ImRect& rect, std::span<const I
         painter.AddCircleFilled(d.centre, d.radius, straight(d.colour));
 }
 
-std::vector<ImVec2> outline_points(const ac::TrackOutline& outline) {
-    std::vector<ImVec2> points;
-    points.reserve(outline.points.size());
-    for (const ac::OutlinePoint& p : outline.points)
-        points.emplace_back(p.x, p.z);
-    return points;
-}
-
-void paint_track_line(ImDrawList& painter, const ImRect& rect, const ac::TrackOutline& outline,
-                      float progress, float head_position) {
-    paint_track_line(painter, rect, outline_points(outline), outline.aspect, progress, head_position);
-}
-
 float animate_bool(ImGuiID id, bool on, float seconds) {
     // A frame after a long idle spell moves by one short frame, not by the whole pause.
     return step_amount(id, on, seconds, 0.05);

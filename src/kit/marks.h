@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "games/assetto_corsa/tracks.h"
 #include "kit/colour.h"
 
 namespace vd::kit {
@@ -55,10 +54,6 @@ void paint_vertical_gradient(ImDrawList& painter, const ImRect& rect, Colour top
 void paint_horizontal_gradient(ImDrawList& painter, const ImRect& rect, Colour left, Colour right);
 void paint_track_line(ImDrawList& painter, const ImRect& rect, std::span<const ImVec2> outline, float aspect,
                       float progress, float head_position);
-// The same for a layout's outline as the catalogue holds it.
-void paint_track_line(ImDrawList& painter, const ImRect& rect, const ac::TrackOutline& outline,
-                      float progress, float head_position);
-std::vector<ImVec2> outline_points(const ac::TrackOutline& outline);
 
 // A title-bar button 34 x 46 points: the glyph in 16-point text, a fill fading in over 0.12 s on hover
 // (warm for "close", the surface colour for the others), the tooltip while the pointer rests on it.

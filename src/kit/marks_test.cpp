@@ -124,13 +124,6 @@ TEST_F(Marks, CometTailWrapsAndThins) {
               scaled(rgb(0x1C1E24), 0.92f));
 }
 
-TEST_F(Marks, CatalogueOutlinesAreDrawnAcrossAndDown) {
-    const ac::TrackOutline outline{{{0.0f, 0.0f}, {1.0f, 0.5f}}, 2.0f};
-    const auto points = outline_points(outline);
-    const auto plan = track_line_plan({{0, 0}, {200, 100}}, points, outline.aspect, 1.0f, 0.0f);
-    EXPECT_TRUE(near(plan.strokes[0].points[1], {200, 50}));
-}
-
 TEST_F(Marks, TrackLineKeepsTheOutlinesShape) {
     const std::vector<ImVec2> corners = {{0, 0}, {1, 1}};
     // Wide box, aspect 2: height limited by the box, centred across.

@@ -18,15 +18,6 @@ std::string car_caption(std::string_view car_class, float power) {
     return fmt::format("{}  \u00b7  {:.0f} hp", car_class, power);
 }
 
-std::optional<CarCard> car_card(const ac::Catalogue& catalogue, std::size_t car_index) {
-    if (car_index >= catalogue.cars.size()) return std::nullopt;
-    const ac::CarEntry& car = catalogue.cars[car_index];
-    CarCard card{car.name, car_caption(car.car_class, car.power), car_index, std::nullopt,
-                 car_placeholder(car)};
-    if (car_index < catalogue.car_previews.size()) card.preview = catalogue.car_previews[car_index];
-    return card;
-}
-
 std::string layout_key(std::string_view circuit_id, std::string_view layout) {
     if (layout.empty()) return std::string(circuit_id);
     return fmt::format("{}/{}", circuit_id, layout);

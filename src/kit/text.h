@@ -11,28 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "games/assetto_corsa/catalogue.h"
-#include "kit/placeholder.h"
-
 namespace vd::kit {
-
-// One car card of the HOME page.
-struct CarCard {
-    std::string name;
-    std::string caption;  // class and power, see car_caption
-    std::size_t car_index = 0;
-    std::optional<std::string> preview;
-    PlaceholderArt placeholder;  // while the preview is missing or loading
-};
 
 // "{class}  ·  {power} hp", the power printed without decimals, halves going to the even neighbour.
 // A count with its noun in agreement: "1 server", "2 servers", "0 servers".
 std::string counted(std::size_t n, std::string_view one, std::string_view many);
 
 std::string car_caption(std::string_view car_class, float power);
-
-// The card of the car at `car_index`, its preview when the catalogue has one; none outside the car list.
-std::optional<CarCard> car_card(const ac::Catalogue& catalogue, std::size_t car_index);
 
 // How the stored circuit lists name a layout: the circuit id alone, or "id/layout".
 std::string layout_key(std::string_view circuit_id, std::string_view layout);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/cards/content_marks.h"
 #include "art/thumbs.h"
 #include "kit/card.h"
 #include "kit/marks.h"
@@ -77,7 +78,7 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
     if (has_outline) {
         const ImRect inner{band.Min + ImVec2(16, 16), band.Max - ImVec2(16, 16)};
         const kit::OpacityScope fade(a);
-        kit::paint_track_line(painter, inner, *card.outline, a, 0.0f);
+        paint_track_line(painter, inner, *card.outline, a, 0.0f);
     } else if (art) {
         const ImRect inner{band.Min + ImVec2(14, 14), band.Max - ImVec2(14, 14)};
         const float tw = static_cast<float>(art->width);

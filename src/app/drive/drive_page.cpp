@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/cards/card_lists.h"
+#include "app/cards/content_marks.h"
 #include "app/cards/card_rows.h"
 #include "app/drive/drive_bar.h"
 #include "app/drive/drive_hero.h"
@@ -85,7 +86,7 @@ void draw_circuit_card(App& app, const ImRect& card, const std::string& game_fol
         const float phase = motion::ambient_motion_on(!app.kept.calm)
                                 ? static_cast<float>(std::fmod(ImGui::GetTime() / 14.0, 1.0))
                                 : 0.0f;
-        kit::paint_track_line(painter, inner, *outline, f, phase);
+        paint_track_line(painter, inner, *outline, f, phase);
     } else if (app.thumbnails) {
         if (auto art = app.thumbnails->texture_for(paths.outline, art::ThumbSize::Full)) {
             const float tw = static_cast<float>(art->width);

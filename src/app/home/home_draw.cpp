@@ -177,7 +177,7 @@ std::optional<std::size_t> draw_your_cars(art::TextureCache* thumbnails, const H
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     std::optional<std::size_t> picked;
     for (std::size_t i = 0; i < view.your_cars.size(); ++i) {
-        const kit::CarCard& car = view.your_cars[i];
+        const CarCard& car = view.your_cars[i];
         ImGui::PushID(static_cast<int>(i));
         const ImGuiID id = ImGui::GetID(car.name.c_str());
         ImGui::PopID();

@@ -184,7 +184,7 @@ HomeView make_home_view(App& app) {
     }
     if (catalogue) {
         for (const std::size_t i : your_car_indexes(catalogue->cars, app.kept.starred_cars)) {
-            if (auto card = kit::car_card(*catalogue, i)) view.your_cars.push_back(std::move(*card));
+            if (auto card = car_card(*catalogue, i)) view.your_cars.push_back(std::move(*card));
         }
     }
     if (!app.online.servers.empty()) view.online_summary = online_summary(app.online.servers);

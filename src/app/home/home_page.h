@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cards/content_marks.h"
 #include "app/pages.h"
 #include "games/assetto_corsa/lobby.h"
 #include "kit/text.h"
@@ -54,7 +55,7 @@ struct HomeView {
     std::optional<OnlineSummary> online_summary;
     std::optional<std::string> best_lap;
     std::vector<HomeCompanion> companions;
-    std::vector<kit::CarCard> your_cars;  // at most five, starred first
+    std::vector<CarCard> your_cars;  // at most five, starred first
     std::optional<std::string> garage_car;
     std::optional<std::size_t> setup_count;
     EngineerSetup engineer = EngineerSetup::NotFound;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/cards/content_marks.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/text.h"
@@ -179,7 +180,7 @@ LibraryAction draw_track_detail(App& app, const ImRect& column, const std::strin
                           {{}, layout.name, nullptr});  // the outline is drawn over it
         painter.PushClipRect(hero.Min, hero.Max, true);
         const kit::OpacityScope fade(a);
-        kit::paint_track_line(painter, {hero.Min + ImVec2(26, 26), hero.Max - ImVec2(26, 26)}, *outline, a,
+        paint_track_line(painter, {hero.Min + ImVec2(26, 26), hero.Max - ImVec2(26, 26)}, *outline, a,
                               outline_phase(ImGui::GetTime(), motion::ambient_motion_on(!app.kept.calm)));
         painter.PopClipRect();
     } else {
