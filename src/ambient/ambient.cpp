@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "kit/context_memory.h"
+#include "kit/motion.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::ambient {
 

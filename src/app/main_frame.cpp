@@ -11,10 +11,10 @@
 #include "base/version.h"
 #include "kit/key_hash.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

@@ -6,8 +6,8 @@
 #include "app/title_bar.h"
 #include "app/update.h"
 #include "chrome/window_runner.h"
+#include "kit/motion.h"
 #include "kit/widget_test_gui.h"
-#include "motion/motion.h"
 #include "platform/fake/temp_folder.h"
 
 namespace vd::app {

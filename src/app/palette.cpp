@@ -11,9 +11,9 @@
 #include "kit/colour.h"
 #include "kit/fonts.h"
 #include "kit/key_hash.h"
+#include "kit/motion.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

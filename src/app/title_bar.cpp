@@ -7,9 +7,9 @@
 #include "kit/colour.h"
 #include "kit/icons.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

@@ -12,9 +12,9 @@
 #include "app/startup.h"
 #include "kit/button.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 #include "update/driver.h"
 
 namespace vd::app {

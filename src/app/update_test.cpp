@@ -10,9 +10,9 @@
 #include "app/intake.h"
 #include "app/status/toast.h"
 #include "kit/fonts.h"
+#include "kit/motion.h"
 #include "kit/test_gui.h"
 #include "kit/widget_test_gui.h"
-#include "motion/motion.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 

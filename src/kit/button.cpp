@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "kit/context_memory.h"
+#include "kit/motion.h"
 #include "kit/theme.h"
-#include "motion/motion.h"
 
 namespace vd::kit {
 

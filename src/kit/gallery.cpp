@@ -12,8 +12,8 @@
 #include "kit/fonts.h"
 #include "kit/icons.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/theme.h"
-#include "motion/motion.h"
 
 namespace vd::kit {
 

@@ -14,8 +14,8 @@
 #include "chrome/window_runner.h"
 #include "kit/controls.h"
 #include "kit/fonts.h"
+#include "kit/motion.h"
 #include "kit/theme.h"
-#include "motion/motion.h"
 
 namespace vd::chrome {
 namespace {

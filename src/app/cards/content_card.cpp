@@ -10,11 +10,11 @@
 #include "art/thumbs.h"
 #include "kit/card.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

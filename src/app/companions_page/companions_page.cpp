@@ -25,10 +25,10 @@
 #include "kit/fonts.h"
 #include "kit/icons.h"
 #include "kit/key_hash.h"
+#include "kit/motion.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 #include "platform/paths.h"
 
 namespace vd::app {

@@ -19,10 +19,10 @@
 #include "kept/lists.h"
 #include "kit/button.h"
 #include "kit/card.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 #include "session/game_start.h"
 #include "session/opponents.h"
 

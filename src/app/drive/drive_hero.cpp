@@ -14,10 +14,10 @@
 #include "base/text.h"
 #include "kit/card.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

@@ -13,8 +13,8 @@
 
 #include "app/app.h"
 #include "app/cards/card_lists.h"
-#include "app/cards/content_marks.h"
 #include "app/cards/card_rows.h"
+#include "app/cards/content_marks.h"
 #include "app/drive/drive_bar.h"
 #include "app/drive/drive_hero.h"
 #include "app/drive/session_panel.h"
@@ -25,11 +25,11 @@
 #include "kit/card.h"
 #include "kit/controls.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 #include "session/opponents.h"
 
 namespace vd::app {

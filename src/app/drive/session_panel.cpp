@@ -13,11 +13,11 @@
 #include "kit/card.h"
 #include "kit/controls.h"
 #include "kit/icons.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 

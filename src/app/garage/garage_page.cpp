@@ -20,11 +20,11 @@
 #include "kit/card.h"
 #include "kit/context_memory.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/placeholder.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

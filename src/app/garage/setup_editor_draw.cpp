@@ -19,10 +19,10 @@
 #include "kit/card.h"
 #include "kit/controls.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

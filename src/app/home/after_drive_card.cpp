@@ -16,10 +16,10 @@
 #include "app/media/records.h"
 #include "kit/button.h"
 #include "kit/icons.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

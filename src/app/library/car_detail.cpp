@@ -15,11 +15,11 @@
 #include "base/text.h"
 #include "games/assetto_corsa/liveries.h"
 #include "kit/card.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

@@ -16,11 +16,11 @@
 #include "kit/button.h"
 #include "kit/card.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 
@@ -181,7 +181,7 @@ LibraryAction draw_track_detail(App& app, const ImRect& column, const std::strin
         painter.PushClipRect(hero.Min, hero.Max, true);
         const kit::OpacityScope fade(a);
         paint_track_line(painter, {hero.Min + ImVec2(26, 26), hero.Max - ImVec2(26, 26)}, *outline, a,
-                              outline_phase(ImGui::GetTime(), motion::ambient_motion_on(!app.kept.calm)));
+                         outline_phase(ImGui::GetTime(), motion::ambient_motion_on(!app.kept.calm)));
         painter.PopClipRect();
     } else {
         draw_detail_image(app.thumbnails.get(), hero, paths.preview, paths.outline, a,

@@ -14,11 +14,11 @@
 #include "kit/button.h"
 #include "kit/card.h"
 #include "kit/icons.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

@@ -21,12 +21,12 @@
 #include "kit/card.h"
 #include "kit/controls.h"
 #include "kit/icons.h"
+#include "kit/motion.h"
 #include "kit/placeholder.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

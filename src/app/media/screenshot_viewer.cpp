@@ -14,10 +14,10 @@
 #include "app/layer.h"
 #include "app/media/media_lists.h"
 #include "art/thumbs.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

@@ -24,10 +24,10 @@
 #include "kit/icons.h"
 #include "kit/key_hash.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::app {
 

@@ -12,11 +12,11 @@
 
 #include "kit/button.h"
 #include "kit/controls.h"
+#include "kit/motion.h"
 #include "kit/palettes.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::settings {
 

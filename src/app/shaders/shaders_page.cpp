@@ -20,11 +20,11 @@
 #include "kit/card.h"
 #include "kit/context_memory.h"
 #include "kit/icons.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 #include "platform/paths.h"
 
 namespace vd::app {

@@ -14,11 +14,11 @@
 #include "games/assetto_corsa/ini.h"
 #include "kit/card.h"
 #include "kit/marks.h"
+#include "kit/motion.h"
 #include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 #include "platform/paths.h"
 
 namespace vd::settings {

@@ -11,10 +11,10 @@
 
 #include "base/text.h"
 #include "kit/card.h"
+#include "kit/motion.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "motion/motion.h"
 
 namespace vd::settings {
 

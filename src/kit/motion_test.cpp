@@ -1,4 +1,4 @@
-#include "motion/motion.h"
+#include "kit/motion.h"
 
 #include <gtest/gtest.h>
 
