@@ -16,15 +16,11 @@
 #include "kept/settings.h"
 #include "platform/paths.h"
 #include "update/install.h"
+#include "update/own_executable.h"
 
 namespace vd::app {
 
 namespace {
-
-std::optional<std::string>& own_executable_slot() {
-    static std::optional<std::string> path;
-    return path;
-}
 
 chrome::WindowOptions window_options(bool maximised, const platform::Os& os) {
     chrome::WindowOptions options;
@@ -55,20 +51,6 @@ std::optional<std::string> take_crash_note(std::string_view data_folder) {
     return seen;
 }
 
-void remember_own_executable(const platform::Os& os) {
-    std::string path = os.own_executable();
-    if (!path.empty()) own_executable_slot() = std::move(path);
-}
-
-const std::optional<std::string>& own_executable_path() {
-    return own_executable_slot();
-}
-
-std::atomic<bool>& restart_requested() {
-    static std::atomic<bool> requested{false};
-    return requested;
-}
-
 Result<void> restart_after_update(platform::Os& os, const std::optional<std::string>& executable) {
     if (!executable) return fail("cannot tell where the launcher is");
     platform::StartRequest request;
@@ -89,7 +71,7 @@ int run_launcher(std::span<char* const> args) {
     platform::Os& os = platform::real_os();
     instance::install_crash_note([&os] { return family::data_folder(os); });
     instance::install_fault_note(family::data_folder(os));
-    remember_own_executable(os);
+    update::remember_own_executable(os);
     const bool after_update = after_update_requested(args);
 
     const std::uint16_t port = instance::knock_port(os);
@@ -116,8 +98,8 @@ int run_launcher(std::span<char* const> args) {
     // The window is gone and with it the single-instance port, so a new start opens a window of its own;
     // companions still waiting out their pauses are started before the process ends.
     instance::companion_workers().wait_for_all();
-    if (restart_requested()) {
-        if (auto restarted = restart_after_update(os, own_executable_path()); !restarted) {
+    if (update::restart_requested()) {
+        if (auto restarted = restart_after_update(os, update::own_executable_path()); !restarted) {
             std::fprintf(stderr, "velodeck: the update is installed but it could not be restarted: %s\n",
                          restarted.error().text.c_str());
         }

@@ -3,7 +3,6 @@
 // The program's entry: what must exist before the window does, the window itself, and the restart after
 // an installed update.
 
-#include <atomic>
 #include <chrono>
 #include <optional>
 #include <span>
@@ -26,12 +25,6 @@ bool after_update_requested(std::span<char* const> args);
 // "seen" name, replacing an older one. The new path, or none when there was nothing to move or the move
 // failed.
 std::optional<std::string> take_crash_note(std::string_view data_folder);
-
-// Shared with the self-update: the running executable's path, taken before anything can rename it
-// (none when the system cannot tell), and whether the window was closed to restart into a new build.
-void remember_own_executable(const platform::Os& os);
-const std::optional<std::string>& own_executable_path();
-std::atomic<bool>& restart_requested();
 
 // Starts the executable again with the after-update flag, without waiting for it.
 Result<void> restart_after_update(platform::Os& os, const std::optional<std::string>& executable);

@@ -9,13 +9,13 @@
 
 #include "app/app.h"
 #include "app/layer.h"
-#include "app/startup.h"
 #include "kit/button.h"
 #include "kit/marks.h"
 #include "kit/motion.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
 #include "update/driver.h"
+#include "update/own_executable.h"
 
 namespace vd::app {
 
@@ -42,7 +42,7 @@ void draw_restart_button(App& app, bool driving) {
     const bool pressed = kit::accent_button("Restart now", 160, 34, false).clicked;
     ImGui::EndDisabled();
     if (pressed && !driving) {
-        restart_requested() = true;
+        update::restart_requested() = true;
         if (app.window) app.window->send(chrome::ViewportCommand::Close);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/startup.h"
 #include "base/text.h"
 #include "net/address_rule.h"
 #include "net/http.h"
@@ -10,12 +9,13 @@
 #include "platform/hash.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "update/own_executable.h"
 
 namespace vd::update {
 
 const std::optional<std::string>& launcher_path() {
     // Taken once at start-up, before anything could rename the file.
-    return app::own_executable_path();
+    return own_executable_path();
 }
 
 std::string with_extension(std::string_view path, std::string_view extension) {
