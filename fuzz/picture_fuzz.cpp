@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "art/thumbs_image.h"
+#include "pictures/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "json/record.h"
-#include "update/manifest.h"
+#include "peers/update_manifest.h"
 
 namespace {
 void check(bool ok) {

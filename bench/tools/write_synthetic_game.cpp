@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "art/thumbs_image.h"
+#include "pictures/picture.h"
 #include "support/synthetic_game.h"
 
 namespace {

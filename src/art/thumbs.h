@@ -26,8 +26,8 @@
 
 #include <imgui.h>
 
-#include "art/thumbs_image.h"
 #include "base/channel.h"
+#include "pictures/picture.h"
 
 namespace vd::art {
 

@@ -150,16 +150,4 @@ std::string thumb_file_name(std::string_view path, std::uint64_t mtime_s) {
     return name;
 }
 
-Size fit_within(Size picture, std::uint32_t limit) {
-    if (std::max(picture.width, picture.height) <= limit || picture.width == 0 || picture.height == 0) {
-        return picture;
-    }
-    const double ratio =
-        std::min(static_cast<double>(limit) / picture.width, static_cast<double>(limit) / picture.height);
-    const auto side = [&](std::uint32_t v) {
-        return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::round(v * ratio)));
-    };
-    return {side(picture.width), side(picture.height)};
-}
-
 }  // namespace vd::art

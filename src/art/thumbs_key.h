@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pictures/picture.h"
+
 namespace vd::art {
 
 inline constexpr std::uint32_t k_thumb_side = 384;
@@ -20,15 +22,5 @@ std::string picture_key(std::string_view path);
 // The cache file name ("0123456789abcdef.png") of a small picture of `path` last changed at `mtime_s`
 // seconds after 1970.
 std::string thumb_file_name(std::string_view path, std::uint64_t mtime_s);
-
-struct Size {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const Size&) const = default;
-};
-
-// The size a picture is shown at when its longer side may be at most `limit`: the same when it already
-// fits, else shrunk keeping its aspect (each side rounded, at least one pixel). Never larger.
-Size fit_within(Size picture, std::uint32_t limit);
 
 }  // namespace vd::art

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/channel.h"
-#include "update/manifest.h"
+#include "peers/update_manifest.h"
 
 namespace vd::update {
 

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "base/channel.h"
-#include "update/manifest.h"
+#include "peers/update_manifest.h"
 
 namespace vd::update {
 

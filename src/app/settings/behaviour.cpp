@@ -7,8 +7,8 @@
 #include "app/settings/rows.h"
 #include "base/version.h"
 #include "kit/text.h"
+#include "peers/update_manifest.h"
 #include "platform/paths.h"
-#include "update/manifest.h"
 
 namespace vd::settings {
 

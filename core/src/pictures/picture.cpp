@@ -1,5 +1,7 @@
-#include "art/thumbs_image.h"
+#include "pictures/picture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -502,6 +504,18 @@ std::optional<std::string> encode_jpeg(const Picture& picture, int quality) {
         return std::nullopt;
     }
     return bytes;
+}
+
+Size fit_within(Size picture, std::uint32_t limit) {
+    if (std::max(picture.width, picture.height) <= limit || picture.width == 0 || picture.height == 0) {
+        return picture;
+    }
+    const double ratio =
+        std::min(static_cast<double>(limit) / picture.width, static_cast<double>(limit) / picture.height);
+    const auto side = [&](std::uint32_t v) {
+        return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::round(v * ratio)));
+    };
+    return {side(picture.width), side(picture.height)};
 }
 
 }  // namespace vd::art

@@ -11,9 +11,17 @@
 #include <string_view>
 #include <vector>
 
-#include "art/thumbs_key.h"
-
 namespace vd::art {
+
+struct Size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The size a picture is shown at when its longer side may be at most `limit`: the same when it already
+// fits, else shrunk keeping its aspect (each side rounded, at least one pixel). Never larger.
+Size fit_within(Size picture, std::uint32_t limit);
 
 // Rows top to bottom, four bytes a pixel: red, green, blue, alpha (straight, not premultiplied).
 struct Picture {

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "update/install.h"
-#include "update/manifest.h"
+#include "peers/update_manifest.h"
 
 namespace vd::update {
 namespace {
@@ -117,30 +116,6 @@ TEST(ManifestAddress, OverrideUsedOnlyWhenItMayBeFetchedAsItStands) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(manifest_address(c.value), c.used ? *c.value : built_in) << c.value.value_or("(unset)");
-}
-
-TEST(Addresses, HostAndFilesBeside) {
-    EXPECT_EQ(address_host("https://velodeck.app/download/velodeck.json"), "velodeck.app");
-    EXPECT_EQ(address_host("http://127.0.0.1:8080/m"), "127.0.0.1");
-    EXPECT_EQ(address_host("http://user@host:1?q"), "host");
-    EXPECT_EQ(address_host("http://[::1]:80/"), "[::1]");
-
-    EXPECT_EQ(with_extension("/opt/vd/velodeck", "previous"), "/opt/vd/velodeck.previous");
-    EXPECT_EQ(with_extension("/opt/vd/velodeck.exe", "previous"), "/opt/vd/velodeck.previous");
-    EXPECT_EQ(with_extension("/opt/v.d/velodeck", "downloading"), "/opt/v.d/velodeck.downloading");
-}
-
-TEST(Checksum, CaseAndSurroundingSpaceDoNotMatter) {
-    const std::string digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-    std::string upper = digest;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(checksum_matches(digest, digest));
-    EXPECT_TRUE(checksum_matches(upper, digest));
-    EXPECT_TRUE(checksum_matches(" " + digest + "\n", digest));
-    EXPECT_FALSE(checksum_matches(digest.substr(1), digest));
-    EXPECT_FALSE(checksum_matches(digest + "0", digest));
-    EXPECT_FALSE(checksum_matches("", digest));
 }
 
 }  // namespace

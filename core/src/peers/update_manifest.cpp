@@ -1,4 +1,4 @@
-#include "update/manifest.h"
+#include "peers/update_manifest.h"
 
 #include <charconv>
 
