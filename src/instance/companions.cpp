@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/thread.h"
 #include "instance/outside_programs.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
 #include "session/game_start.h"
@@ -29,11 +30,7 @@ char32_t code_point_at(std::string_view text, std::size_t at, std::size_t length
 }
 
 bool is_separator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
+    return c == '/' || (platform::k_windows && c == '\\');
 }
 
 // The last component of a path; none when the path ends in a separator or is empty.
@@ -43,10 +40,8 @@ std::optional<std::string_view> last_component(std::string_view path) {
     while (cut > 0 && !is_separator(path[cut - 1]))
         --cut;
     std::string_view name = path.substr(cut);
-#ifdef _WIN32
-    // "C:" alone names a drive, not a file; "C:lapwise.exe" names the file after the colon.
-    if (cut == 0 && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-#endif
+    // On Windows "C:" alone names a drive, not a file; "C:lapwise.exe" names the file after the colon.
+    if (platform::k_windows && cut == 0 && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
     if (name.empty()) return std::nullopt;
     return name;
 }

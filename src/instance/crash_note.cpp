@@ -6,29 +6,13 @@
 
 #include "base/thread.h"
 #include "base/version.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace vd::instance {
 
 namespace {
-
-constexpr std::string_view k_system =
-#if defined(_WIN32)
-    "windows"
-#elif defined(__linux__)
-    "linux"
-#else
-    "unknown"
-#endif
-    " "
-#if defined(__x86_64__) || defined(_M_X64)
-    "x86_64";
-#elif defined(__aarch64__)
-    "aarch64";
-#else
-    "unknown";
-#endif
 
 // A location inside this source tree, without the folders of the machine it was built on. Allocates
 // nothing: a fault's handler uses it.
@@ -108,7 +92,7 @@ std::string crash_note_text(const FailureReport& report) {
     text += "\n";
     text += "What: " + report.what + "\n";
     text += "Where: " + report.where + "\n";
-    text += "System: " + std::string(k_system) + "\n";
+    text += "System: " + std::string(platform::k_system_name) + "\n";
     text += "\n";
     text += "Send this file to the authors with what you were doing \u2014 it says nothing about you.\n";
     return text;

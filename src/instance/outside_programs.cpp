@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "instance/process_watch.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 
 namespace vd::instance {
@@ -79,13 +80,8 @@ std::vector<platform::StartRequest> steam_start_requests(const platform::Os& os,
 }
 
 Result<void> start_steam(platform::Os& os) {
-#ifdef _WIN32
-    constexpr bool windows = true;
-#else
-    constexpr bool windows = false;
-#endif
     std::string tried;
-    for (const platform::StartRequest& request : steam_start_requests(os, windows)) {
+    for (const platform::StartRequest& request : steam_start_requests(os, platform::k_windows)) {
         auto started = os.start_detached(request);
         if (started) return {};
         tried += (tried.empty() ? "" : "; ") + command_line(request) + ": " + started.error().text;

@@ -2,6 +2,7 @@
 
 #include "games/assetto_corsa/documents.h"
 #include "games/assetto_corsa/proton.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "session/race_ini.h"
 
@@ -27,31 +28,26 @@ bool is_windows_program(std::string_view path) {
 
 }  // namespace
 
-Result<GameStart> game_start([[maybe_unused]] const platform::Os& os, std::string_view game_folder) {
+Result<GameStart> game_start(const platform::Os& os, std::string_view game_folder) {
     const std::string acs = platform::join(game_folder, "acs.exe");
     GameStart start;
     start.request.working_folder = std::string(game_folder);
     start.request.env = steam_ids();
-#ifdef _WIN32
-    start.request.program = acs;
-#else
+    if constexpr (platform::k_windows) {
+        start.request.program = acs;
+        return start;
+    }
     auto proton = ac::find_proton_start(os);
     if (!proton) return std::unexpected(proton.error());
     start.request.program = proton->command.front();
     start.request.args.assign(proton->command.begin() + 1, proton->command.end());
     start.request.args.push_back(acs);
     start.request.env.insert(start.request.env.end(), proton->env.begin(), proton->env.end());
-#endif
     return start;
 }
 
 Result<platform::StartRequest> program_beside_game(const platform::Os& os, platform::StartRequest request) {
-#ifdef _WIN32
-    constexpr bool windows = true;
-#else
-    constexpr bool windows = false;
-#endif
-    if (windows || !is_windows_program(request.program)) return request;
+    if (platform::k_windows || !is_windows_program(request.program)) return request;
     auto proton = ac::find_proton_start(os, ac::real_files(), ac::k_beside_verb);
     if (!proton) return std::unexpected(proton.error());
     platform::StartRequest through;

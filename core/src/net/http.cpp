@@ -14,6 +14,7 @@
 #include "base/thread.h"
 #include "base/version.h"
 #include "net/address_rule.h"
+#include "platform/host.h"
 
 namespace vd::net {
 
@@ -302,10 +303,10 @@ class Request {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
-#ifdef _WIN32
-        // Schannel fails closed when the revocation servers cannot be reached (offline, behind a proxy).
-        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
-#endif
+        if constexpr (platform::k_windows) {
+            // Schannel fails closed when the revocation servers cannot be reached (offline, behind a proxy).
+            curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+        }
 
         if (CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
             return std::unexpected(HttpFailure{HttpStage::Reach, curl_multi_strerror(added)});

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "net/address_rule.h"
+#include "platform/host.h"
 
 namespace vd::update {
 
@@ -20,11 +21,7 @@ Result<Manifest> read_manifest(std::string_view text) {
 }
 
 const std::optional<Download>& own_download(const Manifest& manifest) {
-#ifdef _WIN32
-    return manifest.windows;
-#else
-    return manifest.linux;
-#endif
+    return platform::k_windows ? manifest.windows : manifest.linux;
 }
 
 std::string manifest_address(const std::optional<std::string>& override) {

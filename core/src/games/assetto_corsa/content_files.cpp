@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -102,14 +103,12 @@ std::optional<std::string> find_entry_ignoring_case(
     std::string_view folder, std::string_view name,
     std::optional<std::vector<platform::FolderEntry>>* listing) {
     const bool listed = listing && *listing;
-#ifndef _WIN32
     // Nearly every folder spells it the usual way: one look instead of a listing. (Windows would find any
     // spelling of it, and lists a folder in one call anyway.)
-    if (!listed) {
+    if (!platform::k_windows && !listed) {
         std::string exact = platform::join(folder, name);
         if (platform::own_file_kind(exact) != platform::FileKind::Missing) return exact;
     }
-#endif
     std::optional<std::vector<platform::FolderEntry>> made;
     if (!listed) {
         auto entries = platform::list_folder(folder, platform::Listing::Kinds);

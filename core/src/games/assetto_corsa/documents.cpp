@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "games/assetto_corsa/proton.h"
+#include "platform/host.h"
 
 namespace vd::ac {
 
@@ -58,14 +59,15 @@ GamePlaces find_game_places(const platform::Os& os, const std::optional<std::str
                             const FileView& files) {
     GamePlaces places;
     const bool configured_present = configured && !configured->empty() && files.exists(*configured);
-#ifdef _WIN32
-    if (configured_present) {
-        places.documents = configured;
+    if constexpr (platform::k_windows) {
+        if (configured_present) {
+            places.documents = configured;
+            return places;
+        }
+        auto documents = os.known_folder(platform::KnownFolder::Documents);
+        if (documents && !documents->empty() && files.exists(*documents)) places.documents = documents;
         return places;
     }
-    auto documents = os.known_folder(platform::KnownFolder::Documents);
-    if (documents && !documents->empty() && files.exists(*documents)) places.documents = documents;
-#else
     // Steam gives every Windows game it runs on Linux a Windows world of its own (a Proton prefix); the
     // game's Documents folder lives there, and the game is started with that same prefix.
     auto prefix = find_game_prefix(os, files);
@@ -76,7 +78,6 @@ GamePlaces find_game_places(const platform::Os& os, const std::optional<std::str
         if (configured_present) places.set_aside = configured;
         if (prefix) places.documents = prefix->documents;
     }
-#endif
     return places;
 }
 
