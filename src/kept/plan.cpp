@@ -6,16 +6,6 @@
 
 namespace vd::kept {
 
-void write_last(json::Writer& writer, const Last& plan) {
-    json::write(writer, plan);
-}
-
-Result<Last> read_last(json::Reader& reader) {
-    Last plan;
-    if (auto ok = json::read(reader, plan); !ok) return std::unexpected(ok.error());
-    return plan;
-}
-
 Last load_session_plan(std::string_view data_folder) {
     auto text = read_kept_file(platform::join(data_folder, k_plan_file));
     if (!text) return {};

@@ -72,11 +72,6 @@ constexpr auto json_mapping(const Last*) {
 
 inline constexpr std::string_view k_plan_file = "velodeck.json";
 
-// One plan at the writer's nesting level.
-void write_last(json::Writer& writer, const Last& plan);
-// One plan in object or array form; the reader stands after it.
-Result<Last> read_last(json::Reader& reader);
-
 // The plan in velodeck.json under `data_folder`; anything wrong with the file gives the empty plan.
 Last load_session_plan(std::string_view data_folder);
 // Writes the plan beside the file and renames it in; failures are dropped (the drive goes on).

@@ -6,25 +6,6 @@
 
 namespace vd::kept {
 
-namespace {
-
-template <class T>
-Result<std::vector<T>> read_list(json::Reader& reader) {
-    std::vector<T> list;
-    if (auto ok = json::read(reader, list); !ok) return std::unexpected(ok.error());
-    return list;
-}
-
-}  // namespace
-
-Result<std::vector<Preset>> read_preset(json::Reader& reader) {
-    return read_list<Preset>(reader);
-}
-
-Result<std::vector<Companion>> read_companion(json::Reader& reader) {
-    return read_list<Companion>(reader);
-}
-
 bool keep_preset(std::vector<Preset>& presets, std::string_view name, const Last& plan) {
     name = trim(name);
     if (name.empty()) return false;

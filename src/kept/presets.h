@@ -46,10 +46,6 @@ constexpr auto json_mapping(const Companion*) {
                                    field("close_with_game", &Companion::close_with_game));
 }
 
-// The `presets` and `companions` members: a JSON array of records; one bad element fails the list.
-Result<std::vector<Preset>> read_preset(json::Reader& reader);
-Result<std::vector<Companion>> read_companion(json::Reader& reader);
-
 // Saves `plan` under `name` trimmed: the first preset of that name gets the plan and keeps its place,
 // else a new one is appended. A name of white space only saves nothing. True when the list changed.
 bool keep_preset(std::vector<Preset>& presets, std::string_view name, const Last& plan);

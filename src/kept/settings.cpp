@@ -25,13 +25,6 @@ bool loads(const std::string& path) {
     return text && read_settings_text(*text).has_value();
 }
 
-template <class E>
-Result<E> read_enum(json::Reader& reader) {
-    E value{};
-    if (auto ok = json::read(reader, value); !ok) return std::unexpected(ok.error());
-    return value;
-}
-
 }  // namespace
 
 std::string default_palette() {
@@ -51,14 +44,6 @@ Result<Kept> read_kept(json::Reader& reader) {
         if (!std::isfinite(companion.delay))
             companion.delay = companion.delay > 0 ? k_unreadable_delay : 0.0f;
     return kept;
-}
-
-Result<Corners> read_corners(json::Reader& reader) {
-    return read_enum<Corners>(reader);
-}
-
-Result<Motion> read_motion(json::Reader& reader) {
-    return read_enum<Motion>(reader);
 }
 
 Result<std::string> settings_text(const Kept& kept) {

@@ -94,8 +94,6 @@ Kept default_kept();
 // a float would be written as null and then refused, so it reads as the default zoom, and a delay as the
 // longest the starter waits (a negative one as no wait).
 Result<Kept> read_kept(json::Reader& reader);
-Result<Corners> read_corners(json::Reader& reader);
-Result<Motion> read_motion(json::Reader& reader);
 
 // The file's text, as saved. Fails only for a path that is not UTF-8.
 Result<std::string> settings_text(const Kept& kept);
