@@ -14,12 +14,12 @@
 
 #include "app/settings/folders.h"
 #include "kit/fonts.h"
-#include "kit/test_gui.h"
 #include "kit/theme.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "support/page_frames.h"
+#include "support/test_gui.h"
 
 namespace {
 

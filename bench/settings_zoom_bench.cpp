@@ -19,9 +19,9 @@
 #include "app/settings/settings_frame.h"
 #include "kept/settings.h"
 #include "kit/fonts.h"
-#include "kit/test_gui.h"
 #include "kit/theme.h"
 #include "support/page_frames.h"
+#include "support/test_gui.h"
 
 namespace {
 

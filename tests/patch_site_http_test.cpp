@@ -11,10 +11,10 @@
 #include "games/assetto_corsa/csp.h"
 #include "games/assetto_corsa/patch_site.h"
 #include "http_stand_in.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"
+#include "support/widget_test_gui.h"
 #include "zip/zip_forge.h"
 
 namespace vd::ac {

@@ -15,8 +15,8 @@
 
 #include "games/assetto_corsa/catalogue.h"
 #include "kit/fonts.h"
-#include "kit/test_gui.h"
 #include "kit/theme.h"
+#include "support/test_gui.h"
 
 namespace vd::bench {
 

@@ -4,7 +4,7 @@
 
 #include "kit/context_memory.h"
 #include "kit/theme.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::ambient {
 namespace {

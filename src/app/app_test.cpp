@@ -10,23 +10,15 @@
 
 #include "family/folders.h"
 #include "kept/shared_config.h"
-#include "kit/test_gui.h"
 #include "kit/theme.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
+#include "support/app_world.h"
+#include "support/test_gui.h"
 
 namespace vd::app {
 namespace {
-
-// The record's content scan is never waited for, as in the launcher, so the machine it looks at must
-// outlive the test the way the real one outlives the window.
-platform::FakeOs& lasting_fake_os() {
-    static auto* machines = new std::vector<std::unique_ptr<platform::FakeOs>>;
-    static std::mutex lock;
-    std::lock_guard hold(lock);
-    return *machines->emplace_back(std::make_unique<platform::FakeOs>());
-}
 
 // A machine whose per-user folders are a fresh temp folder, so the data folder starts empty.
 struct World {

@@ -7,8 +7,8 @@
 #include "app/update.h"
 #include "chrome/window_runner.h"
 #include "kit/motion.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/temp_folder.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {

@@ -11,26 +11,14 @@
 #include "app/status/toast.h"
 #include "kit/fonts.h"
 #include "kit/motion.h"
-#include "kit/test_gui.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
+#include "support/app_world.h"
+#include "support/test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {
-
-ac::Catalogue two_cars_two_layouts() {
-    ac::Catalogue c;
-    c.cars.resize(2);
-    c.cars[0].id = "abarth500";
-    c.cars[1].id = "ks_mazda_mx5";
-    c.tracks.resize(2);
-    c.tracks[0].id = "magione";
-    c.tracks[1].id = "spa";
-    c.tracks[1].layout = "gp";
-    c.game_folder = "/games/ac";
-    return c;
-}
 
 App app_waiting_for(Receiver<ac::Catalogue> receiver, kept::Last plan) {
     App app;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/card.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::kit {
 namespace {

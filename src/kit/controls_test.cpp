@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::kit {
 namespace {

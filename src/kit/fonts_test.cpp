@@ -9,7 +9,7 @@
 #include "kit/context_memory.h"
 #include "kit/font_check.h"
 #include "kit/font_files.h"
-#include "kit/test_gui.h"
+#include "support/test_gui.h"
 
 #include <imgui_internal.h>
 #include "kit/theme.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/test_gui.h"
+#include "support/test_gui.h"
 
 namespace vd::kit {
 namespace {

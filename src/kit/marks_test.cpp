@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kit/context_memory.h"
-#include "kit/test_gui.h"
 #include "kit/theme.h"
+#include "support/test_gui.h"
 
 namespace vd::kit {
 namespace {

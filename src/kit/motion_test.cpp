@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/context_memory.h"
-#include "kit/test_gui.h"
 #include "kit/theme.h"
+#include "support/test_gui.h"
 
 namespace vd::motion {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::kit {
 namespace {

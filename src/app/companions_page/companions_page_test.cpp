@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "app/app.h"
-#include "kit/test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
+#include "support/test_gui.h"
 
 namespace vd::app {
 namespace {

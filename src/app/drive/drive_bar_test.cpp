@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "kit/controls.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {

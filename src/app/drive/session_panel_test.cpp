@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "app/app.h"
 #include "app/update.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {

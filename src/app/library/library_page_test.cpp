@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "art/thumbs.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {

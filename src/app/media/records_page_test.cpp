@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 #include "platform/fake/temp_folder.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "app/online_page/server_list.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {

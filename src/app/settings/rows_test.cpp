@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "kit/button.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::settings {
 namespace {

@@ -8,21 +8,14 @@
 
 #include "app/app.h"
 #include "kept/settings.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
+#include "support/app_world.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {
-
-// A started machine check is not waited for, so the machine it asks must outlive the test.
-platform::FakeOs& lasting_fake_os() {
-    static auto* machines = new std::vector<std::unique_ptr<platform::FakeOs>>;
-    static std::mutex lock;
-    std::lock_guard hold(lock);
-    return *machines->emplace_back(std::make_unique<platform::FakeOs>());
-}
 
 std::shared_ptr<const ac::Catalogue> game_at(std::optional<std::string> folder) {
     auto c = std::make_shared<ac::Catalogue>();

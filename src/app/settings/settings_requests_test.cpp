@@ -12,30 +12,10 @@
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
+#include "support/app_world.h"
 
 namespace vd::app {
 namespace {
-
-// A started content scan is not waited for, so the machine it asks must outlive the test.
-platform::FakeOs& lasting_fake_os() {
-    static auto* machines = new std::vector<std::unique_ptr<platform::FakeOs>>;
-    static std::mutex lock;
-    std::lock_guard hold(lock);
-    return *machines->emplace_back(std::make_unique<platform::FakeOs>());
-}
-
-ac::Catalogue two_cars_two_layouts() {
-    ac::Catalogue c;
-    c.cars.resize(2);
-    c.cars[0].id = "abarth500";
-    c.cars[1].id = "ks_mazda_mx5";
-    c.tracks.resize(2);
-    c.tracks[0].id = "magione";
-    c.tracks[1].id = "spa";
-    c.tracks[1].layout = "gp";
-    c.game_folder = "/games/ac";
-    return c;
-}
 
 kept::Last plan_named(std::string car) {
     kept::Last plan;

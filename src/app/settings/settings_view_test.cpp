@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "app/settings/settings_body.h"
 #include "kit/widget.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::settings {
 namespace {

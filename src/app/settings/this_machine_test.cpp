@@ -10,10 +10,11 @@
 
 #include "app/app.h"
 #include "app/settings/settings_page.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
+#include "support/app_world.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::settings {
 namespace {
@@ -59,14 +60,6 @@ TEST(MachineView, WhatEachAnswerShows) {
     found.patch = ac::ShaderPatchState{};
     EXPECT_EQ(machine_view(found).patch.rows,
               (Rows{{"INSTALLED", "not installed \u2014 the game has no Lua apps without it"}}));
-}
-
-// The machine check started by the press asks this machine after the test may have ended.
-platform::FakeOs& lasting_fake_os() {
-    static auto* machines = new std::vector<std::unique_ptr<platform::FakeOs>>;
-    static std::mutex lock;
-    std::lock_guard hold(lock);
-    return *machines->emplace_back(std::make_unique<platform::FakeOs>());
 }
 
 class ThisMachine : public kit::WidgetGui {

@@ -8,23 +8,16 @@
 
 #include "app/app.h"
 #include "app/main_frame.h"
-#include "kit/widget_test_gui.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
+#include "support/app_world.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::app {
 namespace {
 
 using ac::PatchToggle;
-
-// A machine the started workers (content scan, machine check) may still ask after the test has ended.
-platform::FakeOs& lasting_fake_os() {
-    static auto* machines = new std::vector<std::unique_ptr<platform::FakeOs>>;
-    static std::mutex lock;
-    std::lock_guard hold(lock);
-    return *machines->emplace_back(std::make_unique<platform::FakeOs>());
-}
 
 TEST(ModuleGrid, ColumnsOfThreeHundredPointsAndMore) {
     struct Case {

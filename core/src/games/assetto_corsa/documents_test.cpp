@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "games/assetto_corsa/test_world.h"
 #include "platform/fake/fake_os.h"
 #include "platform/paths.h"
+#include "support/test_world.h"
 
 namespace vd::ac {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "games/assetto_corsa/game_folder.h"
-#include "games/assetto_corsa/test_world.h"
 #include "platform/fake/fake_os.h"
+#include "support/test_world.h"
 
 namespace vd::ac {
 namespace {

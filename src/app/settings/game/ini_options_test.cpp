@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/widget.h"
-#include "kit/widget_test_gui.h"
+#include "support/widget_test_gui.h"
 
 namespace vd::settings {
 namespace {

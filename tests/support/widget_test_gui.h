@@ -11,8 +11,8 @@
 
 #include "kit/colour.h"
 #include "kit/fonts.h"
-#include "kit/test_gui.h"
 #include "kit/theme.h"
+#include "support/test_gui.h"
 
 namespace vd::kit {
 
