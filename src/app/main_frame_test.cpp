@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame_steps.h"
 #include "app/palette.h"
 #include "app/title_bar.h"
-#include "app/update.h"
 #include "chrome/window_runner.h"
 #include "kit/motion.h"
 #include "platform/fake/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/update.h"
+#include "app/frame_steps.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "app/update.h"
+#include "app/frame_steps.h"
 
 #include <gtest/gtest.h>
 
