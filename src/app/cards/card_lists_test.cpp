@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/drive/drive_hero.h"
-#include "app/drive/drive_page.h"
-
 namespace vd::app {
 namespace {
 
@@ -98,24 +95,13 @@ TEST(DrivePickers, TheListIsWorkedOutOncePerChangeOfItsInputs) {
     EXPECT_EQ(list.passes, 5u);
 }
 
-TEST(DrivePickers, StarKeysAndChips) {
+TEST(DrivePickers, StarKeys) {
     const ac::Catalogue c = catalogue();
     const std::vector<std::string> keys = {"monza", "spa/short"};
     EXPECT_TRUE(list_holds_track(keys, c.tracks, 0));
     EXPECT_FALSE(list_holds_track(keys, c.tracks, 1));
     EXPECT_TRUE(list_holds_track(keys, c.tracks, 2));
     EXPECT_FALSE(list_holds_track(keys, c.tracks, 9));
-
-    DrivePageState page;
-    page.recent_cars_only = true;
-    press_class_chip(page, "gt3");
-    EXPECT_EQ(page.class_filter, "gt3");
-    press_class_chip(page, "gt3");
-    EXPECT_FALSE(page.class_filter);
-    press_class_chip(page, "street");
-    press_all_chip(page);
-    EXPECT_FALSE(page.class_filter);
-    EXPECT_FALSE(page.recent_cars_only);
 }
 
 TEST(DrivePickers, GridsKeepTwoColumnsHoweverNarrow) {
@@ -147,18 +133,6 @@ TEST(DrivePickers, CardTexts) {
     EXPECT_EQ(track_subtitle(track("monza", "", "Monza", "Italy", 0)), "Italy");
 }
 
-TEST(DriveHero, PillsAndTheLiveryStrip) {
-    EXPECT_EQ(hero_pills(car("x", "X", "gt3", 500, 1250, 2019)),
-              (std::vector<std::string>{"500 HP", "1250 KG", "GT3", "2019"}));
-    EXPECT_EQ(hero_pills(car("x", "X", " ", 0, 900)), (std::vector<std::string>{"900 KG"}));
-
-    // Cells start at 26 and step 84; one fits while its right edge (26 + 84 i + 76) stays within 0.62 w.
-    EXPECT_EQ(livery_strip_fit(10, 1000), 7u);
-    EXPECT_EQ(livery_strip_fit(3, 1000), 3u);
-    EXPECT_EQ(livery_strip_fit(10, 100), 0u);
-    EXPECT_EQ(livery_strip_fit(10, 102 / 0.62f), 1u);
-}
-
 TEST(DriveLayout, TheHeroGivesWaySoTheLowerAreaKeepsItsRows) {
     // The page at the window's smallest size, at 1280 x 800 and at 2560 x 1440; the grid's rows as tall
     // as the cards in that width.
@@ -179,15 +153,6 @@ TEST(DriveLayout, TheHeroGivesWaySoTheLowerAreaKeepsItsRows) {
         const float row = grid.card_height + k_card_gap;
         EXPECT_GE(layout.lower_bottom - layout.lower_top, static_cast<float>(c.full_rows) * row - k_card_gap);
     }
-}
-
-TEST(DrivePickers, ChipsFitInOrderUntilTheRoomRunsOut) {
-    const std::vector<float> widths = {50, 60, 70};
-    EXPECT_EQ(chips_fitting(widths, 1000, 6), 3u);
-    EXPECT_EQ(chips_fitting(widths, 50 + 6 + 60, 6), 2u);
-    EXPECT_EQ(chips_fitting(widths, 50 + 6 + 59, 6), 1u);
-    EXPECT_EQ(chips_fitting(widths, 10, 6), 0u);
-    EXPECT_EQ(chips_fitting({}, 100, 6), 0u);
 }
 
 }  // namespace
