@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "art/thumbs_key.h"
 #include "base/thread.h"
 #include "kit/colour.h"
 #include "kit/theme.h"

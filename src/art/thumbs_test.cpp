@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "art/thumbs_key.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
