@@ -65,7 +65,7 @@ TEST(MachineView, WhatEachAnswerShows) {
 class ThisMachine : public kit::WidgetGui {
   protected:
     ThisMachine() {
-        app.os = &lasting_fake_os();
+        app.os = &app::lasting_fake_os();
         app.data_folder = data.path();
     }
     SettingsOutcome draw() {
