@@ -32,13 +32,13 @@ function(velodeck_unity_exceptions)
       core/src/games/assetto_corsa/setup_sheet_test.cpp
       core/src/games/assetto_corsa/lobby_test.cpp
       src/app/online_page/online_page.cpp
-      src/art/thumbs_image.cpp
+      core/src/pictures/picture.cpp
       src/app/online_page/server_panel.cpp
       src/app/shaders/patch_builds.cpp
       src/app/shaders/shaders_page.cpp
-      src/settings/rows.cpp
-      src/settings/settings_view.cpp
-      src/settings/game/game_view.cpp
+      src/app/settings/rows.cpp
+      src/app/settings/settings_view.cpp
+      src/app/settings/game/game_view.cpp
       bench/support/synthetic_game.cpp)
   file(GLOB_RECURSE platform_sources ${CMAKE_SOURCE_DIR}/core/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.cpp)
   list(FILTER platform_sources INCLUDE REGEX "/platform/")

@@ -6,8 +6,8 @@
 
 #include "kit/context_memory.h"
 #include "kit/fonts.h"
-#include "kit/test_gui.h"
 #include "support/lobby_list.h"
+#include "support/test_gui.h"
 
 namespace vd {
 namespace {

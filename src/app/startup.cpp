@@ -78,7 +78,7 @@ int run_launcher(std::span<char* const> args) {
     instance::InstanceClaim claim =
         after_update ? instance::claim_after_update(port) : instance::knock_or_listen(port);
     if (claim.role == instance::InstanceRole::Knocked) return 0;
-    update::remove_interrupted_update(own_executable_path());
+    update::remove_interrupted_update(update::own_executable_path());
 
     const std::string data_folder = family::data_folder(os);
     StartupHandoff handoff;

@@ -11,7 +11,7 @@
 namespace vd::kit {
 namespace {
 
-bool near(ImVec2 a, ImVec2 b) {
+bool near_point(ImVec2 a, ImVec2 b) {
     return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f;
 }
 
@@ -29,8 +29,8 @@ class Marks : public ::testing::Test {
 TEST_F(Marks, LogoSitsInTheCentredSquareAndFades) {
     const auto shapes = logo_mark_polygons({{0, 0}, {200, 100}}, 1.0f, true);
     ASSERT_EQ(shapes.size(), 3u);
-    EXPECT_TRUE(near(shapes[0].points[0], {50 + 22.333f, 5}));
-    EXPECT_TRUE(near(shapes[1].points[1], {50 + 93.167f, 34.167f}));
+    EXPECT_TRUE(near_point(shapes[0].points[0], {50 + 22.333f, 5}));
+    EXPECT_TRUE(near_point(shapes[1].points[1], {50 + 93.167f, 34.167f}));
     EXPECT_EQ(shapes[0].colour, rgb(0x00B4FF));
     EXPECT_EQ(shapes[2].colour, rgb(0xFFA500));
     for (const Polygon& p : shapes) {
@@ -45,8 +45,8 @@ TEST_F(Marks, LogoSitsInTheCentredSquareAndFades) {
 TEST_F(Marks, StarAlternatesRadiiFromTheTop) {
     const auto points = star_points({50, 50}, 10);
     ASSERT_EQ(points.size(), 10u);
-    EXPECT_TRUE(near(points[0], {50, 40}));
-    EXPECT_TRUE(near(points[5], {50, 54.2f}));  // inner, straight below
+    EXPECT_TRUE(near_point(points[0], {50, 40}));
+    EXPECT_TRUE(near_point(points[5], {50, 54.2f}));  // inner, straight below
     EXPECT_GT(points[2].x, 50);                 // clockwise: the next outer point is to the right
 }
 
@@ -109,11 +109,11 @@ TEST_F(Marks, CometTailWrapsAndThins) {
     const TrackLinePlan plan = track_line_plan({{0, 0}, {200, 100}}, outline, 2.0f, 1.0f, 0.1f);
     ASSERT_EQ(plan.head, 1);
     const auto at = [&](int i) { return ImVec2(outline[i].x * 200, outline[i].y * 100); };
-    EXPECT_TRUE(near(plan.strokes[3].points[0], at(0)));
-    EXPECT_TRUE(near(plan.strokes[3].points[1], at(1)));
+    EXPECT_TRUE(near_point(plan.strokes[3].points[0], at(0)));
+    EXPECT_TRUE(near_point(plan.strokes[3].points[1], at(1)));
     EXPECT_EQ(plan.strokes[3].width, 4.5f);
     EXPECT_EQ(plan.strokes[3].colour, rgb(0xFFA500));
-    EXPECT_TRUE(near(plan.strokes[4].points[0], at(9)));  // across the end of the outline
+    EXPECT_TRUE(near_point(plan.strokes[4].points[0], at(9)));  // across the end of the outline
     EXPECT_LT(plan.strokes.back().width, 1.5f);
     EXPECT_EQ(plan.discs[0].colour.a, 64);
     EXPECT_EQ(plan.discs[1].colour, rgb(0xFFA500));
@@ -128,12 +128,12 @@ TEST_F(Marks, TrackLineKeepsTheOutlinesShape) {
     const std::vector<ImVec2> corners = {{0, 0}, {1, 1}};
     // Wide box, aspect 2: height limited by the box, centred across.
     auto plan = track_line_plan({{0, 0}, {400, 100}}, corners, 2.0f, 1.0f, 0.0f);
-    EXPECT_TRUE(near(plan.strokes[0].points[0], {100, 0}));
-    EXPECT_TRUE(near(plan.strokes[0].points[1], {300, 100}));
+    EXPECT_TRUE(near_point(plan.strokes[0].points[0], {100, 0}));
+    EXPECT_TRUE(near_point(plan.strokes[0].points[1], {300, 100}));
     // Tall box: width limited, centred down.
     plan = track_line_plan({{0, 0}, {100, 400}}, corners, 2.0f, 1.0f, 0.0f);
-    EXPECT_TRUE(near(plan.strokes[0].points[0], {0, 175}));
-    EXPECT_TRUE(near(plan.strokes[0].points[1], {100, 225}));
+    EXPECT_TRUE(near_point(plan.strokes[0].points[0], {0, 175}));
+    EXPECT_TRUE(near_point(plan.strokes[0].points[1], {100, 225}));
 }
 
 TEST_F(Marks, HoverAmountsMoveLinearlyInAFixedTime) {

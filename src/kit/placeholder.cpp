@@ -99,16 +99,6 @@ Colour placeholder_hue(std::string_view key) {
     return {byte(r), byte(g), byte(b), 255};
 }
 
-PlaceholderArt car_placeholder(const ac::CarEntry& car) {
-    std::string initials = car.brand == "Unknown" ? std::string() : placeholder_initials(car.brand);
-    if (initials.empty()) initials = placeholder_initials(car.car_class);
-    return {std::move(initials), car.name, nullptr};
-}
-
-PlaceholderArt track_placeholder(const ac::TrackEntry& track, const ac::TrackOutline* outline) {
-    return {placeholder_initials(track.name), track.name, outline};
-}
-
 void paint_placeholder_tint(ImDrawList& painter, const ImRect& rect, std::string_view tint_key, float opacity,
                             float rounding, ImDrawFlags corners) {
     if (rect.GetWidth() < 2 || rect.GetHeight() < 2) return;
@@ -129,12 +119,7 @@ void paint_placeholder_tint(ImDrawList& painter, const ImRect& rect, std::string
 void paint_placeholder_mark(ImDrawList& painter, const ImRect& rect, const PlaceholderArt& art,
                             float opacity) {
     if (rect.GetWidth() < 2 || rect.GetHeight() < 2) return;
-    if (art.outline && !art.outline->points.empty()) {
-        const float pad = std::min(rect.GetWidth(), rect.GetHeight()) * 0.14f;
-        const OpacityScope fade(opacity);
-        paint_track_line(painter, {rect.Min + ImVec2(pad, pad), rect.Max - ImVec2(pad, pad)}, *art.outline,
-                         1.0f, 0.0f);
-    } else if (!art.initials.empty()) {
+    if (!art.initials.empty()) {
         const float size =
             std::clamp(std::min(rect.GetHeight() * 0.42f, rect.GetWidth() * 0.3f), 10.0f, 160.0f);
         const Colour ink = blend(theme_colour(Slot::text), placeholder_hue(art.tint_key), 0.45f);

@@ -1,7 +1,7 @@
 #pragma once
 
 // What stands in for a picture that is missing: a tint taken from the name of the car or circuit, the
-// brand's or class's initials over it, or the circuit's outline where one is known. Every card, hero and
+// brand's or class's initials over it. Every card, hero and
 // panel paints the same one, so a folder of pictureless mods still reads as a set of distinct things.
 
 #include <imgui.h>
@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "games/assetto_corsa/catalogue.h"
-#include "games/assetto_corsa/tracks.h"
 #include "kit/colour.h"
 
 namespace vd::kit {
@@ -24,21 +22,15 @@ std::string placeholder_initials(std::string_view name);
 Colour placeholder_hue(std::string_view key);
 
 struct PlaceholderArt {
-    std::string initials;                       // drawn when there is no outline
-    std::string tint_key;                       // the car's or circuit's name
-    const ac::TrackOutline* outline = nullptr;  // drawn instead of the initials when it has points
+    std::string initials;
+    std::string tint_key;  // the car's or circuit's name
 };
-
-// A car's: its brand's initials (its class's when the brand is unknown) on a tint from its name.
-PlaceholderArt car_placeholder(const ac::CarEntry& car);
-// A circuit layout's: its outline when it has points, else its name's initials; tinted by its name.
-PlaceholderArt track_placeholder(const ac::TrackEntry& track, const ac::TrackOutline* outline);
 
 // The placeholder filling `rect`, faded by `opacity`, rounded at the `corners` by `rounding`.
 void paint_placeholder(ImDrawList& painter, const ImRect& rect, const PlaceholderArt& art, float opacity,
                        float rounding = 0.0f, ImDrawFlags corners = ImDrawFlags_RoundCornersAll);
-// Its two halves, for a panel whose text covers part of the tint: the tint alone, and the outline or
-// initials alone, centred in `rect`.
+// Its two halves, for a panel whose text covers part of the tint: the tint alone, and the initials
+// alone, centred in `rect`.
 void paint_placeholder_tint(ImDrawList& painter, const ImRect& rect, std::string_view tint_key, float opacity,
                             float rounding = 0.0f, ImDrawFlags corners = ImDrawFlags_RoundCornersAll);
 void paint_placeholder_mark(ImDrawList& painter, const ImRect& rect, const PlaceholderArt& art,

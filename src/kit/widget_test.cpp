@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "kit/widget_test_gui.h"
 #include "support/widget_test_gui.h"
 
 namespace vd::kit {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/cards/content_marks.h"
 #include "art/art_paths.h"
 #include "base/text.h"
 #include "games/assetto_corsa/content_files.h"
@@ -144,7 +145,7 @@ ContentCard car_card_model(const std::string& game_folder, const ac::CarEntry& c
     ContentCard card;
     card.picture = preview;
     card.badge = art::car_badge_path(game_folder, car.id);
-    card.placeholder = kit::car_placeholder(car);
+    card.placeholder = car_placeholder(car);
     card.title = car.name;
     card.subtitle = car_subtitle(car);
     card.selected = selected;
@@ -163,7 +164,7 @@ ContentCard track_card_model(const std::string& game_folder, const ac::Catalogue
     card.title = track.name;
     card.subtitle = track_subtitle(track);
     if (index < catalogue.outlines.size()) card.outline = catalogue.outlines[index];
-    card.placeholder = kit::track_placeholder(track, nullptr);
+    card.placeholder = track_placeholder(track);
     card.selected = selected;
     card.starred = starred;
     card.delay = static_cast<float>(position) * 0.015f;

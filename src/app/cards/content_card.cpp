@@ -71,7 +71,6 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
                          art::picture_tint((0.82f + 0.18f * std::max(h, s)) * a));
     } else {
         kit::PlaceholderArt placeholder = card.placeholder;
-        placeholder.outline = nullptr;
         if (has_outline || art) placeholder.initials.clear();
         kit::paint_placeholder(painter, band, placeholder, a, 12, ImDrawFlags_RoundCornersTop);
     }

@@ -1,5 +1,7 @@
 #include "app/cards/content_marks.h"
 
+#include <utility>
+
 #include "kit/marks.h"
 #include "kit/text.h"
 
@@ -9,9 +11,19 @@ std::optional<CarCard> car_card(const ac::Catalogue& catalogue, std::size_t car_
     if (car_index >= catalogue.cars.size()) return std::nullopt;
     const ac::CarEntry& car = catalogue.cars[car_index];
     CarCard card{car.name, kit::car_caption(car.car_class, car.power), car_index, std::nullopt,
-                 kit::car_placeholder(car)};
+                 car_placeholder(car)};
     if (car_index < catalogue.car_previews.size()) card.preview = catalogue.car_previews[car_index];
     return card;
+}
+
+kit::PlaceholderArt car_placeholder(const ac::CarEntry& car) {
+    std::string initials = car.brand == "Unknown" ? std::string() : kit::placeholder_initials(car.brand);
+    if (initials.empty()) initials = kit::placeholder_initials(car.car_class);
+    return {std::move(initials), car.name};
+}
+
+kit::PlaceholderArt track_placeholder(const ac::TrackEntry& track) {
+    return {kit::placeholder_initials(track.name), track.name};
 }
 
 std::vector<ImVec2> outline_points(const ac::TrackOutline& outline) {

@@ -29,6 +29,12 @@ struct CarCard {
 // The card of the car at `car_index`, its preview when the catalogue has one; none outside the car list.
 std::optional<CarCard> car_card(const ac::Catalogue& catalogue, std::size_t car_index);
 
+// A car's picture placeholder: its brand's initials (its class's when the brand is unknown) on a tint from
+// its name.
+kit::PlaceholderArt car_placeholder(const ac::CarEntry& car);
+// A circuit layout's: its name's initials on a tint from its name.
+kit::PlaceholderArt track_placeholder(const ac::TrackEntry& track);
+
 // The outline's points as fractions of its box, across and down.
 std::vector<ImVec2> outline_points(const ac::TrackOutline& outline);
 

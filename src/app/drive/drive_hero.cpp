@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/cards/content_marks.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/text.h"
@@ -141,7 +142,7 @@ void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry>
         art_area.Translate({30 * (1 - a), 0});
         art::paint_cover(painter, *texture, art_area.Min, art_area.Max, art::picture_tint(a));
     } else {
-        const kit::PlaceholderArt placeholder = kit::car_placeholder(car);
+        const kit::PlaceholderArt placeholder = car_placeholder(car);
         kit::paint_placeholder_tint(painter, rect, placeholder.tint_key, a, kit::card_look(0).radius);
         kit::paint_placeholder_mark(painter, {{x0 + 0.62f * w, y0}, {rect.Max.x, rect.Max.y - 70}},
                                     placeholder, a);

@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
+#include "app/cards/content_marks.h"
 #include "app/garage/garage_data.h"
 #include "app/garage/setup_editor.h"
 #include "app/garage/setup_rows.h"
@@ -79,8 +80,8 @@ void draw_car_card(App& app, const ImRect& card, const std::string& game_folder,
     }
     if (!pictured) {
         const ImRect upper{card.Min, {card.Max.x, card.Max.y - 70}};
-        kit::paint_placeholder(painter, card, {{}, car.name, nullptr}, 1.0f, kit::card_look(0).radius);
-        kit::paint_placeholder_mark(painter, upper, kit::car_placeholder(car), 1.0f);
+        kit::paint_placeholder(painter, card, {{}, car.name}, 1.0f, kit::card_look(0).radius);
+        kit::paint_placeholder_mark(painter, upper, car_placeholder(car), 1.0f);
     }
     kit::paint_vertical_gradient(painter, {{card.Min.x, card.GetCenter().y - 10}, card.Max},
                                  kit::k_transparent, kit::surface_colour());

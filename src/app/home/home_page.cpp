@@ -166,7 +166,7 @@ HomeView make_home_view(App& app) {
     if (catalogue) {
         const auto car = std::ranges::find(catalogue->cars, app.plan.car, &ac::CarEntry::id);
         if (car != catalogue->cars.end()) {
-            view.hero_placeholder = kit::car_placeholder(*car);
+            view.hero_placeholder = car_placeholder(*car);
             const auto layout = std::ranges::find_if(catalogue->tracks, [&](const ac::TrackEntry& t) {
                 return t.id == app.plan.track && t.layout == app.plan.track_config;
             });
@@ -175,7 +175,7 @@ HomeView make_home_view(App& app) {
         }
     }
     if (!view.hero_placeholder && app.plan.car.empty() && catalogue && !catalogue->cars.empty()) {
-        view.hero_placeholder = kit::car_placeholder(catalogue->cars.front());
+        view.hero_placeholder = car_placeholder(catalogue->cars.front());
     }
     if (!app.plan.car.empty()) {
         if (const auto best = best_time_for(app, app.plan.car, app.plan.track, app.plan.track_config)) {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/cards/content_marks.h"
 #include "app/library/track_detail.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
@@ -180,7 +181,7 @@ LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string&
     DetailLiveries& pick = *app.library.livery_pick;
     const ImRect hero{c.Min, {c.Max.x, c.Min.y + 0.56f * c.GetWidth()}};
     draw_detail_image(app.thumbnails.get(), hero, detail_hero_picture(pick, preview), std::nullopt, a,
-                      kit::car_placeholder(car));
+                      car_placeholder(car));
 
     float y = hero.Max.y + 16;
     if (!car.brand.empty()) {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "games/assetto_corsa/adding/found_item.h"
 #include "app/media/media_lists.h"
+#include "games/assetto_corsa/adding/found_item.h"
 #include "games/assetto_corsa/content_lists.h"
 
 namespace vd::app {

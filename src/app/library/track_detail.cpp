@@ -177,7 +177,7 @@ LibraryAction draw_track_detail(App& app, const ImRect& column, const std::strin
     const art::TrackArt paths = art::track_art_paths(game_folder, layout.id, layout.layout);
     if (outline && !outline->points.empty()) {
         draw_detail_image(app.thumbnails.get(), hero, paths.preview, std::nullopt, a,
-                          {{}, layout.name, nullptr});  // the outline is drawn over it
+                          {{}, layout.name});  // the outline is drawn over it
         painter.PushClipRect(hero.Min, hero.Max, true);
         const kit::OpacityScope fade(a);
         paint_track_line(painter, {hero.Min + ImVec2(26, 26), hero.Max - ImVec2(26, 26)}, *outline, a,
@@ -185,7 +185,7 @@ LibraryAction draw_track_detail(App& app, const ImRect& column, const std::strin
         painter.PopClipRect();
     } else {
         draw_detail_image(app.thumbnails.get(), hero, paths.preview, paths.outline, a,
-                          kit::track_placeholder(layout, nullptr));
+                          track_placeholder(layout));
     }
 
     float y = hero.Max.y + 16;

@@ -14,6 +14,7 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
+#include "app/cards/content_marks.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/text.h"
@@ -131,7 +132,7 @@ bool draw_row(App& app, const TrackRecord& record, std::size_t position, float w
         std::optional<art::TrackArt> paths;
         if (auto layout = record_layout(tracks, record.track_name, record.track_config)) {
             const ac::TrackEntry& entry = tracks[*layout];
-            placeholder = kit::track_placeholder(entry, nullptr);
+            placeholder = track_placeholder(entry);
             if (game_folder) paths = art::track_art_paths(*game_folder, entry.id, entry.layout);
         }
         const auto preview = paths && app.thumbnails
@@ -152,7 +153,7 @@ bool draw_row(App& app, const TrackRecord& record, std::size_t position, float w
         kit::PlaceholderArt placeholder{kit::placeholder_initials(record.car_id), record.car_id};
         std::optional<std::string> preview;
         if (auto car = record_car(cars, record.car_id)) {
-            placeholder = kit::car_placeholder(cars[*car]);
+            placeholder = car_placeholder(cars[*car]);
             if (*car < catalogue->car_previews.size()) preview = catalogue->car_previews[*car];
         }
         if (preview && app.thumbnails && app.thumbnails->texture_for(*preview, art::ThumbSize::Thumb)) {

@@ -11,6 +11,7 @@
 #include <misc/cpp/imgui_stdlib.h>
 
 #include "app/app.h"
+#include "app/cards/content_marks.h"
 #include "app/online_page/join.h"
 #include "app/online_page/online_page.h"
 #include "app/online_page/server_list.h"
@@ -77,7 +78,7 @@ void draw_art(App& app, const std::string& game_folder, const ac::TrackEntry& tr
     if (preview) {
         art::paint_cover(painter, *preview, r.rect.Min, r.rect.Max, white, radius);
     } else {
-        kit::PlaceholderArt placeholder = kit::track_placeholder(track, nullptr);
+        kit::PlaceholderArt placeholder = track_placeholder(track);
         if (outline) placeholder.initials.clear();
         kit::paint_placeholder(painter, r.rect, placeholder, 1.0f, radius);
     }
