@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "games/assetto_corsa/content_scan.h"
+#include "games/assetto_corsa/content/content_scan.h"
 #include "games/assetto_corsa/file_view.h"
 #include "platform/paths.h"
 #include "platform/platform.h"

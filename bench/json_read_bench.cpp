@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "games/assetto_corsa/lobby.h"
 #include "json/record.h"
+#include "peers/lobby.h"
 
 namespace {
 

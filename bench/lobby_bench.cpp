@@ -15,7 +15,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
-#include "games/assetto_corsa/lobby.h"
+#include "peers/lobby.h"
 #include "support/lobby_list.h"
 
 // Heap in use and its peak, counted by every allocation of the program.

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "games/assetto_corsa/patch_site.h"
 #include "http_stand_in.h"
+#include "peers/patch_site.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"
 

@@ -22,15 +22,15 @@ function(velodeck_unity_exceptions)
     endif()
   endforeach()
   set(alone
-      core/src/games/assetto_corsa/content_scan.cpp
-      core/src/games/assetto_corsa/content_scan_test.cpp
+      core/src/games/assetto_corsa/content/content_scan.cpp
+      core/src/games/assetto_corsa/content/content_scan_test.cpp
       core/src/games/assetto_corsa/adding/landing_test.cpp
       core/src/net/http.cpp
-      core/src/games/assetto_corsa/steam.cpp
+      core/src/games/assetto_corsa/machine/steam.cpp
       core/src/updater/engineer_test.cpp
-      core/src/games/assetto_corsa/ini_test.cpp
-      core/src/games/assetto_corsa/setup_sheet_test.cpp
-      core/src/games/assetto_corsa/lobby_test.cpp
+      core/src/games/assetto_corsa/formats/ini_test.cpp
+      core/src/games/assetto_corsa/formats/setup_sheet_test.cpp
+      core/src/peers/lobby_test.cpp
       src/app/online_page/online_page.cpp
       core/src/pictures/picture.cpp
       src/app/online_page/server_panel.cpp

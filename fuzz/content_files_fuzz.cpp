@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "games/assetto_corsa/adding/scan.h"
-#include "games/assetto_corsa/car_data.h"
-#include "games/assetto_corsa/content_files.h"
-#include "games/assetto_corsa/content_scan.h"
-#include "games/assetto_corsa/csp.h"
-#include "games/assetto_corsa/tracks.h"
+#include "games/assetto_corsa/content/car_data.h"
+#include "games/assetto_corsa/content/content_files.h"
+#include "games/assetto_corsa/content/content_scan.h"
+#include "games/assetto_corsa/content/csp.h"
+#include "games/assetto_corsa/content/tracks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

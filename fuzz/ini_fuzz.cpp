@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "games/assetto_corsa/csp.h"
-#include "games/assetto_corsa/ini.h"
-#include "games/assetto_corsa/setup_sheet.h"
+#include "games/assetto_corsa/content/csp.h"
+#include "games/assetto_corsa/formats/ini.h"
+#include "games/assetto_corsa/formats/setup_sheet.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "games/assetto_corsa/lobby.h"
+#include "peers/lobby.h"
 
 namespace {
 void check(bool ok) {

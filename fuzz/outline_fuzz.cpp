@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "games/assetto_corsa/tracks.h"
+#include "games/assetto_corsa/content/tracks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto outline =

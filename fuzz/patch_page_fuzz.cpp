@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "games/assetto_corsa/patch_site.h"
+#include "peers/patch_site.h"
 
 namespace {
 

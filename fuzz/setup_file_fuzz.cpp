@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "games/assetto_corsa/setup_sheet.h"
+#include "games/assetto_corsa/formats/setup_sheet.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "games/assetto_corsa/content_files.h"
+#include "games/assetto_corsa/content/content_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "games/assetto_corsa/proton.h"
-#include "games/assetto_corsa/steam.h"
-#include "games/assetto_corsa/vdf.h"
+#include "games/assetto_corsa/formats/vdf.h"
+#include "games/assetto_corsa/machine/proton.h"
+#include "games/assetto_corsa/machine/steam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

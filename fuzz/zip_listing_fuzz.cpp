@@ -8,7 +8,7 @@
 
 #include "games/assetto_corsa/adding/listing.h"
 #include "games/assetto_corsa/adding/scan.h"
-#include "updater/bridge_fetch.h"
+#include "peers/bridge_fetch.h"
 #include "zip/archive.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "http_stand_in.h"
+#include "peers/bridge_fetch.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"
-#include "updater/bridge_fetch.h"
 #include "zip/zip_forge.h"
 
 namespace vd::updater {

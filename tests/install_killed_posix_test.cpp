@@ -13,7 +13,7 @@
 
 #include "games/assetto_corsa/adding/install.h"
 #include "games/assetto_corsa/adding/landing.h"
-#include "games/assetto_corsa/content_scan.h"
+#include "games/assetto_corsa/content/content_scan.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/walk.h"
 #include "zip/zip_forge.h"

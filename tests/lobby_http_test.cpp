@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/startup.h"
-#include "games/assetto_corsa/lobby.h"
+#include "peers/lobby.h"
 #include "scripted_server.h"
 #include "support/lobby_list.h"
 

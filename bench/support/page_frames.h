@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kit/fonts.h"
 #include "kit/theme.h"
 #include "support/test_gui.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "games/assetto_corsa/acd_writer.h"
+#include "games/assetto_corsa/formats/acd_writer.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 

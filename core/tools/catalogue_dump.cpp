@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "games/assetto_corsa/content_scan.h"
+#include "games/assetto_corsa/content/content_scan.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "games/assetto_corsa/lobby.h"
 #include "json/writer.h"
+#include "peers/lobby.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <imgui.h>
 
-#include "games/assetto_corsa/content_scan.h"
-#include "games/assetto_corsa/steam.h"
+#include "games/assetto_corsa/content/content_scan.h"
+#include "games/assetto_corsa/machine/steam.h"
 #include "kept/shared_config.h"
 #include "kit/fonts.h"
 #include "kit/looks.h"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "games/assetto_corsa/catalogue.h"
-#include "games/assetto_corsa/documents.h"
+#include "games/assetto_corsa/content/catalogue.h"
+#include "games/assetto_corsa/machine/documents.h"
 
 namespace vd::app {
 

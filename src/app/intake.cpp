@@ -6,7 +6,7 @@
 #include "app/settings/settings_requests.h"
 #include "base/text.h"
 #include "games/assetto_corsa/adding/scan.h"
-#include "games/assetto_corsa/content_scan.h"
+#include "games/assetto_corsa/content/content_scan.h"
 #include "instance/process_watch.h"
 
 namespace vd::app {

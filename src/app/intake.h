@@ -17,8 +17,8 @@
 #include "base/result.h"
 #include "games/assetto_corsa/adding/found_item.h"
 #include "games/assetto_corsa/adding/install.h"
-#include "games/assetto_corsa/machine_check.h"
-#include "games/assetto_corsa/patch_site.h"
+#include "games/assetto_corsa/machine/machine_check.h"
+#include "peers/patch_site.h"
 #include "updater/engineer.h"
 
 namespace vd::instance {

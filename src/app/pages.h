@@ -17,7 +17,7 @@
 #include <imgui_internal.h>
 
 #include "chrome/window_runner.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kit/icons.h"
 
 namespace vd::app {

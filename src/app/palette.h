@@ -10,7 +10,7 @@
 
 #include <imgui.h>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kit/icons.h"
 
 namespace vd::app {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kept/plan.h"
 
 namespace vd::art {

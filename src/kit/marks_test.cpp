@@ -47,7 +47,7 @@ TEST_F(Marks, StarAlternatesRadiiFromTheTop) {
     ASSERT_EQ(points.size(), 10u);
     EXPECT_TRUE(near_point(points[0], {50, 40}));
     EXPECT_TRUE(near_point(points[5], {50, 54.2f}));  // inner, straight below
-    EXPECT_GT(points[2].x, 50);                 // clockwise: the next outer point is to the right
+    EXPECT_GT(points[2].x, 50);                       // clockwise: the next outer point is to the right
 }
 
 TEST_F(Marks, UnstarredStarIsAQuietOutlineInTheTextColour) {

@@ -1,7 +1,7 @@
 #include "session/game_start.h"
 
-#include "games/assetto_corsa/documents.h"
-#include "games/assetto_corsa/proton.h"
+#include "games/assetto_corsa/machine/documents.h"
+#include "games/assetto_corsa/machine/proton.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "session/race_ini.h"

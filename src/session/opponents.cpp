@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "games/assetto_corsa/liveries.h"
+#include "games/assetto_corsa/content/liveries.h"
 #include "platform/paths.h"
 
 namespace vd::session {

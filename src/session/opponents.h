@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "session/session.h"
 
 namespace vd::session {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "games/assetto_corsa/content_scan.h"
-#include "games/assetto_corsa/steam.h"
+#include "games/assetto_corsa/content/content_scan.h"
+#include "games/assetto_corsa/machine/steam.h"
 #include "json/record.h"
 #include "kept/plan.h"
 #include "platform/platform.h"

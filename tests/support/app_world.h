@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "platform/fake/fake_os.h"
 
 namespace vd::app {

@@ -1,7 +1,7 @@
 #include "updater/engineer.h"
 
 #include "base/thread.h"
-#include "games/assetto_corsa/proton.h"
+#include "games/assetto_corsa/machine/proton.h"
 #include "platform/paths.h"
 
 namespace vd::updater {

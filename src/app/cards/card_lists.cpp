@@ -8,7 +8,7 @@
 #include "app/cards/content_marks.h"
 #include "art/art_paths.h"
 #include "base/text.h"
-#include "games/assetto_corsa/content_files.h"
+#include "games/assetto_corsa/content/content_files.h"
 #include "kit/text.h"
 
 namespace vd::app {

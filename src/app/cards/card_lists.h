@@ -12,7 +12,7 @@
 
 #include "app/cards/content_card.h"
 #include "app/cards/picker_list.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "games/assetto_corsa/tracks.h"
+#include "games/assetto_corsa/content/tracks.h"
 #include "kit/placeholder.h"
 
 namespace vd::art {

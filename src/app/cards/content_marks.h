@@ -11,8 +11,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "games/assetto_corsa/catalogue.h"
-#include "games/assetto_corsa/tracks.h"
+#include "games/assetto_corsa/content/catalogue.h"
+#include "games/assetto_corsa/content/tracks.h"
 #include "kit/placeholder.h"
 
 namespace vd::app {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "games/assetto_corsa/content_lists.h"
+#include "games/assetto_corsa/content/content_lists.h"
 
 namespace vd::app {
 

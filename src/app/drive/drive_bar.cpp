@@ -14,7 +14,7 @@
 #include "app/drive/session_panel.h"
 #include "app/game_watch.h"
 #include "app/media/records.h"
-#include "games/assetto_corsa/content_lists.h"
+#include "games/assetto_corsa/content/content_lists.h"
 #include "instance/outside_programs.h"
 #include "kept/lists.h"
 #include "kit/button.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "instance/process_watch.h"
 #include "kept/plan.h"
 #include "kept/settings.h"

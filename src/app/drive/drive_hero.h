@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

@@ -20,7 +20,7 @@
 #include "app/drive/session_panel.h"
 #include "art/art_paths.h"
 #include "art/thumbs.h"
-#include "games/assetto_corsa/documents.h"
+#include "games/assetto_corsa/machine/documents.h"
 #include "kept/lists.h"
 #include "kit/card.h"
 #include "kit/controls.h"

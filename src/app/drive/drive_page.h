@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/drive/drive_state.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

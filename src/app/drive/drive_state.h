@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/cards/picker_list.h"
-#include "games/assetto_corsa/content_lists.h"
-#include "games/assetto_corsa/liveries.h"
+#include "games/assetto_corsa/content/content_lists.h"
+#include "games/assetto_corsa/content/liveries.h"
 
 namespace vd::app {
 

@@ -22,7 +22,7 @@
 #include "app/drive/session_options.h"
 #include "app/settings/game/ini_options.h"
 #include "base/result.h"
-#include "games/assetto_corsa/ini.h"
+#include "games/assetto_corsa/formats/ini.h"
 #include "kept/plan.h"
 
 namespace vd::app {

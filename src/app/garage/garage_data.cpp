@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "games/assetto_corsa/car_data.h"
-#include "games/assetto_corsa/ini.h"
+#include "games/assetto_corsa/content/car_data.h"
+#include "games/assetto_corsa/formats/ini.h"
 #include "platform/paths.h"
 
 namespace vd::app {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "family/followup.h"
-#include "games/assetto_corsa/setup_sheet.h"
+#include "games/assetto_corsa/formats/setup_sheet.h"
 #include "platform/platform.h"
 
 namespace vd::app {

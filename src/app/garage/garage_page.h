@@ -11,8 +11,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "games/assetto_corsa/catalogue.h"
-#include "games/assetto_corsa/setup_sheet.h"
+#include "games/assetto_corsa/content/catalogue.h"
+#include "games/assetto_corsa/formats/setup_sheet.h"
 
 namespace vd::app {
 

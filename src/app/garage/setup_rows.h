@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "games/assetto_corsa/setup_sheet.h"
-#include "games/assetto_corsa/tracks.h"
+#include "games/assetto_corsa/content/tracks.h"
+#include "games/assetto_corsa/formats/setup_sheet.h"
 
 namespace vd::app {
 

@@ -12,8 +12,8 @@
 
 #include "app/cards/content_marks.h"
 #include "app/pages.h"
-#include "games/assetto_corsa/lobby.h"
 #include "kit/text.h"
+#include "peers/lobby.h"
 
 namespace vd::art {
 class TextureCache;

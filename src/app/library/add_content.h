@@ -10,7 +10,7 @@
 
 #include "app/intake.h"
 #include "app/library/library_state.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

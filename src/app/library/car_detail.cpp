@@ -14,7 +14,7 @@
 #include "art/art_paths.h"
 #include "art/thumbs.h"
 #include "base/text.h"
-#include "games/assetto_corsa/liveries.h"
+#include "games/assetto_corsa/content/liveries.h"
 #include "kit/card.h"
 #include "kit/motion.h"
 #include "kit/text.h"

@@ -13,7 +13,7 @@
 
 #include "app/library/library_actions.h"
 #include "app/library/library_state.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

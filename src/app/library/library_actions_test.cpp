@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/media/media_lists.h"
-#include "games/assetto_corsa/content_lists.h"
+#include "games/assetto_corsa/content/content_lists.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

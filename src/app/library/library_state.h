@@ -11,7 +11,7 @@
 
 #include "app/media/media_lists.h"
 #include "games/assetto_corsa/adding/found_item.h"
-#include "games/assetto_corsa/content_lists.h"
+#include "games/assetto_corsa/content/content_lists.h"
 
 namespace vd::app {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/library/library_actions.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kit/placeholder.h"
 
 namespace vd::art {

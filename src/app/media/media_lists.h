@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "games/assetto_corsa/documents.h"
+#include "games/assetto_corsa/machine/documents.h"
 
 namespace vd::app {
 

@@ -12,7 +12,7 @@
 
 #include "app/media/records.h"
 #include "family/best_laps.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kit/text.h"
 
 namespace vd::app {

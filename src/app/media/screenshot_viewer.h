@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "games/assetto_corsa/documents.h"
+#include "games/assetto_corsa/machine/documents.h"
 
 namespace vd::app {
 

@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "app/game_watch.h"
 #include "base/text.h"
-#include "games/assetto_corsa/steam.h"
+#include "games/assetto_corsa/machine/steam.h"
 #include "session/game_start.h"
 #include "session/opponents.h"
 

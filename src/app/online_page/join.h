@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/online_page/server_list.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kept/plan.h"
 #include "kept/settings.h"
 #include "session/session.h"

@@ -15,7 +15,7 @@
 #include "app/app.h"
 #include "app/online_page/server_list.h"
 #include "app/online_page/server_panel.h"
-#include "games/assetto_corsa/steam.h"
+#include "games/assetto_corsa/machine/steam.h"
 #include "kept/lists.h"
 #include "kit/button.h"
 #include "kit/card.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/online_page/online_state.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 #include "kept/settings.h"
 
 namespace vd::chrome {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/channel.h"
-#include "games/assetto_corsa/lobby.h"
+#include "peers/lobby.h"
 
 namespace vd::app {
 

@@ -8,8 +8,8 @@
 
 #include "base/text.h"
 #include "base/thread.h"
-#include "games/assetto_corsa/content_files.h"
-#include "games/assetto_corsa/content_lists.h"
+#include "games/assetto_corsa/content/content_files.h"
+#include "games/assetto_corsa/content/content_lists.h"
 #include "kit/fonts.h"
 
 namespace vd::app {

@@ -14,8 +14,8 @@
 
 #include "app/intake.h"
 #include "app/online_page/online_state.h"
-#include "games/assetto_corsa/catalogue.h"
-#include "games/assetto_corsa/lobby.h"
+#include "games/assetto_corsa/content/catalogue.h"
+#include "peers/lobby.h"
 #include "session/session.h"
 
 namespace vd::app {

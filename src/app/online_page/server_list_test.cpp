@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "games/assetto_corsa/content_lists.h"
+#include "games/assetto_corsa/content/content_lists.h"
 
 namespace vd::app {
 namespace {

@@ -11,7 +11,7 @@
 #include <imgui_internal.h>
 
 #include "app/online_page/server_list.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "peers/bridge_fetch.h"
 #include "platform/platform.h"
-#include "updater/bridge_fetch.h"
 
 namespace vd::settings {
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "games/assetto_corsa/documents.h"
-#include "games/assetto_corsa/game_folder.h"
+#include "games/assetto_corsa/machine/documents.h"
+#include "games/assetto_corsa/machine/game_folder.h"
 #include "kept/shared_config.h"
 #include "kit/text.h"
 #include "platform/paths.h"

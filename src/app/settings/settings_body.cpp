@@ -9,7 +9,7 @@
 #include "app/settings/game/game_view.h"
 #include "app/settings/presets.h"
 #include "app/settings/this_machine.h"
-#include "games/assetto_corsa/documents.h"
+#include "games/assetto_corsa/machine/documents.h"
 
 namespace vd::settings {
 

@@ -9,7 +9,7 @@
 
 #include "app/settings/settings_view.h"
 #include "art/thumbs.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 struct App;

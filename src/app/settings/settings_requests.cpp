@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "app/intake.h"
 #include "base/text.h"
-#include "games/assetto_corsa/content_scan.h"
+#include "games/assetto_corsa/content/content_scan.h"
 
 namespace vd::app {
 

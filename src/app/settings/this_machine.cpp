@@ -7,7 +7,7 @@
 #include "app/settings/rows.h"
 #include "app/shaders/patch_builds.h"
 #include "base/text.h"
-#include "games/assetto_corsa/csp.h"
+#include "games/assetto_corsa/content/csp.h"
 #include "platform/paths.h"
 
 namespace vd::settings {

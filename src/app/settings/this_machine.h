@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/settings/settings_view.h"
-#include "games/assetto_corsa/machine_check.h"
+#include "games/assetto_corsa/machine/machine_check.h"
 
 namespace vd::app {
 struct App;

@@ -13,7 +13,7 @@
 
 #include "app/pages.h"
 #include "app/shaders/shaders_state.h"
-#include "games/assetto_corsa/catalogue.h"
+#include "games/assetto_corsa/content/catalogue.h"
 
 namespace vd::app {
 

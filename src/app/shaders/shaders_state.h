@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "games/assetto_corsa/csp.h"
+#include "games/assetto_corsa/content/csp.h"
 
 namespace vd::app {
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <cmath>
 
-#include "games/assetto_corsa/ini.h"
+#include "games/assetto_corsa/formats/ini.h"
 #include "kit/card.h"
 #include "kit/marks.h"
 #include "kit/motion.h"

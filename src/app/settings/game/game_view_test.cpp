@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "games/assetto_corsa/ini.h"
+#include "games/assetto_corsa/formats/ini.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 

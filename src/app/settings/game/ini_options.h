@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "games/assetto_corsa/ini.h"
+#include "games/assetto_corsa/formats/ini.h"
 
 namespace vd::settings {
 

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "base/thread.h"
 #include "games/assetto_corsa/adding/landing.h"
-#include "games/assetto_corsa/csp.h"
+#include "games/assetto_corsa/content/csp.h"
 #include "platform/disk.h"
 #include "platform/paths.h"
 #include "platform/platform.h"

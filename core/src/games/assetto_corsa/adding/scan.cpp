@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/text.h"
-#include "games/assetto_corsa/content_files.h"
-#include "games/assetto_corsa/csp.h"
+#include "games/assetto_corsa/content/content_files.h"
+#include "games/assetto_corsa/content/csp.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 

@@ -1,0 +1,108 @@
+#include "games/assetto_corsa/machine/proton.h"
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
+
+namespace vd::ac {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(Proton, LibraryFoldersTakeSteamsToolNames) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Proton 9.0", "proton_9"},
+        {"Proton 8.0", "proton_8"},
+        {"Proton 6.3", "proton_63"},
+        {"Proton 5.13", "proton_513"},
+        {"Proton - Experimental", "proton_experimental"},
+        {"Proton Hotfix", "proton_hotfix"},
+    };
+    for (auto [folder, name] : cases)
+        EXPECT_EQ(proton_tool_name(folder), name) << folder;
+}
+
+TEST(Proton, TheGamesMappingComesBeforeTheDefault) {
+    const std::string config = R"("InstallConfigStore"
+{
+    "Software"
+    {
+        "valve"
+        {
+            "Steam"
+            {
+                "CompatToolMapping"
+                {
+                    "0" { "name" "proton_experimental" "config" "" "priority" "75" }
+                    "1250" { "name" "proton_7" }
+                    "244210" { "name" "GE-Proton9-2" "config" "" "priority" "250" }
+                }
+            }
+        }
+    }
+})";
+    EXPECT_THAT(mapped_tool_names(config), ElementsAre("GE-Proton9-2", "proton_experimental"));
+    EXPECT_THAT(mapped_tool_names(R"("InstallConfigStore" { "Software" { "Valve" { "Steam" {
+        "CompatToolMapping" { "244210" { "name" "" } "0" { "name" "proton_8" } } } } } })"),
+                ElementsAre("proton_8"));
+    EXPECT_TRUE(mapped_tool_names(R"("InstallConfigStore" { "Software" { } })").empty());
+    EXPECT_TRUE(mapped_tool_names("\"InstallConfigStore\" {").empty());
+}
+
+TEST(Proton, TheManifestsCommandRunsFromTheToolsFolder) {
+    const std::string folder = "/steam/common/Proton 9.0";
+    auto command =
+        tool_command(R"("manifest" { "commandline" "/proton %verb%" "require_tool_appid" "1628350" })",
+                     folder, "waitforexitandrun");
+    ASSERT_TRUE(command);
+    EXPECT_THAT(*command, ElementsAre(platform::join(folder, "proton"), "waitforexitandrun"));
+
+    auto runtime = tool_command(
+        R"("manifest" { "commandline" "/_v2-entry-point --verb=%verb% -- \"two words\"" })", "/rt", "run");
+    ASSERT_TRUE(runtime);
+    EXPECT_THAT(*runtime,
+                ElementsAre(platform::join("/rt", "_v2-entry-point"), "--verb=run", "--", "two words"));
+
+    EXPECT_FALSE(tool_command(R"("manifest" { "version" "2" })", folder, "run"));
+    EXPECT_FALSE(tool_command(R"("manifest" { "commandline" "  " })", folder, "run"));
+    EXPECT_FALSE(tool_command("\"manifest\" { \"commandline\"", folder, "run"));
+
+    EXPECT_EQ(required_tool(R"("manifest" { "require_tool_appid" "1628350" })"), "1628350");
+    EXPECT_EQ(required_tool(R"("manifest" { "require_tool_appid" "../x" })"), std::nullopt);
+    EXPECT_EQ(required_tool(R"("manifest" { })"), std::nullopt);
+}
+
+// Steam with two more libraries, each with a prefix of the game; the game itself in the second.
+TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
+    platform::TempFolder tree;
+    platform::FakeOs os;
+    os.set_steam_folder(tree.make_folder("steam"));
+    tree.write("steam/steamapps/libraryfolders.vdf", "\"libraryfolders\" { \"1\" { \"path\" \"" +
+                                                         (tree / "first") + "\" } \"2\" { \"path\" \"" +
+                                                         (tree / "second") + "\" } }");
+    const auto prefix = [&](std::string_view library) {
+        return std::filesystem::path(platform::join(tree / library, "steamapps/compatdata/244210"))
+            .lexically_normal();
+    };
+    for (std::string library : {"first", "second"})
+        tree.make_folder(library + "/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+    tree.write("second/steamapps/appmanifest_244210.acf", "\"AppState\" { \"installdir\" \"assettocorsa\" }");
+
+    auto found = find_game_prefix(os);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::filesystem::path(found->compat_data).lexically_normal(), prefix("second"));
+
+    // The game's library without a prefix yet: the one that is there.
+    std::filesystem::remove_all(prefix("second"));
+    found = find_game_prefix(os);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::filesystem::path(found->compat_data).lexically_normal(), prefix("first"));
+}
+
+}  // namespace
+}  // namespace vd::ac

@@ -1,0 +1,187 @@
+#pragma once
+
+// The game's public server list: one server as the lobby describes it, reading the lobby's answer, asking
+// the lobby hosts on a worker, and narrowing the list the way the ONLINE page's chips and search do.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/channel.h"
+#include "base/result.h"
+#include "base/shared_text.h"
+#include "games/assetto_corsa/content/catalogue.h"
+#include "games/assetto_corsa/machine/steam.h"
+#include "net/http.h"
+
+namespace vd::json {
+class Reader;
+}
+
+namespace vd::ac {
+
+// One server of the lobby's list. Every key is optional; an absent one keeps its default here. The texts
+// that repeat from server to server (addresses, circuit and car ids, countries) are shared copies.
+struct Listing {
+    SharedText ip;
+    std::uint16_t port = 0;
+    std::uint16_t cport = 0;  // the server's HTTP port: half of its key, where a join asks about it
+    std::uint16_t tport = 0;  // the race port a join connects to
+    std::string name;
+    std::uint32_t clients = 0;
+    std::uint32_t maxclients = 0;
+    SharedText track;
+    std::vector<SharedText> cars;
+    std::uint32_t session = 0;
+    std::vector<std::uint32_t> sessiontypes;
+    std::int64_t timeleft = 0;
+    std::vector<SharedText> country;
+    bool pass = false;
+    bool pickup = false;
+
+    // Lower-cased copies of name, track and cars for the search, made once when the answer is read so
+    // the page never lower-cases in a frame.
+    std::string name_lower;
+    SharedText track_lower;
+    std::vector<SharedText> cars_lower;
+
+    bool operator==(const Listing&) const = default;
+};
+
+// Only these leave the lobby client: an address and an HTTP port to ask.
+bool is_usable(const Listing& listing);
+
+// "<ip>:<cport>": how the page picks a server out and how it is starred.
+std::string server_key(const Listing& listing);
+
+// "Practice", "Race", …; "Session" for a number the lobby has no name for.
+std::string_view session_name(std::uint32_t session);
+
+// Reads one value of the lobby's array. A value of the wrong shape or with a field of the wrong type is
+// skipped to its end and fails ("struct Listing"; "duplicate field `name`" for a repeated key). Integer
+// fields also take a string that is exactly a decimal integer in range, as the lobby sometimes sends
+// them. A failure of the text itself (bad JSON) leaves the reader unusable; the caller tells the two apart
+// with `syntax_failed`.
+struct ListingRead {
+    std::optional<Listing> listing;
+    std::string failure;  // why the value was not a listing, when it was well-formed JSON
+    bool syntax_failed = false;
+};
+// A list of more than `k_lobby_max_list` values (cars, countries, session types) is a listing of the wrong
+// shape. Texts come from `pool` when one is given, so repeats share one copy.
+inline constexpr std::size_t k_lobby_max_list = 4096;
+ListingRead read_listing(json::Reader& reader, TextPool* pool = nullptr);
+
+// What the lobby sent, as the ONLINE page holds it: built whole on the worker and handed over in one piece.
+struct ServerList {
+    // The usable listings in the lobby's order, with their lower-cased copies.
+    std::vector<Listing> servers;
+    // Positions in `servers`, more drivers first, equal ones by name in byte order, the lobby's order kept
+    // for equal keys: the list shown is this order, narrowed.
+    std::vector<std::uint32_t> by_drivers;
+    // The answer held more than the reader keeps (`k_lobby_max_servers` servers or `k_lobby_max_bytes` of
+    // memory): what came after was not read.
+    bool cut = false;
+    // About what the listings hold in memory, the shared copies counted once.
+    std::size_t bytes = 0;
+};
+
+// The real list has about 9,000 servers; anyone on the way can send a plain-http answer of millions.
+inline constexpr std::size_t k_lobby_max_servers = 50'000;
+inline constexpr std::size_t k_lobby_max_bytes = std::size_t{128} << 20;
+
+// The lobby's answer read: the body must be one JSON array with nothing but white space around it, else
+// there are no servers. Nesting deeper than `k_lobby_max_depth` counts as bad JSON. Reading stops, keeping
+// what it has, at `max_servers` usable listings or `max_bytes` held.
+inline constexpr int k_lobby_max_depth = 64;
+ServerList read_lobby_body(std::string_view body, std::size_t max_servers = k_lobby_max_servers,
+                           std::size_t max_bytes = k_lobby_max_bytes);
+
+// A list of the given listings, their order by drivers made.
+ServerList list_servers(std::vector<Listing> servers);
+
+// Fills the lower-cased copies from name, track and cars.
+void lower_case_copies(Listing& listing);
+
+// --- Asking the lobby ---------------------------------------------------------------------------------
+
+// The public lobby the game itself asks: the default of the `lobby` setting, used while that list is empty.
+inline constexpr std::string_view k_builtin_lobby_host = "93.57.10.21";
+
+// The stored hosts unchanged, or the built-in host alone when none are stored.
+std::vector<std::string> lobby_hosts(std::span<const std::string> stored);
+
+// The one message of a fetch: the lobby's list (never empty), or one line.
+using LobbyResult = Result<ServerList>;
+
+inline constexpr std::string_view k_lobby_user_agent = "Zuzidav Edoda Zedoraze";
+
+// Any web address, no redirects, compressed answers welcome, the lobby's own User-Agent, 30 s for the
+// head, 30 s without a byte, 120 s per host in all, at most 64 MiB of decompressed answer.
+net::HttpSettings lobby_http_settings();
+
+struct LobbyFetch {
+    std::vector<std::string> hosts;
+    // This machine's most recent Steam account, looked up on the worker; an empty function means none.
+    std::function<std::optional<SteamUser>()> steam_account;
+    net::HttpSettings http = lobby_http_settings();
+};
+
+// Asks the hosts in order until one answers usable servers; otherwise the last host's failure. Blocks.
+LobbyResult fetch_lobby(const LobbyFetch& fetch);
+
+// The body of the "lobby" thread: fetches and sends the one result. A receiver that has gone is no fault.
+void fetch_lobby_servers(LobbyFetch fetch, Sender<LobbyResult> sender);
+
+// Starts a fetch on its own thread unless `slot` already waits for one. The receiver goes into the slot
+// even when the thread cannot start; its channel then ends without a message.
+void start_lobby_fetch(std::optional<Receiver<LobbyResult>>& slot, LobbyFetch fetch);
+
+// The failure line for a host whose answer held no usable server, made from the answer's body.
+std::string no_servers_text(std::string_view host, std::string_view body, bool with_account);
+
+// True when the Steam id may go into the request: 1 to 20 ASCII digits.
+bool is_plain_steam_id(std::string_view id);
+
+// --- Narrowing the list -------------------------------------------------------------------------------
+
+struct ServerFlags {
+    bool drivers_on_it = false;
+    bool no_password = false;
+    bool everything_installed = false;
+    bool starred = false;
+};
+
+// Walks a list of listings and yields those that pass the chips and the search, in list order. The search
+// text comes lower-cased from the caller and is matched, untrimmed, inside the lower-cased name, track or
+// one of the cars. Holds references to everything it is given.
+class ServerFilter {
+  public:
+    ServerFilter(std::span<const Listing> listings, const ServerFlags& flags,
+                 std::span<const TrackEntry> tracks, std::span<const CarEntry> cars,
+                 std::span<const std::string> starred_servers, std::string_view search_lower);
+
+    // The next listing that passes, or null at the end.
+    const Listing* next();
+
+    bool passes(const Listing& listing) const;
+
+  private:
+    std::span<const Listing> listings_;
+    std::size_t position_ = 0;
+    const ServerFlags& flags_;
+    std::span<const TrackEntry> tracks_;
+    std::span<const CarEntry> cars_;
+    std::span<const std::string> starred_servers_;
+    std::string_view search_;
+};
+
+ServerFilter filter_servers(std::span<const Listing> listings, const ServerFlags& flags,
+                            std::span<const TrackEntry> tracks, std::span<const CarEntry> cars,
+                            std::span<const std::string> starred_servers, std::string_view search_lower);
+
+}  // namespace vd::ac

@@ -1,0 +1,346 @@
+#include "peers/lobby.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "json/reader.h"
+
+namespace vd::ac {
+namespace {
+
+// What one element of the lobby's array reads to; nullopt when it is dropped (fails or is not usable).
+std::optional<Listing> one(const std::string& element) {
+    auto servers = read_lobby_body("[" + element + "]").servers;
+    if (servers.empty()) return std::nullopt;
+    EXPECT_EQ(servers.size(), 1u);
+    return servers[0];
+}
+
+TEST(Listing, ReadsOrDropsEachElementByItsFields) {
+    struct Case {
+        const char* element;
+        bool kept;
+    };
+    const Case cases[] = {
+        {R"({"ip":"1.2.3.4","cport":9600})", true},
+        {R"({"ip":"1.2.3.4"})", false},            // no cport
+        {R"({"ip":"1.2.3.4","cport":0})", false},  // cport 0
+        {R"({"ip":"","cport":9600})", false},      // empty ip
+        {R"({"ip":" ","cport":9600,"tport":0,"name":""})", true},
+        {R"({"ip":"a","cport":65535})", true},
+        {R"({"ip":"a","cport":65536})", false},
+        {R"({"ip":"a","cport":1,"clients":-1})", false},
+        {R"({"ip":"a","cport":1,"clients":4294967295})", true},
+        {R"({"ip":"a","cport":1,"clients":4294967296})", false},
+        {R"({"ip":"a","cport":1,"clients":1e2})", false},
+        {R"({"ip":"a","cport":1,"clients":2.0})", false},
+        {R"({"ip":"a","cport":1,"timeleft":12.5})", false},
+        {R"({"ip":"a","cport":1,"timeleft":-9223372036854775808})", true},
+        {R"({"ip":"a","cport":1,"timeleft":9223372036854775808})", false},
+        {R"({"ip":"a","cport":1,"track":null})", false},
+        {R"({"ip":"a","cport":1,"pass":1})", false},
+        {R"({"ip":"a","cport":1,"cars":["x",1]})", false},
+        {R"({"ip":"a","cport":1,"sessiontypes":[1,"2"]})", true},
+        {R"({"ip":"a","cport":1,"sessiontypes":[1,-2]})", false},
+        {R"({"ip":"a","cport":1,"name":"x","name":"x"})", false},  // repeated, even when equal
+        {R"({"ip":"a","cport":1,"x":1,"x":{"deep":[{"a":null}]}})", true},
+        {R"({"ip":"a","cport":1,"extra":1e999,"big":1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890})",
+         true},
+        {R"({"IP":"a","cport":1})", false},  // keys match exactly
+        // Quoted integers: exactly a decimal integer in range.
+        {R"({"ip":"a","cport":"9600"})", true},
+        {R"({"ip":"a","cport":"96x"})", false},
+        {R"({"ip":"a","cport":" 9600"})", false},
+        {R"({"ip":"a","cport":"+9600"})", false},
+        {R"({"ip":"a","cport":"9600.0"})", false},
+        {R"({"ip":"a","cport":"96e2"})", false},
+        {R"({"ip":"a","cport":""})", false},
+        {R"({"ip":"a","cport":1,"clients":"-1"})", false},
+        {R"({"ip":"a","cport":1,"timeleft":"-60"})", true},
+        // Other kinds of value.
+        {R"("1.2.3.4")", false},
+        {R"(null)", false},
+        {R"(17)", false},
+        {R"(["a",1,2])", true},  // the array form; cport second after port
+        {R"(["a",1,0])", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        EXPECT_EQ(one(c.element).has_value(), c.kept);
+    }
+}
+
+TEST(Listing, ArrayFormOfFifteenReadsLikeTheObject) {
+    const char* fields =
+        R"("1.2.3.4",9600,8081,9601,"Név",3,24,"ks-gp",["c1","C2"],3,[0,1,3],-60,["Hungary","HU"],true,true)";
+    auto from_array = one(std::string("[") + fields + "]");
+    auto from_object = one(
+        R"({"ip":"1.2.3.4","port":9600,"cport":8081,"tport":9601,"name":"Név","clients":3,"maxclients":24,
+            "track":"ks-gp","cars":["c1","C2"],"session":3,"sessiontypes":[0,1,3],"timeleft":-60,
+            "country":["Hungary","HU"],"pass":true,"pickup":true})");
+    ASSERT_TRUE(from_array && from_object);
+    EXPECT_EQ(*from_array, *from_object);
+    EXPECT_EQ(from_array->cport, 8081);
+    EXPECT_EQ(from_array->timeleft, -60);
+    EXPECT_EQ(from_array->name_lower, "név");
+    EXPECT_THAT(from_array->cars_lower, testing::ElementsAre("c1", "c2"));
+    EXPECT_FALSE(one(std::string("[") + fields + ",1]"));  // sixteen values
+}
+
+TEST(Listing, OnlyIpAndCportLeaveEverythingElseAtItsDefault) {
+    auto l = one(R"({"cport":"9600","ip":"1.2.3.4"})");
+    ASSERT_TRUE(l);
+    Listing expected;
+    expected.ip = "1.2.3.4";
+    expected.cport = 9600;
+    EXPECT_EQ(*l, expected);
+    EXPECT_EQ(server_key(*l), "1.2.3.4:9600");
+}
+
+TEST(Listing, ReadingAFailedElementLeavesTheReaderAtTheNext) {
+    json::Reader r(R"([{"ip":"a","cport":[1,{"x":2}],"name":"n"}, {"ip":"b","cport":2}])");
+    ASSERT_TRUE(r.begin_array());
+    ASSERT_TRUE(*r.next_element());
+    auto failed = read_listing(r);
+    EXPECT_FALSE(failed.listing);
+    EXPECT_FALSE(failed.syntax_failed);
+    ASSERT_TRUE(*r.next_element());
+    auto good = read_listing(r);
+    ASSERT_TRUE(good.listing);
+    EXPECT_EQ(good.listing->ip, "b");
+
+    json::Reader dup(R"({"name":"a","name":"b"})");
+    EXPECT_EQ(read_listing(dup).failure, "duplicate field `name`");
+}
+
+TEST(LobbyBody, MustBeOneArrayElseNoServers) {
+    const std::string good = R"({"ip":"a","cport":1})";
+    EXPECT_EQ(read_lobby_body(" \n[" + good + "]\r\n ").servers.size(), 1u);
+    EXPECT_TRUE(read_lobby_body("[" + good + "] x").servers.empty());
+    EXPECT_TRUE(read_lobby_body("[" + good + "][]").servers.empty());
+    EXPECT_TRUE(read_lobby_body("[" + good + ",{").servers.empty());
+    EXPECT_TRUE(
+        read_lobby_body("[" + good + ",{\"ip\":\"b\",}]").servers.empty());  // bad JSON in a later element
+    EXPECT_TRUE(read_lobby_body("{\"servers\":[" + good + "]}").servers.empty());
+    EXPECT_TRUE(read_lobby_body("\xEF\xBB\xBF[" + good + "]").servers.empty());
+    EXPECT_TRUE(read_lobby_body("").servers.empty());
+    EXPECT_TRUE(read_lobby_body(std::string(100'000, '[')).servers.empty());
+    // Nesting is bounded: 64 levels read, deeper is bad JSON.
+    std::string deep62 = std::string(62, '[') + std::string(62, ']');
+    EXPECT_EQ(read_lobby_body(R"([{"ip":"a","cport":1,"x":)" + deep62 + "}]").servers.size(), 1u);
+    std::string deep63 = std::string(63, '[') + std::string(63, ']');
+    EXPECT_TRUE(read_lobby_body(R"([{"ip":"a","cport":1,"x":)" + deep63 + "}]").servers.empty());
+}
+
+TEST(LobbyBody, KeepsTheLobbysOrderAndMendsBrokenUtf8) {
+    auto servers = read_lobby_body(
+                       "[{\"ip\":\"b\",\"cport\":2,\"name\":\"Zw\xFF\"},{\"ip\":\"\",\"cport\":3},{\"ip\":"
+                       "\"a\",\"cport\":1}"
+                       "]")
+                       .servers;
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(servers[0].ip, "b");
+    EXPECT_EQ(servers[0].name, "Zw\xEF\xBF\xBD");
+    EXPECT_EQ(servers[1].ip, "a");
+}
+
+// Listings with `cars` distinct car ids each, every listing usable.
+std::string listings_body(int count, int cars) {
+    std::string body = "[";
+    for (int i = 0; i < count; ++i) {
+        body += fmt::format(R"({}{{"ip":"h","cport":{},"clients":{},"track":"spa","cars":[)", i ? "," : "",
+                            i % 60000 + 1, i % 3);
+        for (int c = 0; c < cars; ++c)
+            body += fmt::format(R"({}"car_{}_{}")", c ? "," : "", i, c);
+        body += "]}";
+    }
+    return body + "]";
+}
+
+TEST(LobbyBody, KeepsAtMostItsBoundsAndSaysTheRestWasLeftOut) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t max_servers, max_bytes;
+        std::size_t kept;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"within both", listings_body(100, 2), 100, 1 << 20, 100, false},
+        {"past the count", listings_body(100, 2), 10, 1 << 20, 10, true},
+        {"past the memory", listings_body(100, 500), 100, 1 << 20, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ServerList list = read_lobby_body(c.body, c.max_servers, c.max_bytes);
+        if (c.kept) {
+            EXPECT_EQ(list.servers.size(), c.kept);
+        } else {
+            EXPECT_GT(list.servers.size(), 0u);
+        }
+        EXPECT_EQ(list.cut, c.cut);
+        EXPECT_EQ(list.by_drivers.size(), list.servers.size());
+        // One listing more than the bound at most: the bound is looked at between listings.
+        EXPECT_LE(list.bytes, c.max_bytes + 500 * 200);
+    }
+
+    // A list longer than a server could ever hold makes its listing of the wrong shape.
+    EXPECT_EQ(read_lobby_body(listings_body(1, k_lobby_max_list)).servers.size(), 1u);
+    EXPECT_TRUE(read_lobby_body(listings_body(1, k_lobby_max_list + 1)).servers.empty());
+}
+
+TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
+    const ServerList list = read_lobby_body(
+        R"([{"ip":"h","cport":1,"name":"b","clients":1,"track":"spa","cars":["A_car","b_car"]},
+            {"ip":"h","cport":2,"name":"a","clients":1,"track":"spa","cars":["b_car"]},
+            {"ip":"g","cport":3,"name":"c","clients":7,"track":"Monza","cars":["a_car"]}])");
+    ASSERT_EQ(list.servers.size(), 3u);
+    const auto& s = list.servers;
+    EXPECT_TRUE(s[0].ip.same_copy(s[1].ip));
+    EXPECT_TRUE(s[0].track.same_copy(s[1].track));
+    EXPECT_TRUE(s[0].cars[1].same_copy(s[1].cars[0]));
+    EXPECT_TRUE(s[0].cars_lower[0].same_copy(s[2].cars[0])) << "a_car lower-cased is the copy a_car";
+    EXPECT_EQ(s[2].track_lower, "monza");
+    EXPECT_EQ(list.by_drivers, (std::vector<std::uint32_t>{2, 1, 0}));
+}
+
+TEST(LobbyText, FromTheBodyOfAnAnswerWithoutServers) {
+    const std::string remark =
+        " answered with no servers \xE2\x80\x94 it lists them only for a signed-in Steam account, and none "
+        "was "
+        "found here";
+    struct Case {
+        std::string body;
+        std::string with_account, without;
+    };
+    const std::vector<Case> cases = {
+        {"ERROR,first,second", "h: first \xE2\x80\x94 second", "h: first \xE2\x80\x94 second"},
+        {"ERROR,", "h: ", "h: "},
+        {"error,a,b", "h: error \xE2\x80\x94 a \xE2\x80\x94 b", "h: error \xE2\x80\x94 a \xE2\x80\x94 b"},
+        {"  ERROR,  spaced \n", "h:   spaced", "h:   spaced"},
+        {"ERROR,line\r\nbreak\x01\x7F end \xC2\x85!", "h: line  break   end  !", "h: line  break   end  !"},
+        {"[]", "h answered with no servers", "h" + remark},
+        {"[ not json", "h answered with no servers", "h" + remark},
+        {"", "h answered with no servers", "h" + remark},
+        {" \n ", "h answered with no servers", "h" + remark},
+        {std::string(200, 'x'), "h: " + std::string(200, 'x'), "h: " + std::string(200, 'x')},
+        {std::string(201, 'x'), "h answered with no servers", "h" + remark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(no_servers_text("h", c.body, true), c.with_account);
+        EXPECT_EQ(no_servers_text("h", c.body, false), c.without);
+    }
+}
+
+TEST(LobbyHosts, StoredListAsItIsOrTheBuiltInHost) {
+    EXPECT_THAT(lobby_hosts({}), testing::ElementsAre(std::string(k_builtin_lobby_host)));
+    std::vector<std::string> stored = {" b:81", "a", "a"};
+    EXPECT_EQ(lobby_hosts(stored), stored);
+}
+
+TEST(LobbyHosts, SteamIdGoesIntoTheAddressOnlyAsPlainDigits) {
+    EXPECT_TRUE(is_plain_steam_id("76561198000000000"));
+    EXPECT_TRUE(is_plain_steam_id("1"));
+    EXPECT_TRUE(is_plain_steam_id(std::string(20, '9')));
+    EXPECT_FALSE(is_plain_steam_id(std::string(21, '9')));
+    EXPECT_FALSE(is_plain_steam_id(""));
+    EXPECT_FALSE(is_plain_steam_id("7656&x=1"));
+    EXPECT_FALSE(is_plain_steam_id("-1"));
+    EXPECT_FALSE(is_plain_steam_id("\xD9\xA1"));  // an Arabic-Indic digit
+}
+
+TEST(Listing, SessionNames) {
+    EXPECT_EQ(session_name(0), "Booking");
+    EXPECT_EQ(session_name(5), "Time attack");
+    EXPECT_EQ(session_name(7), "Drag");
+    EXPECT_EQ(session_name(8), "Session");
+}
+
+// --- Filters ---
+
+Listing server(std::string name, std::string ip, std::uint16_t cport, std::uint32_t clients, bool pass,
+               std::string track, std::vector<std::string> cars) {
+    Listing l;
+    l.name = std::move(name);
+    l.ip = std::move(ip);
+    l.cport = cport;
+    l.clients = clients;
+    l.pass = pass;
+    l.track = std::move(track);
+    l.cars.assign(cars.begin(), cars.end());
+    lower_case_copies(l);
+    return l;
+}
+
+TrackEntry installed_track(std::string id, std::string layout) {
+    TrackEntry t;
+    t.id = std::move(id);
+    t.layout = std::move(layout);
+    return t;
+}
+
+CarEntry installed_car(std::string id) {
+    CarEntry c;
+    c.id = std::move(id);
+    return c;
+}
+
+TEST(ServerFilter, ChipsAndSearchInOrder) {
+    const std::vector<Listing> servers = {
+        server("Empty Spa", "1.1.1.1", 8081, 0, false, "spa", {"bmw_m3_e30"}),
+        server("Locked Monza", "2.2.2.2", 8082, 5, true, "monza", {"bmw_m3_e30"}),
+        server("Ñürburg GT3", "3.3.3.3", 8083, 9, false, "ks_nurburgring-layout_gp_a", {"KS_Audi_R8"}),
+        server("Missing car", "4.4.4.4", 8084, 2, false, "spa", {"bmw_m3_e30", "unknown_car"}),
+        server("No cars", "5.5.5.5", 8085, 1, false, "ks_red_bull_ring-national", {}),
+        server("Not there", "6.6.6.6", 8086, 1, false, "nowhere", {}),
+    };
+    const std::vector<TrackEntry> tracks = {installed_track("spa", ""), installed_track("monza", ""),
+                                            installed_track("ks_nurburgring", "layout_gp_a"),
+                                            installed_track("ks_red_bull_ring", "national")};
+    const std::vector<CarEntry> cars = {installed_car("bmw_m3_e30"), installed_car("ks_audi_r8")};
+    const std::vector<std::string> starred = {"2.2.2.2:8082", "3.3.3.3:9999"};
+
+    struct Case {
+        const char* what;
+        ServerFlags flags;
+        std::string search;
+        std::vector<std::string> passing;
+    };
+    const std::vector<Case> cases = {
+        {"nothing set", {}, "", {"1.1.1.1", "2.2.2.2", "3.3.3.3", "4.4.4.4", "5.5.5.5", "6.6.6.6"}},
+        {"drivers on it",
+         {.drivers_on_it = true},
+         "",
+         {"2.2.2.2", "3.3.3.3", "4.4.4.4", "5.5.5.5", "6.6.6.6"}},
+        {"no password", {.no_password = true}, "", {"1.1.1.1", "3.3.3.3", "4.4.4.4", "5.5.5.5", "6.6.6.6"}},
+        {"everything installed",
+         {.everything_installed = true},
+         "",
+         {"1.1.1.1", "2.2.2.2", "3.3.3.3", "5.5.5.5"}},
+        {"starred, by ip and cport", {.starred = true}, "", {"2.2.2.2"}},
+        {"all four", {true, true, true, true}, "", {}},
+        {"search in name", {}, "ñür", {"3.3.3.3"}},
+        {"search in track", {}, "monza", {"2.2.2.2"}},
+        {"search in cars, any case", {}, "audi_r8", {"3.3.3.3"}},
+        {"search not lower-cased", {}, "Spa", {}},
+        {"search untrimmed", {}, " spa", {"1.1.1.1"}},
+        {"chips then search", {.drivers_on_it = true}, "spa", {"4.4.4.4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto filter = filter_servers(servers, c.flags, tracks, cars, starred, c.search);
+        std::vector<std::string> passing;
+        while (const Listing* l = filter.next())
+            passing.emplace_back(l->ip.view());
+        EXPECT_EQ(passing, c.passing);
+    }
+}
+
+}  // namespace
+}  // namespace vd::ac
