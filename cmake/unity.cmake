@@ -16,7 +16,7 @@ function(velodeck_unity_exceptions)
   endif()
   # The toolkit's own sources, and the launcher's test programs, whose many file-local helpers and
   # fixtures repeat each other's names, compile one file at a time.
-  foreach(target imgui app_tests cross_tests)
+  foreach(target imgui)
     if(TARGET ${target})
       set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     endif()

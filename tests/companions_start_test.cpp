@@ -13,6 +13,7 @@
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "support/started_game.h"
 
 namespace vd::instance {
 namespace {
@@ -162,12 +163,7 @@ TEST(CompanionsStart, ALateCompanionStillStartsAfterTheWindowHasClosed) {
 
 #ifndef _WIN32
 // The fake machine, except that programs really start.
-class StartingOs : public platform::FakeOs {
-  public:
-    Result<std::uint32_t> start_detached(const platform::StartRequest& request) override {
-        return platform::real_os().start_detached(request);
-    }
-};
+using test::StartingOs;
 
 // A Steam with the game's prefix and a stand-in Proton that writes down how it was asked to run what
 // (renamed in whole, so the test never reads it half written).

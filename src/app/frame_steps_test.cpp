@@ -248,7 +248,7 @@ struct Watch {
     }
 };
 
-kept::Companion companion(std::string name, std::string path) {
+kept::Companion kept_companion(std::string name, std::string path) {
     kept::Companion c;
     c.name = std::move(name);
     c.path = std::move(path);
@@ -267,10 +267,10 @@ TEST(GameWatch, UpThenClosedGreetsThenClosesWhatTheSettingsSayAndOpensTheCard) {
     Watch w;
     w.app.engineer_path = "C:/Tools/Lapwise/Lapwise.exe";
     w.app.kept.close_engineer_on_exit = true;
-    const kept::Companion hud = companion("HUD", "C:/hud/hud.exe");
-    kept::Companion keep = companion("Radio", "C:/radio/radio.exe");
+    const kept::Companion hud = kept_companion("HUD", "C:/hud/hud.exe");
+    kept::Companion keep = kept_companion("Radio", "C:/radio/radio.exe");
     keep.close_with_game = false;
-    const kept::Companion engineer_too = companion("Lapwise", "D:/other/LAPWISE.EXE");
+    const kept::Companion engineer_too = kept_companion("Lapwise", "D:/other/LAPWISE.EXE");
     w.app.kept.companions = {hud, keep, engineer_too};
     w.app.started_companions = {{"HUD", 41, hud.path},
                                 {"Radio", 42, keep.path},
@@ -314,7 +314,7 @@ TEST(GameWatch, UpThenClosedGreetsThenClosesWhatTheSettingsSayAndOpensTheCard) {
 TEST(GameWatch, TheEngineerIsKeptWithoutTheSettingAndItsCompanionTwinToo) {
     Watch w;
     w.app.engineer_path = "C:/Tools/Lapwise/Lapwise.exe";
-    const kept::Companion twin = companion("Lapwise", "D:/other/lapwise.exe");
+    const kept::Companion twin = kept_companion("Lapwise", "D:/other/lapwise.exe");
     w.app.kept.companions = {twin};
     w.app.started_companions = {{"Lapwise", 43, twin.path}};
     w.os.set_processes({{40, "Lapwise.exe", ""}, {43, "lapwise.exe", ""}});
@@ -399,7 +399,7 @@ TEST(GameWatch, AGameThatCameAndWentWhileNoFrameWasDrawnIsStillSeenToClose) {
     ManualClock clock;
     App app;
     app.os = &os;
-    const kept::Companion hud = companion("HUD", "/opt/hud/hud.exe");
+    const kept::Companion hud = kept_companion("HUD", "/opt/hud/hud.exe");
     app.kept.companions = {hud};
     app.started_companions = {{"HUD", 8, hud.path}};
     app.current_drive = DriveRecord{};

@@ -205,7 +205,7 @@ struct Repaints {
 };
 
 // Waits until the workers have asked for `n` repaints (one per answer sent).
-bool wait_for(const Repaints& repaints, int n) {
+bool wait_for_repaints(const Repaints& repaints, int n) {
     for (int i = 0; i < 4000 && *repaints.count < n; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return *repaints.count >= n;
@@ -245,7 +245,7 @@ TEST(TextureCache, AsksOncePerPictureAndSizeAndBoundsTheUploadsOfAFrame) {
             cache.texture_for(path, ThumbSize::Thumb);
 
         // Every worker asks for a frame after each answer, so nothing waits for the next mouse move.
-        ASSERT_TRUE(wait_for(repaints, 17));
+        ASSERT_TRUE(wait_for_repaints(repaints, 17));
         EXPECT_EQ(*repaints.count, 17);
         // Failures cost no upload; a frame takes two small pictures, or one large one on its own.
         int taken = 0;

@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 using Clock = FrameSchedule::Clock;
 
 // Draws every frame that is due at `now` and says how many there were.
-int drain(FrameSchedule& schedule, Clock::time_point now, bool queued_input = false) {
+int drain_frames(FrameSchedule& schedule, Clock::time_point now, bool queued_input = false) {
     int frames = 0;
     while (schedule.begin_frame(now) && frames < 100) {
         ++frames;
@@ -22,14 +22,14 @@ int drain(FrameSchedule& schedule, Clock::time_point now, bool queued_input = fa
 TEST(FrameSchedule, AnIdleWindowDrawsNothingAndSleepsUntilAnEvent) {
     FrameSchedule schedule;
     const auto t0 = Clock::time_point{} + 1h;
-    EXPECT_EQ(drain(schedule, t0), 0);
+    EXPECT_EQ(drain_frames(schedule, t0), 0);
     EXPECT_EQ(schedule.sleep_for(t0), std::nullopt);
 
     schedule.input();
     schedule.input();  // a burst of events earns no more than one settling pair
     EXPECT_EQ(schedule.sleep_for(t0), Clock::duration::zero());
-    EXPECT_EQ(drain(schedule, t0), 2);
-    EXPECT_EQ(drain(schedule, t0 + 10s), 0);
+    EXPECT_EQ(drain_frames(schedule, t0), 2);
+    EXPECT_EQ(drain_frames(schedule, t0 + 10s), 0);
     EXPECT_EQ(schedule.sleep_for(t0 + 10s), std::nullopt);
 }
 
@@ -39,17 +39,17 @@ TEST(FrameSchedule, ARepaintRequestDrawsOnceWhenItsTimeComesAndTheEarliestWins) 
     schedule.repaint_at(t0 + 2s);
     schedule.repaint_at(t0 + 500ms);
     schedule.repaint_at(t0 + 1s);
-    EXPECT_EQ(drain(schedule, t0), 0);
+    EXPECT_EQ(drain_frames(schedule, t0), 0);
     EXPECT_EQ(schedule.sleep_for(t0), Clock::duration(500ms));
-    EXPECT_EQ(drain(schedule, t0 + 499ms), 0);
-    EXPECT_EQ(drain(schedule, t0 + 500ms), 1);
+    EXPECT_EQ(drain_frames(schedule, t0 + 499ms), 0);
+    EXPECT_EQ(drain_frames(schedule, t0 + 500ms), 1);
     // Taken: the later requests were merged into it, so nothing more is owed.
-    EXPECT_EQ(drain(schedule, t0 + 5s), 0);
+    EXPECT_EQ(drain_frames(schedule, t0 + 5s), 0);
 
     // A request for a time already past is drawn at once.
     schedule.repaint_at(t0);
     EXPECT_EQ(schedule.sleep_for(t0 + 6s), Clock::duration::zero());
-    EXPECT_EQ(drain(schedule, t0 + 6s), 1);
+    EXPECT_EQ(drain_frames(schedule, t0 + 6s), 1);
 }
 
 TEST(FrameSchedule, InputTheGuiHasNotTakenYetKeepsFramesComing) {
@@ -72,17 +72,17 @@ TEST(FrameSchedule, RestingDrawsOnlyForInputAndArrivals) {
     schedule.rest(true);  // the pulse that was due goes with it
     schedule.repaint_at(t0 + 50ms);
     EXPECT_EQ(schedule.sleep_for(t0), std::nullopt);
-    EXPECT_EQ(drain(schedule, t0 + 1s), 0);
+    EXPECT_EQ(drain_frames(schedule, t0 + 1s), 0);
 
     schedule.arrived();
-    EXPECT_EQ(drain(schedule, t0 + 1s), 1);
+    EXPECT_EQ(drain_frames(schedule, t0 + 1s), 1);
     schedule.input();
-    EXPECT_EQ(drain(schedule, t0 + 2s), 2);
+    EXPECT_EQ(drain_frames(schedule, t0 + 2s), 2);
     EXPECT_EQ(schedule.last_input(), t0 + 2s);
 
     schedule.rest(false);
     schedule.repaint_at(t0 + 3s);
-    EXPECT_EQ(drain(schedule, t0 + 3s), 1);
+    EXPECT_EQ(drain_frames(schedule, t0 + 3s), 1);
     EXPECT_EQ(schedule.last_input(), t0 + 2s);  // a repaint is not input
 }
 

@@ -21,7 +21,7 @@ using platform::KnownFolder;
 using platform::TempFolder;
 
 // The default file, as the engineer writes it.
-constexpr std::string_view k_default_text = R"({
+constexpr std::string_view k_default_config_text = R"({
   "config_version": 2,
   "language": "English",
   "update_rate": 16,
@@ -114,10 +114,10 @@ constexpr std::string_view k_default_text = R"({
 })";
 
 // A data folder of its own under a temp folder.
-struct World {
+struct ConfigWorld {
     TempFolder temp;
     FakeOs os;
-    World() {
+    ConfigWorld() {
         os.set_known_folder(KnownFolder::RoamingData, temp.path());
         os.set_known_folder(KnownFolder::LocalData, temp.path());
     }
@@ -147,12 +147,12 @@ Result<AppConfig> read_text(std::string_view text, const platform::Os& os) {
 }
 
 TEST(SharedConfig, NoFileWritesTheDefaultsByteExactThenNothing) {
-    World w;
+    ConfigWorld w;
     auto loaded = load_shared_config(w.os);
     ASSERT_TRUE(loaded) << loaded.error().text;
     EXPECT_EQ(*loaded, default_app_config());
-    EXPECT_EQ(w.text(), k_default_text);
-    EXPECT_EQ(*write_app_config(default_app_config()), k_default_text);
+    EXPECT_EQ(w.text(), k_default_config_text);
+    EXPECT_EQ(*write_app_config(default_app_config()), k_default_config_text);
     EXPECT_EQ(w.names(), std::vector<std::string>{"config.json"});
 
     // Loading it again writes nothing: not its bytes, not its time (set well back, so that a rewrite in
@@ -164,7 +164,7 @@ TEST(SharedConfig, NoFileWritesTheDefaultsByteExactThenNothing) {
         ASSERT_TRUE(again);
         EXPECT_EQ(*again, default_app_config());
     }
-    EXPECT_EQ(w.text(), k_default_text);
+    EXPECT_EQ(w.text(), k_default_config_text);
     EXPECT_EQ(std::filesystem::last_write_time(w.path()), long_ago);
     EXPECT_EQ(w.names(), std::vector<std::string>{"config.json"});
 }
@@ -306,7 +306,7 @@ TEST(SharedConfig, MigrationAndBounds) {
          }},
     };
     for (const auto& c : cases) {
-        World w;
+        ConfigWorld w;
         w.put("{" + c.members + "}");
         auto loaded = load_shared_config(w.os);
         ASSERT_TRUE(loaded) << c.members << ": " << loaded.error().text;
@@ -321,7 +321,7 @@ TEST(SharedConfig, MigrationAndBounds) {
 }
 
 TEST(SharedConfig, AFileInRangeIsNotRewritten) {
-    World w;
+    ConfigWorld w;
     const std::string text =
         "{ \"game\" : \"x\",\n\t\"config_version\": 2, \"future\": {\"a\": [1.50]}, "
         "\"language\": {\"Russian\": null}, \"alerts\": [26, 28.50] }\n";
@@ -335,25 +335,25 @@ TEST(SharedConfig, AFileInRangeIsNotRewritten) {
 
 TEST(SharedConfig, AnInvalidRecordIsBackedUpThenDefaulted) {
     for (std::string bad : {"{\"game\":\"x\",}", "// note\n{}", "{} {}", "{\"update_rate\":\"fast\"}"}) {
-        World w;
+        ConfigWorld w;
         w.temp.write("Quillon/Quillon/config/config.json.bak", "an older backup");
         w.put(bad);
         auto loaded = load_shared_config(w.os);
         ASSERT_TRUE(loaded) << bad;
         EXPECT_EQ(*loaded, default_app_config());
         EXPECT_EQ(w.file("config.json.bak"), bad);
-        EXPECT_EQ(w.text(), k_default_text);
+        EXPECT_EQ(w.text(), k_default_config_text);
     }
 }
 
 TEST(SharedConfig, ABackupNameTakenByAFolderGoesToTheNextFreeAndNoneFreeLeavesTheOnlyCopyAlone) {
-    World w;
+    ConfigWorld w;
     w.put("{,}");
     w.temp.make_folder("Quillon/Quillon/config/config.json.bak/inside");
     auto loaded = load_shared_config(w.os);
     ASSERT_TRUE(loaded) << loaded.error().text;
     EXPECT_EQ(w.file("config.json.bak.2"), "{,}");
-    EXPECT_EQ(w.text(), k_default_text);
+    EXPECT_EQ(w.text(), k_default_config_text);
 
     w.put("{,}");
     for (int n = 2; n <= 9; ++n) {
@@ -367,7 +367,7 @@ TEST(SharedConfig, ABackupNameTakenByAFolderGoesToTheNextFreeAndNoneFreeLeavesTh
 
 TEST(SharedConfig, OnlyAMissingFileGetsTheDefaults) {
     {
-        World w;
+        ConfigWorld w;
         w.put("{\"game\":\"caf\xE9\"}");  // Latin-1, not UTF-8
         EXPECT_FALSE(load_shared_config(w.os));
         EXPECT_EQ(w.names(), std::vector<std::string>{"config.json"});
@@ -375,7 +375,7 @@ TEST(SharedConfig, OnlyAMissingFileGetsTheDefaults) {
     }
     {
         // A link to nowhere and a folder in the file's place are there, just unreadable.
-        World w;
+        ConfigWorld w;
         platform::create_folders(w.folder());
         // The Windows build's standard library makes no symbolic links: there the case cannot be set up.
         std::error_code no_link;
@@ -387,7 +387,7 @@ TEST(SharedConfig, OnlyAMissingFileGetsTheDefaults) {
         }
     }
     {
-        World w;
+        ConfigWorld w;
         w.temp.make_folder("Quillon/Quillon/config/config.json");
         EXPECT_FALSE(load_shared_config(w.os));
         EXPECT_EQ(platform::file_kind(w.path()), platform::FileKind::Folder);
@@ -395,7 +395,7 @@ TEST(SharedConfig, OnlyAMissingFileGetsTheDefaults) {
 }
 
 TEST(SharedConfig, UnknownKeysAtEveryLevelSurviveASaveInPlace) {
-    World w;
+    ConfigWorld w;
     w.put(R"({
   "future": {"deep": {"deeper": [1, {"x": null}]}},
   "config_version": 2,
@@ -436,7 +436,7 @@ TEST(SharedConfig, UnknownKeysAtEveryLevelSurviveASaveInPlace) {
 }
 
 TEST(SharedConfig, ANewerFormatIsNeverDowngraded) {
-    World w;
+    ConfigWorld w;
     const std::string text =
         R"({"config_version": 7, "update_rate": 0, "ac_install_path": "/a", "next": {"k": 1e39}})";
     w.put(text);
@@ -465,7 +465,7 @@ TEST(SharedConfig, ANewerFileOurReaderRefusesIsLeftAlone) {
             R"({"config_version": 3, "language": "German", "ac_install_path": "/games/ac", "keys": {"help": "f2"}})",
             R"({"config_version": 3.5, "update_rate": "fast", "ac_documents_path": "/docs", "alerts": [1]})",
         }) {
-        World w;
+        ConfigWorld w;
         w.put(text);
         auto loaded = load_shared_config(w.os);
         ASSERT_TRUE(loaded) << loaded.error().text;
@@ -490,7 +490,7 @@ TEST(SharedConfig, ANewerFileOurReaderRefusesIsLeftAlone) {
 }
 
 TEST(SharedConfig, SavingFolders) {
-    World w;
+    ConfigWorld w;
     ASSERT_TRUE(save_shared_folders(w.os, "C:\\Games\\AC", std::nullopt));
     auto c = load_shared_config(w.os);
     ASSERT_TRUE(c);
@@ -506,7 +506,7 @@ TEST(SharedConfig, SavingFolders) {
               "path contains invalid UTF-8 characters");
     EXPECT_EQ(w.text(), before);
 
-    World broken;
+    ConfigWorld broken;
     broken.temp.make_folder("Quillon/Quillon/config/config.json");
     auto e = save_shared_folders(broken.os, "/x", std::nullopt);
     ASSERT_FALSE(e);
@@ -514,7 +514,7 @@ TEST(SharedConfig, SavingFolders) {
 }
 
 TEST(SharedConfig, AFailedRenameLeavesNoTemporaryFile) {
-    World w;
+    ConfigWorld w;
     w.temp.write("Quillon/Quillon/config/config.json/keep", "x");  // a folder that cannot be replaced
     EXPECT_FALSE(save_shared_config(w.os, default_app_config()));
     EXPECT_EQ(w.names(), std::vector<std::string>{"config.json"});

@@ -11,7 +11,7 @@ namespace {
 using platform::TempFolder;
 using ::testing::ElementsAre;
 
-ac::CarEntry car(std::string id, std::string car_class) {
+ac::CarEntry classed_car(std::string id, std::string car_class) {
     ac::CarEntry entry;
     entry.id = std::move(id);
     entry.car_class = std::move(car_class);
@@ -27,11 +27,12 @@ ac::TrackEntry circuit(std::uint32_t pitboxes) {
 
 // vd_gt wears b, a and c (made in that order); vd_rival one livery; vd_lonely none; vd_solo is alone in
 // its class.
-struct Garage {
+struct OpponentGarage {
     TempFolder game;
-    std::vector<ac::CarEntry> cars = {car("vd_gt", "GT3"), car("vd_lonely", "gt3"), car("vd_solo", "Kart"),
-                                      car("vd_rival", "Gt3"), car("vd_street", "street")};
-    Garage() {
+    std::vector<ac::CarEntry> cars = {classed_car("vd_gt", "GT3"), classed_car("vd_lonely", "gt3"),
+                                      classed_car("vd_solo", "Kart"), classed_car("vd_rival", "Gt3"),
+                                      classed_car("vd_street", "street")};
+    OpponentGarage() {
         for (const char* skin : {"b", "a", "c"})
             game.make_folder(std::string("content/cars/vd_gt/skins/") + skin);
         game.write("content/cars/vd_gt/skins/not_a_livery.txt", "x");
@@ -87,7 +88,7 @@ TEST(Opponents, TheLimitFollowsThePitBoxes) {
 }
 
 TEST(Opponents, AskingForThirtyGetsWhatTheCircuitTakes) {
-    Garage g;
+    OpponentGarage g;
     struct Case {
         std::uint32_t pitboxes;
         std::size_t made;
@@ -103,7 +104,7 @@ TEST(Opponents, AskingForThirtyGetsWhatTheCircuitTakes) {
 }
 
 TEST(Opponents, LiveriesRotateInByteOrderAndSkipThePlayers) {
-    Garage g;
+    OpponentGarage g;
     EXPECT_THAT(skins_of(g.build(race(3), 0)), ElementsAre("b", "c", "b"));
     EXPECT_THAT(skins_of(g.build(race(2, "z"), 0)), ElementsAre("a", "b"));  // a livery not installed
     EXPECT_THAT(skins_of(g.build(race(2, ""), 0)), ElementsAre("a", "b"));
@@ -117,7 +118,7 @@ TEST(Opponents, LiveriesRotateInByteOrderAndSkipThePlayers) {
 #ifndef _WIN32
 // Linux names are bytes; one that is not UTF-8 cannot be spelled back, so no opponent may wear it.
 TEST(Opponents, ALiveryNamedInNoTextIsLeftOut) {
-    Garage g;
+    OpponentGarage g;
     g.game.make_folder("content/cars/vd_gt/skins/d\xff");
     g.game.make_folder("content/cars/vd_gt/skins/e\xEF\xBF\xBD");  // the replacement character itself
     EXPECT_THAT(livery_folder_names(g.game.path(), "vd_gt"), ElementsAre("a", "b", "c", "e\xEF\xBF\xBD"));
@@ -125,7 +126,7 @@ TEST(Opponents, ALiveryNamedInNoTextIsLeftOut) {
 #endif
 
 TEST(Opponents, TheClassTakesTurnsFromThePlayersCar) {
-    Garage g;
+    OpponentGarage g;
     EXPECT_THAT(same_class_cars(g.cars[0], g.cars), ElementsAre("vd_gt", "vd_lonely", "vd_rival"));
     EXPECT_THAT(same_class_cars(g.cars[2], g.cars), ElementsAre("vd_solo"));
 
@@ -142,7 +143,7 @@ TEST(Opponents, TheClassTakesTurnsFromThePlayersCar) {
 }
 
 TEST(Opponents, OnlyRacesWeekendsAndTrackDaysHaveThem) {
-    Garage g;
+    OpponentGarage g;
     for (auto kind : {kept::SessionKind::Practice, kept::SessionKind::Hotlap, kept::SessionKind::TimeAttack,
                       kept::SessionKind::Drift}) {
         Session s = race(3);

@@ -12,7 +12,7 @@
 namespace vd::app {
 namespace {
 
-ac::CarEntry car(std::string id, std::string name) {
+ac::CarEntry home_car(std::string id, std::string name) {
     ac::CarEntry c;
     c.id = std::move(id);
     c.name = std::move(name);
@@ -52,7 +52,7 @@ TEST(HomeView, FirstStartLastDriveNoGameAndNoCars) {
     EXPECT_EQ(garage_tile_lines(view).front().text, "Choose a car on DRIVE first.");
 
     HomeWorld driven;
-    driven.arrive(true, {car("a", "Alpha"), car("b", "Bravo at Night")});
+    driven.arrive(true, {home_car("a", "Alpha"), home_car("b", "Bravo at Night")});
     driven.app.plan.car = "b";
     driven.app.plan.track = "spa";
     driven.app.plan.track_config = "gp";

@@ -9,7 +9,7 @@
 namespace vd::app {
 namespace {
 
-ac::CarEntry car(std::string id) {
+ac::CarEntry joined_car(std::string id) {
     ac::CarEntry c;
     c.id = std::move(id);
     return c;
@@ -92,7 +92,7 @@ struct Recorder {
 struct JoinTyped : ::testing::Test {
     App app;
     Recorder rec;
-    const std::vector<ac::CarEntry> cars = {car("ks_bmw"), car("abarth")};
+    const std::vector<ac::CarEntry> cars = {joined_car("ks_bmw"), joined_car("abarth")};
     const std::optional<std::string> game = std::string("/games/ac");
 
     void SetUp() override {

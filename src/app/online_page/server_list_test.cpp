@@ -25,14 +25,14 @@ ac::Listing listing(std::string name, std::uint32_t clients, std::string track =
     return l;
 }
 
-ac::CarEntry car(std::string id, std::string name = "Car") {
+ac::CarEntry listed_car(std::string id, std::string name = "Car") {
     ac::CarEntry c;
     c.id = std::move(id);
     c.name = std::move(name);
     return c;
 }
 
-ac::TrackEntry track(std::string id, std::string layout = {}, std::string name = "Track") {
+ac::TrackEntry listed_track(std::string id, std::string layout = {}, std::string name = "Track") {
     ac::TrackEntry t;
     t.id = std::move(id);
     t.layout = std::move(layout);
@@ -190,8 +190,8 @@ TEST(ServerList, SumsDriversWithoutWrapping) {
 }
 
 TEST(ServerList, RemakesOnlyWhenAnInputChanges) {
-    const std::vector<ac::CarEntry> cars = {car("ks_bmw")};
-    const std::vector<ac::TrackEntry> tracks = {track("monza")};
+    const std::vector<ac::CarEntry> cars = {listed_car("ks_bmw")};
+    const std::vector<ac::TrackEntry> tracks = {listed_track("monza")};
     std::vector<std::string> stars;
     OnlinePageState state;
     take_server_list(
@@ -229,8 +229,8 @@ TEST(ServerList, RemakesOnlyWhenAnInputChanges) {
 }
 
 TEST(ServerList, CountsMissingAsTheCatalogueDoes) {
-    const std::vector<ac::CarEntry> cars = {car("ks_bmw"), car("Abarth")};
-    const std::vector<ac::TrackEntry> tracks = {track("ks-hyphen", "gp"), track("spa")};
+    const std::vector<ac::CarEntry> cars = {listed_car("ks_bmw"), listed_car("Abarth")};
+    const std::vector<ac::TrackEntry> tracks = {listed_track("ks-hyphen", "gp"), listed_track("spa")};
     const InstalledIds ids = installed_ids(cars, tracks);
     struct Case {
         std::string track;
@@ -253,7 +253,7 @@ TEST(ServerList, CountsMissingAsTheCatalogueDoes) {
 // ---- rows ----
 
 TEST(RowModel, ShowsWhatTheServerIsAndHowFull) {
-    const std::vector<ac::TrackEntry> tracks = {track("spa", "", "Spa")};
+    const std::vector<ac::TrackEntry> tracks = {listed_track("spa", "", "Spa")};
     const std::vector<std::string> known = {"spa"};
     struct Case {
         std::string what;
@@ -334,10 +334,11 @@ TEST(RowModel, ShowsWhatTheServerIsAndHowFull) {
 // ---- the panel ----
 
 TEST(PanelModel, ChoosesTheCarAndSaysWhetherItCanJoin) {
-    const std::vector<ac::CarEntry> cars = {car("ks_bmw", "BMW"), car("abarth", "Abarth"),
-                                            car("lotus", "Lotus")};
-    const std::vector<ac::TrackEntry> tracks = {track("ks_x", "gp", "X GP"),
-                                                track("ks_x", "short", "X Short"), track("spa", "", "Spa")};
+    const std::vector<ac::CarEntry> cars = {listed_car("ks_bmw", "BMW"), listed_car("abarth", "Abarth"),
+                                            listed_car("lotus", "Lotus")};
+    const std::vector<ac::TrackEntry> tracks = {listed_track("ks_x", "gp", "X GP"),
+                                                listed_track("ks_x", "short", "X Short"),
+                                                listed_track("spa", "", "Spa")};
     const std::vector<std::string> known = {"ks_x", "ks_x", "spa"};
     struct Case {
         std::string what;

@@ -17,7 +17,7 @@
 namespace vd::app {
 namespace {
 
-std::shared_ptr<const ac::Catalogue> game_at(std::optional<std::string> folder) {
+std::shared_ptr<const ac::Catalogue> catalogue_at(std::optional<std::string> folder) {
     auto c = std::make_shared<ac::Catalogue>();
     c->game_folder = std::move(folder);
     return c;
@@ -29,7 +29,7 @@ class SettingsFrame : public kit::WidgetGui {
         app.os = &lasting_fake_os();
         app.data_folder = data.path();
         app.page = Page::Settings;
-        app.scan = game_at("/games/ac");
+        app.scan = catalogue_at("/games/ac");
     }
     void draw() {
         frame([&] { draw_settings_frame(app, gui, {{0, 0}, {800, 600}}); });
@@ -77,7 +77,7 @@ TEST_F(SettingsFrame, TheMachineIsCheckedFromTheSecondFrameAndAgainWhenOpenedOrT
     draw();
     EXPECT_FALSE(slot_marked());
 
-    app.scan = game_at("/games/other");
+    app.scan = catalogue_at("/games/other");
     draw();
     EXPECT_FALSE(slot_marked());
     EXPECT_EQ(*app.machine_check.checked_game_folder, "/games/other");

@@ -19,17 +19,18 @@
 namespace vd::settings {
 namespace {
 
-using Rows = std::vector<std::pair<std::string_view, std::optional<std::string>>>;
+using MachineRows = std::vector<std::pair<std::string_view, std::optional<std::string>>>;
 
 TEST(MachineView, WhatEachAnswerShows) {
     ac::MachineFacts none;  // no game, no Documents folder, no Steam user
     const MachineView bare = machine_view(none);
-    EXPECT_EQ(bare.game.rows, (Rows{{"INSTALLED AT", std::nullopt}, {"WHAT IS STARTED", std::nullopt}}));
+    EXPECT_EQ(bare.game.rows,
+              (MachineRows{{"INSTALLED AT", std::nullopt}, {"WHAT IS STARTED", std::nullopt}}));
     EXPECT_EQ(bare.session.rows,
-              (Rows{{"RACE.INI", std::nullopt},
-                    {"IT IS THERE", "not yet \u2014 it is written when you press DRIVE"}}));
-    EXPECT_EQ(bare.driver.rows, (Rows{{"NAME", std::nullopt}}));
-    EXPECT_EQ(bare.patch.rows, (Rows{{"INSTALLED", std::nullopt}}));
+              (MachineRows{{"RACE.INI", std::nullopt},
+                           {"IT IS THERE", "not yet \u2014 it is written when you press DRIVE"}}));
+    EXPECT_EQ(bare.driver.rows, (MachineRows{{"NAME", std::nullopt}}));
+    EXPECT_EQ(bare.patch.rows, (MachineRows{{"INSTALLED", std::nullopt}}));
     EXPECT_FALSE(bare.offer_take_it_out);
 
     ac::MachineFacts found;
@@ -39,12 +40,12 @@ TEST(MachineView, WhatEachAnswerShows) {
     found.steam_user = ac::SteamUser{"7656", "lena_k", ""};
     found.patch = ac::ShaderPatchState{"0.2.3", true, true};
     const MachineView all = machine_view(found);
-    EXPECT_EQ(all.game.rows, (Rows{{"INSTALLED AT", "/games/ac"},
-                                   {"WHAT IS STARTED", platform::join("/games/ac", "acs.exe")}}));
+    EXPECT_EQ(all.game.rows, (MachineRows{{"INSTALLED AT", "/games/ac"},
+                                          {"WHAT IS STARTED", platform::join("/games/ac", "acs.exe")}}));
     EXPECT_EQ(all.session.rows[1].second, "yes");
-    EXPECT_EQ(all.driver.rows, (Rows{{"NAME", ""}, {"STEAM ACCOUNT", "lena_k"}, {"STEAM ID", "7656"}}))
+    EXPECT_EQ(all.driver.rows, (MachineRows{{"NAME", ""}, {"STEAM ACCOUNT", "lena_k"}, {"STEAM ID", "7656"}}))
         << "an empty name is shown empty";
-    EXPECT_EQ(all.patch.rows, (Rows{{"INSTALLED", "0.2.3"}}));
+    EXPECT_EQ(all.patch.rows, (MachineRows{{"INSTALLED", "0.2.3"}}));
 
     // TAKE IT OUT while any of the patch is left.
     struct Case {
@@ -59,7 +60,7 @@ TEST(MachineView, WhatEachAnswerShows) {
     }
     found.patch = ac::ShaderPatchState{};
     EXPECT_EQ(machine_view(found).patch.rows,
-              (Rows{{"INSTALLED", "not installed \u2014 the game has no Lua apps without it"}}));
+              (MachineRows{{"INSTALLED", "not installed \u2014 the game has no Lua apps without it"}}));
 }
 
 class ThisMachine : public kit::WidgetGui {
