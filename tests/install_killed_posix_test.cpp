@@ -14,26 +14,14 @@
 #include "games/assetto_corsa/adding/install.h"
 #include "games/assetto_corsa/adding/landing.h"
 #include "games/assetto_corsa/content/content_scan.h"
-#include "platform/fake/temp_folder.h"
-#include "platform/walk.h"
+#include "platform/platform.h"
+#include "support/install_world.h"
 #include "zip/zip_forge.h"
 
 namespace vd::ac {
 namespace {
 
-using platform::TempFolder;
-using Files = std::vector<std::string>;
-
-Files tree(const std::string& folder) {
-    Files out;
-    platform::walk_folder(folder, 0, [&](const platform::WalkEntry& e) {
-        if (e.own_kind == platform::FileKind::File)
-            out.push_back(e.relative + "=" + std::to_string(platform::read_file(e.path).value_or("").size()));
-        return true;
-    });
-    std::ranges::sort(out);
-    return out;
-}
+using namespace test_game;
 
 // A car of many files, so that a kill lands in the middle of its copy.
 std::string car_archive(char fill) {
@@ -52,8 +40,8 @@ bool install_killed_after(const std::string& game, const std::string& archive,
                           std::chrono::microseconds after) {
     const pid_t child = ::fork();
     if (child == 0) {
-        FoundItem car{"abc", std::nullopt, std::nullopt, ZipSource{archive, "abc/"}, ContentKind::Car};
-        auto done = install_content_item(game, car, std::nullopt, true);
+        auto done = install_content_item(game, from_zip(ContentKind::Car, "abc", archive, "abc/"),
+                                         std::nullopt, true);
         ::_exit(done ? 0 : 1);
     }
     if (child < 0) return false;
@@ -72,17 +60,17 @@ TEST(InstallKilled, TheNextStartLeavesTheOldItemOrTheWholeNewOne) {
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "a child forked under ThreadSanitizer keeps a thread of its own";
 #endif
-    TempFolder temp;
-    const std::string game = temp.make_folder("game");
-    const std::string cars = temp / "game/content/cars";
+    const TempGame temp;
+    const std::string& game = temp.game;
+    const std::string cars = temp.cars();
     const std::string older = temp.write("older.zip", car_archive('o'));
     const std::string newer = temp.write("newer.zip", car_archive('n'));
 
     // The two whole states, each installed without a kill.
     ASSERT_FALSE(install_killed_after(game, newer, std::chrono::seconds(30)));
-    const Files whole_new = tree(cars);
+    const Files whole_new = file_sizes_below(cars);
     ASSERT_FALSE(install_killed_after(game, older, std::chrono::seconds(30)));
-    const Files whole_old = tree(cars);
+    const Files whole_old = file_sizes_below(cars);
     ASSERT_NE(whole_old, whole_new);
 
     // Kills spread over the copy's length, for INSTALL (nothing there before) and REPLACE IT.
@@ -100,7 +88,7 @@ TEST(InstallKilled, TheNextStartLeavesTheOldItemOrTheWholeNewOne) {
         const auto at = span * ((round * 7) % 40) / 32;
         const bool killed = install_killed_after(game, newer, at);
         finish_interrupted_installs(game);
-        const Files after = tree(cars);
+        const Files after = file_sizes_below(cars);
         const bool as_before = replacing ? after == whole_old : after.empty();
         EXPECT_TRUE(as_before || after == whole_new) << "round " << round;
         auto entries = platform::list_folder(cars);

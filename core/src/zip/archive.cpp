@@ -196,6 +196,20 @@ Result<Directory> find_directory(SourceReader& reader, std::uint64_t size) {
     return not_zip();
 }
 
+// A libzip source over `bytes` (not copied), or the reader's text.
+Result<zip_source_t*> buffer_source(std::string_view bytes) {
+    // libzip wants a pointer even for no bytes.
+    static const char nothing = 0;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.empty() ? &nothing : bytes.data(), bytes.size(), 0, &error);
+    std::string text = source ? std::string() : error_text(&error);
+    zip_error_fini(&error);
+    if (!source) return fail(std::move(text));
+    return source;
+}
+
 Result<EntryNames> names_from(zip_source_t* source, std::size_t limit) {
     SourceReader reader(source);
     auto size = reader.open();
@@ -259,16 +273,9 @@ Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit) {
 Result<EntryNames> read_entry_names_of_buffer(std::string_view bytes, std::size_t limit) {
     // No bytes are no archive; libzip's buffer source also cannot seek in an empty buffer.
     if (bytes.empty()) return fail(error_text(ZIP_ER_NOZIP));
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source) {
-        std::string text = error_text(&error);
-        zip_error_fini(&error);
-        return fail(text);
-    }
-    zip_error_fini(&error);
-    return names_from(source, limit);
+    auto source = buffer_source(bytes);
+    if (!source) return std::unexpected(source.error());
+    return names_from(*source, limit);
 }
 
 std::string decode_entry_name(std::string_view raw) {
@@ -342,17 +349,11 @@ Result<Archive> Archive::open_file(std::string_view path) {
 }
 
 Result<Archive> Archive::open_buffer(std::string_view bytes) {
+    auto made = buffer_source(bytes);
+    if (!made) return std::unexpected(made.error());
+    zip_source_t* source = *made;
     zip_error_t error;
     zip_error_init(&error);
-    // libzip wants a pointer even for no bytes.
-    static const char nothing = 0;
-    zip_source_t* source =
-        zip_source_buffer_create(bytes.empty() ? &nothing : bytes.data(), bytes.size(), 0, &error);
-    if (!source) {
-        std::string text = error_text(&error);
-        zip_error_fini(&error);
-        return fail(text);
-    }
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
         zip_source_free(source);

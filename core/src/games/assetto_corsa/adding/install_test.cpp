@@ -10,43 +10,18 @@
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/walk.h"
+#include "support/install_world.h"
 #include "zip/zip_forge.h"
 
 namespace vd::ac {
 namespace {
 
 using platform::TempFolder;
-using Files = std::vector<std::string>;
-
-// Every file below `folder` as "relative=content", sorted; folders as "relative/".
-Files tree(const std::string& folder) {
-    Files out;
-    platform::walk_folder(folder, 0, [&](const platform::WalkEntry& e) {
-        if (e.own_kind == platform::FileKind::Folder) {
-            out.push_back(e.relative + "/");
-        } else {
-            out.push_back(e.relative + "=" + platform::read_file(e.path).value_or("<unreadable>"));
-        }
-        return true;
-    });
-    std::ranges::sort(out);
-    return out;
-}
+using namespace test_game;
 
 std::string native(std::string path) {
     if (platform::join("a", "b") == "a\\b") std::ranges::replace(path, '/', '\\');
     return path;
-}
-
-FoundItem car_from_folder(std::string id, std::string path) {
-    return FoundItem{std::move(id), std::nullopt, std::nullopt, FolderSource{std::move(path)},
-                     ContentKind::Car};
-}
-
-FoundItem from_zip(ContentKind kind, std::string id, std::string archive, std::string root,
-                   std::optional<std::string> car = std::nullopt) {
-    return FoundItem{std::move(id), std::nullopt, std::move(car),
-                     ZipSource{std::move(archive), std::move(root)}, kind};
 }
 
 std::string error_of(const std::expected<std::string, AddingError>& outcome) {
@@ -72,23 +47,23 @@ TEST(InstallItem, DestinationsOfEachKind) {
 }
 
 TEST(InstallItem, LiveriesNeedACarAndMakeItsFolder) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     temp.write("red/ui_skin.json", "{}");
     FoundItem livery{"red", std::nullopt, std::nullopt, FolderSource{temp / "red"}, ContentKind::Livery};
     EXPECT_EQ(error_of(install_content_item(game, livery, std::nullopt, false)),
               "a livery has to belong to a car, and none was named");
     auto done = install_content_item(game, livery, "abc", false);
     ASSERT_TRUE(done) << error_of(done);
-    EXPECT_EQ(tree(game),
+    EXPECT_EQ(tree_below(game),
               (Files{"content/", "content/cars/", "content/cars/abc/", "content/cars/abc/skins/",
                      "content/cars/abc/skins/red/", "content/cars/abc/skins/red/ui_skin.json={}"}));
     EXPECT_EQ(installed_item_path(livery, game, "abc"), *done);
 }
 
 TEST(InstallItem, AlreadyThereAndReplace) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     temp.write("game/content/cars/abc/old.kn5", "old");
     temp.write("drop/abc/ui/ui_car.json", "new");
     temp.write("drop/abc/data/engine.ini", "e");
@@ -97,20 +72,20 @@ TEST(InstallItem, AlreadyThereAndReplace) {
     EXPECT_EQ(installed_item_path(car, game, std::nullopt), destination);
     EXPECT_EQ(error_of(install_content_item(game, car, std::nullopt, false)),
               destination + " is already there");
-    EXPECT_EQ(tree(destination), (Files{"old.kn5=old"}));
+    EXPECT_EQ(tree_below(destination), (Files{"old.kn5=old"}));
 
     InstallProgress progress;
     auto done = install_content_item(game, car, std::nullopt, true, &progress);
     ASSERT_TRUE(done) << error_of(done);
-    EXPECT_EQ(tree(temp / "game/content/cars"),
+    EXPECT_EQ(tree_below(temp / "game/content/cars"),
               (Files{"abc/", "abc/data/", "abc/data/engine.ini=e", "abc/ui/", "abc/ui/ui_car.json=new"}));
     EXPECT_EQ(progress.written.load(), 4u);
     EXPECT_EQ(progress.expected.load(), 4u);
 }
 
 TEST(InstallItem, ThePatchGoesOverTheOneInstalled) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     temp.write("game/dwrite.dll", "old loader");
     temp.write("game/extension/old-only.ini", "kept");
     std::string archive =
@@ -124,11 +99,11 @@ TEST(InstallItem, ThePatchGoesOverTheOneInstalled) {
     ASSERT_TRUE(install_content_item(game, patch, std::nullopt, true));
     const Files installed{"dwrite.dll=new loader", "extension/", "extension/config/",
                           "extension/config/data_manifest.ini=v", "extension/old-only.ini=kept"};
-    EXPECT_EQ(tree(game), installed);
+    EXPECT_EQ(tree_below(game), installed);
 
     // A build that breaks while unpacked, or cannot go in whole, leaves the patch that was there.
     temp.write("game/extension/clash/keep.txt", "a folder where the next build has a file");
-    const Files before = tree(game);
+    const Files before = tree_below(game);
     const std::vector<zip::forge::Entry> broken[] = {
         {{.name = "dwrite.dll", .data = "newer loader"},
          {.name = "extension/config/data_manifest.ini", .data = "w", .crc = 7u}},
@@ -141,13 +116,13 @@ TEST(InstallItem, ThePatchGoesOverTheOneInstalled) {
         std::string newer = temp.write("newer.zip", zip::forge::archive(entries));
         EXPECT_FALSE(install_content_item(game, from_zip(ContentKind::ShaderPatch, "patch", newer, ""),
                                           std::nullopt, true));
-        EXPECT_EQ(tree(game), before);
+        EXPECT_EQ(tree_below(game), before);
     }
 }
 
 TEST(InstallItem, OnlyTheItemsPartOfAnArchiveIsWritten) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     std::string archive =
         temp.write("pack.zip", zip::forge::archive({
                                    {.name = "Pack/content/cars/abc/"},
@@ -162,8 +137,9 @@ TEST(InstallItem, OnlyTheItemsPartOfAnArchiveIsWritten) {
     ASSERT_EQ(scanned[0].source, ItemSource(ZipSource{archive, "pack/content/cars/abc/"}));
     auto done = install_content_item(game, scanned[0], std::nullopt, false);
     ASSERT_TRUE(done) << error_of(done);
-    EXPECT_EQ(tree(game), (Files{"content/", "content/cars/", "content/cars/abc/", "content/cars/abc/UI/",
-                                 "content/cars/abc/UI/ui_car.json=u", "content/cars/abc/data.acd=d"}));
+    EXPECT_EQ(tree_below(game),
+              (Files{"content/", "content/cars/", "content/cars/abc/", "content/cars/abc/UI/",
+                     "content/cars/abc/UI/ui_car.json=u", "content/cars/abc/data.acd=d"}));
 }
 
 // What a hostile archive may try; each time the rest installs and nothing lands anywhere else.
@@ -181,8 +157,8 @@ TEST(InstallItem, HostileArchivesWriteOnlyInsideTheDestination) {
         {"link", {.name = "abc/link", .data = "../../../sentinel", .symlink = true}},
     };
     for (const auto& c : cases) {
-        TempFolder temp;
-        std::string game = temp.make_folder("game");
+        const TempGame temp;
+        const std::string& game = temp.game;
         temp.write("sentinel/keep.txt", "keep");
         std::string archive = temp.write("pack.zip", zip::forge::archive({
                                                          {.name = "abc/data.acd", .data = "d"},
@@ -192,7 +168,7 @@ TEST(InstallItem, HostileArchivesWriteOnlyInsideTheDestination) {
         auto done = install_content_item(game, from_zip(ContentKind::Car, "abc", archive, "abc/"),
                                          std::nullopt, false);
         ASSERT_TRUE(done) << c.what << ": " << error_of(done);
-        EXPECT_EQ(tree(temp.path()),
+        EXPECT_EQ(tree_below(temp.path()),
                   (Files{"game/", "game/content/", "game/content/cars/", "game/content/cars/abc/",
                          "game/content/cars/abc/data.acd=d", "game/content/cars/abc/ui/",
                          "game/content/cars/abc/ui/ui_car.json=u",
@@ -203,8 +179,8 @@ TEST(InstallItem, HostileArchivesWriteOnlyInsideTheDestination) {
 
 TEST(InstallItem, BrokenArchivesFailWithTheEntryAndWriteNothing) {
     const std::string_view k_damaged = "its compressed data is damaged, so the archive cannot be installed";
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     std::string long_entry(20000, 'x');
     const struct {
         std::string_view name;
@@ -233,30 +209,31 @@ TEST(InstallItem, BrokenArchivesFailWithTheEntryAndWriteNothing) {
         EXPECT_EQ(error_of(done),
                   native(temp / "game/content/cars/abc/b.kn5") + ": " + std::string(c.reader_text))
             << c.name;
-        EXPECT_EQ(tree(game), (Files{"content/", "content/cars/"})) << c.name;
+        EXPECT_EQ(tree_below(game), (Files{"content/", "content/cars/"})) << c.name;
     }
 
     // A replace that fails leaves the old item as it was.
     std::string old_folder = temp / "game/content/cars/abc";
     temp.write("game/content/cars/abc/old.kn5", std::string(5000, 'o'));
     temp.write("game/content/cars/abc/ui/ui_car.json", "{\"name\":\"Old\"}");
-    Files before = tree(old_folder);
+    Files before = tree_below(old_folder);
     std::string broken = temp / "crc.zip";
     EXPECT_FALSE(
         install_content_item(game, from_zip(ContentKind::Car, "abc", broken, "abc/"), std::nullopt, true));
-    EXPECT_EQ(tree(temp / "game/content/cars"), (Files{"abc/", "abc/old.kn5=" + std::string(5000, 'o'),
-                                                       "abc/ui/", "abc/ui/ui_car.json={\"name\":\"Old\"}"}));
+    EXPECT_EQ(tree_below(temp / "game/content/cars"),
+              (Files{"abc/", "abc/old.kn5=" + std::string(5000, 'o'), "abc/ui/",
+                     "abc/ui/ui_car.json={\"name\":\"Old\"}"}));
     EXPECT_FALSE(install_content_item(game, from_zip(ContentKind::Car, "abc", temp / "gone.zip", "abc/"),
                                       std::nullopt, true));
-    EXPECT_EQ(tree(old_folder), before);
+    EXPECT_EQ(tree_below(old_folder), before);
     EXPECT_EQ(error_of(install_content_item(game, car_from_folder("abc", temp / "gone"), std::nullopt, true)),
               temp / "gone" + ": the folder is not there anymore");
-    EXPECT_EQ(tree(old_folder), before);
+    EXPECT_EQ(tree_below(old_folder), before);
 }
 
 TEST(InstallItem, ArchivesThatWouldUnpackBeyondReasonWriteNothing) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     const std::uint32_t four_gb = 4'000'000'000u;
     const struct {
         std::string_view name;
@@ -280,13 +257,13 @@ TEST(InstallItem, ArchivesThatWouldUnpackBeyondReasonWriteNothing) {
         auto done = install_content_item(game, from_zip(ContentKind::Car, "abc", archive, "abc/"),
                                          std::nullopt, false);
         EXPECT_EQ(error_of(done), archive + std::string(c.said));
-        EXPECT_EQ(tree(game), Files{}) << c.name;
+        EXPECT_EQ(tree_below(game), Files{}) << c.name;
     }
 }
 
 TEST(InstallItem, NamesTheGameCannotTakeAsFoldersAreRefused) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     temp.write("drop/x.dds", "dds");
     const struct {
         std::string id;
@@ -316,12 +293,12 @@ TEST(InstallItem, NamesTheGameCannotTakeAsFoldersAreRefused) {
     FoundItem livery{"red", std::nullopt, std::nullopt, FolderSource{temp / "drop"}, ContentKind::Livery};
     EXPECT_EQ(error_of(install_content_item(game, livery, "..", true)),
               ".. cannot be a folder name in the game");
-    EXPECT_EQ(tree(game), Files{});
+    EXPECT_EQ(tree_below(game), Files{});
 }
 
 TEST(InstallItem, ASourceThatIsItsOwnDestinationIsRefused) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     temp.write("game/content/cars/abc/data.acd", "d");
     temp.write("game/content/cars/abc/ui/ui_car.json", "{}");
     temp.write("game/dwrite.dll", "MZ");
@@ -343,25 +320,25 @@ TEST(InstallItem, ASourceThatIsItsOwnDestinationIsRefused) {
          temp / "game"},
         {"an archive inside it", from_zip(ContentKind::Car, "abc", inside_zip, "abc/"), inside_zip},
     };
-    Files before = tree(game);
+    Files before = tree_below(game);
     for (const auto& c : cases) {
         EXPECT_EQ(error_of(install_content_item(game, c.item, std::nullopt, true)),
                   c.source + " is where it would go \u2014 nothing was copied")
             << c.what;
     }
-    EXPECT_EQ(tree(game), before);
+    EXPECT_EQ(tree_below(game), before);
 }
 
 TEST(InstallItem, FolderCopiesSkipLinksAndStopAtTheFirstFailure) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     temp.write("secret/key.txt", "secret");
     temp.write("drop/abc/data.acd", "d");
     std::error_code error;
     std::filesystem::create_directory_symlink(std::filesystem::u8path(temp / "secret"),
                                               std::filesystem::u8path(temp / "drop/abc/linked"), error);
     ASSERT_TRUE(install_content_item(game, car_from_folder("abc", temp / "drop/abc"), std::nullopt, false));
-    EXPECT_EQ(tree(temp / "game/content/cars/abc"), (Files{"data.acd=d"}));
+    EXPECT_EQ(tree_below(temp / "game/content/cars/abc"), (Files{"data.acd=d"}));
 
     // A file where the container folder should be.
     temp.write("game/content/tracks", "not a folder");
@@ -373,8 +350,8 @@ TEST(InstallItem, FolderCopiesSkipLinksAndStopAtTheFirstFailure) {
 }
 
 TEST(InstallWorker, SendsOneMessageAndEnds) {
-    TempFolder temp;
-    std::string game = temp.make_folder("game");
+    const TempGame temp;
+    const std::string& game = temp.game;
     temp.write("drop/abc/data.acd", "d");
     auto progress = std::make_shared<InstallProgress>();
     auto receiver =

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "games/assetto_corsa/adding/scan.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/walk.h"
@@ -17,19 +18,6 @@ constexpr std::string_view k_patch_heading = "velodeck patch install";
 constexpr std::string_view k_patch_journal = ".velodeck-patch.install";
 constexpr std::size_t k_journal_limit = 4096;
 
-// `relative` ("/" between names) below `folder`.
-std::string below(std::string_view folder, std::string_view relative) {
-    std::string path(folder);
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string_view::npos) end = relative.size();
-        if (end > start) path = platform::join(path, relative.substr(start, end - start));
-        start = end + 1;
-    }
-    return path;
-}
-
 // `item` with its last name hidden and given `suffix`: "abc/skins/red" → "abc/skins/.red.installing".
 std::string hidden_beside(std::string_view item, std::string_view suffix) {
     std::size_t slash = item.rfind('/');
@@ -41,7 +29,8 @@ std::string hidden_beside(std::string_view item, std::string_view suffix) {
 std::string free_aside(std::string_view container, std::string_view item) {
     std::string base = hidden_beside(item, ".replaced");
     std::string candidate = base;
-    for (int n = 2; platform::own_file_kind(below(container, candidate)) != platform::FileKind::Missing; ++n)
+    for (int n = 2;
+         platform::own_file_kind(join_relative(container, candidate)) != platform::FileKind::Missing; ++n)
         candidate = base + "-" + std::to_string(n);
     return candidate;
 }
@@ -118,9 +107,9 @@ Result<void> swap_patch_files(const Landing& landing, bool undo) {
     std::vector<Moved> moved;
     Result<void> outcome;
     for (const std::string& relative : files_below(landing.staging)) {
-        const std::string target = below(landing.destination, relative);
-        const std::string old = below(landing.aside, relative);
-        const std::string fresh = below(landing.staging, relative);
+        const std::string target = join_relative(landing.destination, relative);
+        const std::string old = join_relative(landing.aside, relative);
+        const std::string fresh = join_relative(landing.staging, relative);
         const platform::FileKind there = platform::own_file_kind(target);
         if (there == platform::FileKind::Folder) {
             outcome = fail(target + " is a folder where the patch has a file");
@@ -141,10 +130,12 @@ Result<void> swap_patch_files(const Landing& landing, bool undo) {
     }
     if (!outcome && undo) {
         for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            const std::string target = below(landing.destination, it->relative);
-            if (platform::own_file_kind(below(landing.staging, it->relative)) == platform::FileKind::Missing)
+            const std::string target = join_relative(landing.destination, it->relative);
+            if (platform::own_file_kind(join_relative(landing.staging, it->relative)) ==
+                platform::FileKind::Missing)
                 (void)platform::remove_file(target);
-            if (it->had_old) (void)platform::rename_replacing(below(landing.aside, it->relative), target);
+            if (it->had_old)
+                (void)platform::rename_replacing(join_relative(landing.aside, it->relative), target);
         }
     }
     return outcome;
@@ -158,8 +149,8 @@ void finish_journal(std::string_view folder, std::string_view journal_path) {
         return;
     }
     Landing landing{std::string(journal_path),
-                    journal->patch ? std::string(folder) : below(folder, journal->item),
-                    below(folder, journal->staging), below(folder, journal->aside)};
+                    journal->patch ? std::string(folder) : join_relative(folder, journal->item),
+                    join_relative(folder, journal->staging), join_relative(folder, journal->aside)};
     if (journal->patch) {
         if (journal->whole) (void)swap_patch_files(landing, false);
     } else if (platform::own_file_kind(landing.aside) != platform::FileKind::Missing &&
@@ -174,8 +165,8 @@ void finish_journal(std::string_view folder, std::string_view journal_path) {
 Result<Landing> begin(std::string_view folder, std::string_view journal_name, std::string_view heading,
                       std::string_view item, std::string destination, std::string_view staging,
                       std::string_view aside) {
-    Landing landing{platform::join(folder, journal_name), std::move(destination), below(folder, staging),
-                    below(folder, aside)};
+    Landing landing{platform::join(folder, journal_name), std::move(destination),
+                    join_relative(folder, staging), join_relative(folder, aside)};
     if (auto made = platform::create_folders(folder); !made) return std::unexpected(made.error());
     auto journal = platform::create_new_file(landing.journal, journal_text(heading, item, staging, aside));
     if (!journal) return std::unexpected(journal.error());
@@ -195,7 +186,7 @@ Result<Landing> begin_landing(std::string_view container, std::string_view item)
     std::string journal_name = hidden_beside(item, ".install");
     for (char& c : journal_name)
         if (c == '/') c = '.';
-    return begin(container, journal_name, k_item_heading, item, below(container, item),
+    return begin(container, journal_name, k_item_heading, item, join_relative(container, item),
                  hidden_beside(item, ".installing"), free_aside(container, item));
 }
 

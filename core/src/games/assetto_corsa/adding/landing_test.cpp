@@ -6,24 +6,13 @@
 #include <vector>
 
 #include "platform/fake/temp_folder.h"
-#include "platform/walk.h"
+#include "support/install_world.h"
 
 namespace vd::ac {
 namespace {
 
 using platform::TempFolder;
-using Files = std::vector<std::string>;
-
-Files tree(const std::string& folder) {
-    Files out;
-    platform::walk_folder(folder, 0, [&](const platform::WalkEntry& e) {
-        if (e.own_kind == platform::FileKind::File)
-            out.push_back(e.relative + "=" + platform::read_file(e.path).value_or("<unreadable>"));
-        return true;
-    });
-    std::ranges::sort(out);
-    return out;
-}
+using namespace test_game;
 
 const std::string k_journal = "velodeck install\nitem=abc\nstaging=.abc.installing\naside=.abc.replaced\n";
 
@@ -64,7 +53,7 @@ TEST(FinishInterruptedInstalls, EveryCutOffEndsAsTheOldItemOrTheWholeNewOne) {
             game.write("content/cars/" + file.substr(0, eq), file.substr(eq + 1));
         }
         finish_interrupted_installs(game.path());
-        EXPECT_EQ(tree(game / "content/cars"), c.after) << c.what;
+        EXPECT_EQ(files_below(game / "content/cars"), c.after) << c.what;
     }
 }
 
@@ -94,7 +83,7 @@ TEST(FinishInterruptedInstalls, AWholePatchCopyGoesInAndAHalfOneGoes) {
             game.write(file.substr(0, eq), file.substr(eq + 1));
         }
         finish_interrupted_installs(game.path());
-        EXPECT_EQ(tree(game.path()), c.after) << c.what;
+        EXPECT_EQ(files_below(game.path()), c.after) << c.what;
     }
 }
 

@@ -29,18 +29,6 @@ std::string stem_of(std::string_view name) {
     return std::string(trim(name.substr(0, name.rfind('.'))));
 }
 
-std::string join_relative(std::string_view folder, std::string_view relative) {
-    std::string path(folder);
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string_view::npos) end = relative.size();
-        if (end > start) path = platform::join(path, relative.substr(start, end - start));
-        start = end + 1;
-    }
-    return path;
-}
-
 bool same_item(const FoundItem& a, const FoundItem& b) {
     return a.kind == b.kind && a.id == b.id && a.car == b.car;
 }
@@ -94,6 +82,18 @@ std::optional<std::string> weather_name(std::string_view text) {
 }
 
 }  // namespace
+
+std::string join_relative(std::string_view folder, std::string_view relative) {
+    std::string path(folder);
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) end = relative.size();
+        if (end > start) path = platform::join(path, relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return path;
+}
 
 std::string_view info_file_of(ContentKind kind) {
     switch (kind) {

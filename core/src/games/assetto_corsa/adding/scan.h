@@ -34,6 +34,10 @@ std::string_view info_file_of(ContentKind kind);
 // The display name in an info file's bytes.
 std::optional<std::string> display_name_from(ContentKind kind, std::string_view bytes);
 
+// The path of `relative` ("/" between names) below `folder`, joined name by name; empty names are
+// skipped.
+std::string join_relative(std::string_view folder, std::string_view relative);
+
 // The path of `relative` ("/" between names) below `folder`, each name matched in any ASCII letter case
 // to what the disk holds; names not found are kept as given.
 std::string find_path_ignoring_case(std::string_view folder, std::string_view relative);
