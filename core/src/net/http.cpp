@@ -23,8 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A peer that sends more header lines than this is not answering in earnest.
-constexpr std::size_t k_max_headers = 256;
 // How long one wait on the sockets may last before the time limits and the stop check are looked at.
 constexpr milliseconds k_poll_step{50};
 
@@ -79,9 +77,7 @@ struct Hop {
     const BodyStream* stream;  // none: the body is kept whole in `body`
     std::string body;
 
-    int status = 0;
-    std::vector<HttpHeader> headers;
-    bool head_done = false;
+    HeadSoFar head;
     Clock::time_point head_done_at{};
     Clock::time_point last_data_at{};
     // The body is not wanted (a redirect, or a streamed answer that is not 2xx): the transfer ends on
@@ -102,16 +98,15 @@ bool is_redirect(int status) {
 }
 
 void finish_head(Hop& hop) {
-    hop.head_done = true;
     hop.head_done_at = hop.last_data_at = Clock::now();
-    for (const HttpHeader& h : hop.headers) {
+    for (const HttpHeader& h : hop.head.headers) {
         if (equal_ignoring_ascii_case(h.name, "content-length")) {
             hop.announced = parse_u64(h.value);
             break;
         }
     }
-    hop.body_unwanted = (is_redirect(hop.status) && hop.settings.max_redirects > 0) ||
-                        (hop.stream != nullptr && (hop.status < 200 || hop.status > 299));
+    hop.body_unwanted = (is_redirect(hop.head.status) && hop.settings.max_redirects > 0) ||
+                        (hop.stream != nullptr && (hop.head.status < 200 || hop.head.status > 299));
     if (!hop.body_unwanted && hop.announced && *hop.announced > hop.settings.body_limit)
         hop.failure = HttpFailure{HttpStage::Body, hop.limit_text()};
 }
@@ -119,34 +114,13 @@ void finish_head(Hop& hop) {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     Hop& hop = *static_cast<Hop*>(user);
     const std::size_t n = size * count;
-    std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-        // A new head: an interim answer (100 Continue) or the real one.
-        hop.headers.clear();
-        hop.head_done = false;
-        std::size_t space = line.find(' ');
-        hop.status = 0;
-        if (space != std::string_view::npos) {
-            if (auto code = parse_u64(line.substr(space + 1, 3)); code && *code < 1000)
-                hop.status = static_cast<int>(*code);
-        }
-        return n;
-    }
-    if (line.empty()) {
-        if (hop.status >= 200) finish_head(hop);
-        return hop.failure ? 0 : n;
-    }
-    std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return n;
-    if (hop.headers.size() >= k_max_headers) {
-        hop.failure = HttpFailure{HttpStage::Reach, "the answer's head has too many lines"};
+    const bool was_done = hop.head.done;
+    if (auto taken = take_head_line(hop.head, std::string_view(data, n)); !taken) {
+        hop.failure = HttpFailure{HttpStage::Reach, taken.error().text};
         return 0;
     }
-    hop.headers.push_back(
-        HttpHeader{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
-    return n;
+    if (hop.head.done && !was_done) finish_head(hop);
+    return hop.failure ? 0 : n;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -183,9 +157,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 std::optional<HttpFailure> overdue(const Hop& hop, Clock::time_point request_start, Clock::time_point now) {
     const HttpSettings& s = hop.settings;
     if (s.total_timeout && now - request_start > *s.total_timeout)
-        return HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach,
+        return HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach,
                            fmt::format("the request took longer than {}", duration_text(*s.total_timeout))};
-    if (!hop.head_done) {
+    if (!hop.head.done) {
         if (now - request_start > s.head_timeout)
             return HttpFailure{HttpStage::Reach,
                                fmt::format("no answer within {}", duration_text(s.head_timeout))};
@@ -256,12 +230,13 @@ class Request {
             auto done = run_hop(easy.get(), multi.get(), headers.get(), address, hop, request_start);
             if (!done) return std::unexpected(done.error());
             char* next = nullptr;
-            if (is_redirect(hop.status) &&
+            if (is_redirect(hop.head.status) &&
                 curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next != nullptr) {
                 std::string target = next;
                 if (settings_.max_redirects <= 0)
-                    return std::pair{HttpHead{hop.status, std::move(hop.headers), std::move(address)},
-                                     std::move(hop.body)};
+                    return std::pair{
+                        HttpHead{hop.head.status, std::move(hop.head.headers), std::move(address)},
+                        std::move(hop.body)};
                 if (redirects >= settings_.max_redirects)
                     return std::unexpected(HttpFailure{
                         HttpStage::Reach,
@@ -275,7 +250,7 @@ class Request {
                 address = std::move(target);
                 continue;
             }
-            return std::pair{HttpHead{hop.status, std::move(hop.headers), std::move(address)},
+            return std::pair{HttpHead{hop.head.status, std::move(hop.head.headers), std::move(address)},
                              std::move(hop.body)};
         }
     }
@@ -321,7 +296,7 @@ class Request {
             int running = 0;
             if (CURLMcode mc = curl_multi_perform(multi, &running); mc != CURLM_OK)
                 return std::unexpected(
-                    HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, curl_multi_strerror(mc)});
+                    HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach, curl_multi_strerror(mc)});
             if (hop.failure) return std::unexpected(*hop.failure);
             if (running == 0) {
                 int left = 0;
@@ -334,14 +309,14 @@ class Request {
             if (program_workers().leaving() || (settings_.stop && settings_.stop()) ||
                 (stream_ && stream_->stop && stream_->stop()))
                 return std::unexpected(
-                    HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, "stopped"});
+                    HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach, "stopped"});
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(k_poll_step.count()), nullptr);
         }
         if (hop.failure) return std::unexpected(*hop.failure);
         if (result != CURLE_OK && !hop.ended_on_purpose) {
             std::string text = failure_text(result, error);
             return std::unexpected(
-                HttpFailure{hop.head_done ? HttpStage::Body : HttpStage::Reach, std::move(text)});
+                HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach, std::move(text)});
         }
         return {};
     }
@@ -351,6 +326,30 @@ class Request {
 };
 
 }  // namespace
+
+Result<void> take_head_line(HeadSoFar& head, std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        // A new head: an interim answer (100 Continue) or the real one.
+        head = HeadSoFar{};
+        if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
+            if (auto code = parse_u64(line.substr(space + 1, 3)); code && *code < 1000)
+                head.status = static_cast<int>(*code);
+        }
+        return {};
+    }
+    if (line.empty()) {
+        if (head.status >= 200) head.done = true;
+        return {};
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    if (head.headers.size() >= k_max_head_lines) return fail("the answer's head has too many lines");
+    head.headers.push_back(
+        HttpHeader{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+    return {};
+}
 
 std::optional<std::string_view> HttpHead::header(std::string_view name) const {
     for (const HttpHeader& h : headers) {

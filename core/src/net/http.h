@@ -127,6 +127,24 @@ Result<HttpClient> make_http_client(HttpSettings settings);
 // for the head and 30 s for the whole body.
 Result<HttpClient> build_http_client();
 
+// ---- The answer's head as it arrives ------------------------------------------------------------------
+
+// A peer that sends more header lines than this is not answering in earnest.
+inline constexpr std::size_t k_max_head_lines = 256;
+
+// What the head lines so far say; `done` once the final answer's head has ended.
+struct HeadSoFar {
+    int status = 0;
+    std::vector<HttpHeader> headers;
+    bool done = false;
+};
+
+// One line of an answer's head as the transport hands it over, its line end included: a status line
+// starts a new head (an interim answer's or the final one's), an empty line ends a head whose status is
+// 200 or more, "name: value" adds a header and any other line is passed over. Fails with the line to show
+// once the head has more header lines than `k_max_head_lines`.
+Result<void> take_head_line(HeadSoFar& head, std::string_view line);
+
 // "404 Not Found"; a code without a known phrase reads "599 <unknown status code>".
 std::string status_text(int status);
 

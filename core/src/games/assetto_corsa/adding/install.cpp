@@ -97,14 +97,6 @@ bool overlaps(const ItemSource& source, std::string_view destination) {
 // No real car, circuit or patch unpacks to more than this: the largest circuits are a few gigabytes.
 constexpr std::uint64_t k_unpack_size_limit = std::uint64_t{8} << 30;
 
-// An archive entry the install writes: the names below the destination.
-struct PlannedEntry {
-    std::size_t index;
-    std::vector<std::string> relative;
-    bool folder;
-    std::uint64_t size;
-};
-
 std::string below(std::string_view folder, const std::vector<std::string>& relative) {
     std::string path(folder);
     for (const std::string& name : relative)
@@ -213,7 +205,8 @@ Place place_of(const FoundItem& item, std::string_view game_folder,
     return {platform::join(content, "cars"), item.id};
 }
 
-// The entries of `root` that may be written: none that would land outside the destination, no links.
+}  // namespace
+
 std::vector<PlannedEntry> plan_archive(const zip::Archive& archive, std::string_view root) {
     std::size_t depth = 0;
     for (std::size_t i = 0; i < root.size(); ++i) {
@@ -233,8 +226,6 @@ std::vector<PlannedEntry> plan_archive(const zip::Archive& archive, std::string_
     }
     return plan;
 }
-
-}  // namespace
 
 std::string AddingError::text() const {
     switch (kind) {

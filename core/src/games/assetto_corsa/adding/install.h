@@ -10,10 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/channel.h"
 #include "base/result.h"
 #include "games/assetto_corsa/adding/found_item.h"
+
+namespace vd::zip {
+class Archive;
+}
 
 namespace vd::ac {
 
@@ -52,6 +57,18 @@ std::optional<std::string> item_destination(const FoundItem& item, std::string_v
 // destination when something is there. None for names the game cannot take as folders.
 std::optional<std::string> installed_item_path(const FoundItem& item, std::string_view game_folder,
                                                const std::optional<std::string>& chosen_car);
+
+// An archive entry an install writes: its index and its names below the destination.
+struct PlannedEntry {
+    std::size_t index;
+    std::vector<std::string> relative;
+    bool folder;
+    std::uint64_t size;
+};
+
+// The entries below `root` (lower case, ending in "/", or empty) that may be written, `root` taken off:
+// none that would land outside the destination, no links.
+std::vector<PlannedEntry> plan_archive(const zip::Archive& archive, std::string_view root);
 
 // Copies the item to its destination and gives that path. With `replace`, an item that is there is set
 // aside first and comes back if the copy fails; the shader patch is written over the one installed.

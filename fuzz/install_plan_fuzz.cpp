@@ -1,0 +1,33 @@
+// Feeds any bytes to the install's planner as an archive, under a root taken from the first byte's
+// choice of a few. It must never crash; every planned entry is one of the archive's, lies below the root,
+// and names only plain folder names, so nothing it plans can be written outside the destination.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "games/assetto_corsa/adding/install.h"
+#include "zip/archive.h"
+
+namespace {
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static constexpr std::array<std::string_view, 4> roots = {"", "abc/", "content/cars/abc/", "a/b/"};
+    const std::string_view root = roots[data[0] % roots.size()];
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    auto archive = vd::zip::Archive::open_buffer(bytes);
+    if (!archive) return 0;
+    for (const vd::ac::PlannedEntry& entry : vd::ac::plan_archive(*archive, root)) {
+        check(entry.index < archive->size());
+        check(!entry.relative.empty());
+        check(!entry.folder || entry.size == 0);
+        for (const std::string& name : entry.relative)
+            check(vd::ac::is_plain_folder_name(name));
+    }
+    return 0;
+}
