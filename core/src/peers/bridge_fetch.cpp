@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -58,17 +57,12 @@ Result<net::HttpClient> bridge_client(const BridgeFetchSetup& setup, std::uint64
     settings.body_clock = clock;
     settings.total_timeout = total;
     settings.body_limit = body_limit;
+    settings.stop = setup.stop;
     return net::make_http_client(std::move(settings));
 }
 
-// Runs `work` on a worker of its own and waits for it, so a blocking transfer never runs on the caller's
-// thread (the window's, whose stack and thread-local state stay out of the transfer).
-template <class Work>
-auto on_worker(Work work) -> decltype(work()) {
-    std::optional<decltype(work())> result;
-    std::jthread worker([&] { result.emplace(work()); });
-    worker.join();
-    return std::move(*result);
+bool stopped(const BridgeFetchSetup& setup) {
+    return setup.stop && setup.stop();
 }
 
 }  // namespace
@@ -118,8 +112,9 @@ Result<std::vector<GitHubRelease>> query_bridge_releases(std::string_view addres
                                                          const BridgeFetchSetup& setup) {
     auto client = bridge_client(setup, k_release_list_limit, net::BodyClock::FromStart, std::nullopt);
     if (!client) return fail(client.error().text);
-    auto answer = on_worker([&] { return client->get(address); });
+    auto answer = client->get(address);
     if (!answer) {
+        if (stopped(setup)) return fail(std::string(k_bridge_fetch_stopped));
         if (answer.error().stage == net::HttpStage::Body) {
             return fail("could not read GitHub's answer: " + answer.error().text);
         }
@@ -137,17 +132,25 @@ Result<std::string> download_release_asset(std::string_view address, const Bridg
     }
     auto client = bridge_client(setup, k_bridge_asset_limit, net::BodyClock::PerWait, setup.download_total);
     if (!client) return fail(client.error().text);
-    auto answer = on_worker([&] { return client->get(address); });
-    if (!answer) {
-        if (answer.error().stage == net::HttpStage::Body)
-            return fail("download broke off: " + answer.error().text);
-        if (answer.error().text.starts_with("refusing")) {
+    std::string body;
+    net::BodyStream stream;
+    stream.sink = [&body](std::string_view piece) -> Result<void> {
+        body.append(piece);
+        return {};
+    };
+    stream.progress = setup.progress;
+    auto head = client->get_streamed(address, stream);
+    if (!head) {
+        if (stopped(setup)) return fail(std::string(k_bridge_fetch_stopped));
+        if (head.error().stage == net::HttpStage::Body)
+            return fail("download broke off: " + head.error().text);
+        if (head.error().text.starts_with("refusing")) {
             return fail(fmt::format("refusing a download that is not HTTPS: {}", address));
         }
-        return fail("could not reach GitHub: " + answer.error().text);
+        return fail("could not reach GitHub: " + head.error().text);
     }
-    if (!answer->head.ok()) return fail("download answered " + net::status_text(answer->head.status));
-    return std::move(answer->body);
+    if (!head->ok()) return fail("download answered " + net::status_text(head->status));
+    return body;
 }
 
 Result<std::string> extract_bridge_from_zip(std::string_view bytes) {
@@ -223,6 +226,7 @@ Result<std::string> install_bridge_download(const BridgeAsset& asset, std::strin
         if (!bytes) return fail(bytes.error().text);
     }
     if (auto identity = check_identity(*bytes, asset); !identity) return fail(identity.error().text);
+    if (stopped(setup)) return fail(std::string(k_bridge_fetch_stopped));
 
     const std::string_view parent = platform::parent_folder(target);
     const std::string folder = parent.empty() ? std::string(".") : std::string(parent);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,15 @@ struct BridgeFetchSetup {
     std::function<std::int64_t()> seconds_since_epoch;
     std::chrono::milliseconds wait = k_bridge_wait;
     std::chrono::milliseconds download_total = k_bridge_download_total;
+    // Asked between waits: true ends the fetch, and nothing is installed.
+    std::function<bool()> stop;
+    // The download's bytes so far and the size its peer announced, after each piece.
+    std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)> progress;
 };
 BridgeFetchSetup machine_bridge_fetch_setup();
+
+// What a fetch asked to stop says.
+inline constexpr std::string_view k_bridge_fetch_stopped = "stopped \u2014 the bridge was not installed";
 
 // "{api}/repos/Tovik/memlink/releases".
 std::string bridge_releases_address(std::string_view api);

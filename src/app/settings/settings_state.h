@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/settings/bridge_section.h"
 #include "app/settings/folders.h"
 #include "app/settings/game/game_view.h"
 #include "app/settings/settings_view.h"
@@ -32,6 +33,8 @@ struct SettingsPageState {
     bool game_running_at_check = false;
     // THIS MACHINE's LAST PRESS.
     std::optional<std::string> machine_last_press;
+    // THE BRIDGE's FETCH IT, while its worker runs.
+    std::optional<settings::BridgeFetch> bridge_fetch;
 };
 
 }  // namespace vd::app

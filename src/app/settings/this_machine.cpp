@@ -25,6 +25,34 @@ void draw_rows(const MachineRows& section) {
     hint_text(section.hint);
 }
 
+// FETCH IT: the fetch starts on its worker, or LAST PRESS says why not.
+void start_fetch_it(app::App& app) {
+    auto place = bridge_fetch_place(*app.os);
+    if (!place) {
+        app.settings_page.machine_last_press = place.error().text;
+        return;
+    }
+    auto repaint = [window = app.window] {
+        if (window) window->request_repaint();
+    };
+    auto started =
+        start_bridge_fetch(std::move(*place), updater::machine_bridge_fetch_setup(), std::move(repaint));
+    if (started)
+        app.settings_page.bridge_fetch = std::move(*started);
+    else
+        app.settings_page.machine_last_press = "could not start fetching: " + started.error().text;
+}
+
+// The fetch's answer, once: it becomes LAST PRESS.
+bool take_fetch_it(app::App& app) {
+    if (!app.settings_page.bridge_fetch) return false;
+    auto said = take_bridge_fetch(*app.settings_page.bridge_fetch);
+    if (!said) return false;
+    app.settings_page.machine_last_press = std::move(*said);
+    app.settings_page.bridge_fetch.reset();
+    return true;
+}
+
 }  // namespace
 
 MachineView machine_view(const ac::MachineFacts& facts) {
@@ -57,6 +85,8 @@ MachineView machine_view(const ac::MachineFacts& facts) {
 
 void draw_this_machine_view(app::App& app, const std::optional<std::string>& game_folder,
                             SettingsOutcome& outcome) {
+    // A fetch that has installed the bridge changes what the machine has.
+    if (take_fetch_it(app)) outcome.recheck_machine = true;
     const auto* facts = std::get_if<ac::MachineFacts>(&app.machine_check.slot);
     if (!facts) {
         settings_section("LOOKING", [&] { app::patch_build_row("reading what this machine has", app); });
@@ -69,8 +99,14 @@ void draw_this_machine_view(app::App& app, const std::optional<std::string>& gam
         if (view.documents_warning) warning_text(*view.documents_warning);
     });
     settings_section("WHO IS DRIVING", [&] { draw_rows(view.driver); });
-    bool fetch_pressed = false;
-    if (app.os) settings_section("THE BRIDGE", [&] { fetch_pressed = bridge_section(*app.os); });
+    BridgePress bridge_press = BridgePress::None;
+    if (app.os) {
+        settings_section("THE BRIDGE", [&] {
+            bridge_press = bridge_section(
+                *app.os, app.settings_page.bridge_fetch ? &*app.settings_page.bridge_fetch : nullptr,
+                [&app](std::string_view text) { app::patch_build_row(text, app); });
+        });
+    }
     bool take_it_out = false;
     settings_section("CUSTOM SHADERS PATCH", [&] {
         draw_rows(view.patch);
@@ -86,9 +122,10 @@ void draw_this_machine_view(app::App& app, const std::optional<std::string>& gam
     if (take_it_out) {
         app.settings_page.machine_last_press = ac::remove_shader_patch(game_folder).text;
         outcome.recheck_machine = true;
-    } else if (fetch_pressed && app.os) {
-        app.settings_page.machine_last_press = fetch_bridge(*app.os, updater::machine_bridge_fetch_setup());
-        outcome.recheck_machine = true;
+    } else if (bridge_press == BridgePress::FetchIt && app.os) {
+        start_fetch_it(app);
+    } else if (bridge_press == BridgePress::Stop) {
+        app.settings_page.bridge_fetch->shared->stop = true;
     }
 }
 
