@@ -113,6 +113,7 @@ TEST(DroppedFiles, TwoFoldersOneInstallableOpenAddContentWithTheItemAndTheMiss) 
     add_dropped_paths(app, {drop / "abc", drop / "notes"});
     EXPECT_EQ(app.page, Page::Library);
     EXPECT_EQ(app.library.view, LibraryView::AddContent);
+    ASSERT_TRUE(take_every_drop(app.dropped));
     ASSERT_EQ(app.dropped.items.size(), 1u);
     EXPECT_EQ(app.dropped.items[0].item.id, "abc");
     EXPECT_EQ(app.dropped.items[0].item.name, "Abc GT");
@@ -122,6 +123,7 @@ TEST(DroppedFiles, TwoFoldersOneInstallableOpenAddContentWithTheItemAndTheMiss) 
     // The same folder again is listed again; without a game folder nothing is "already there".
     app.scan = std::make_shared<const ac::Catalogue>();
     add_dropped_paths(app, {drop / "abc"});
+    ASSERT_TRUE(take_every_drop(app.dropped));
     ASSERT_EQ(app.dropped.items.size(), 2u);
     EXPECT_FALSE(app.dropped.items[1].installed_at);
 }

@@ -5,35 +5,98 @@
 #include "app/app.h"
 #include "app/settings/settings_requests.h"
 #include "base/text.h"
+#include "base/thread.h"
 #include "games/assetto_corsa/adding/scan.h"
 #include "games/assetto_corsa/content/content_scan.h"
 #include "instance/process_watch.h"
+#include "platform/paths.h"
 
 namespace vd::app {
 
+namespace {
+
+ScannedDrop scan_drop(const std::string& path, const std::optional<std::string>& game_folder,
+                      const std::optional<std::string>& car_id, std::atomic<std::uint64_t>* read) {
+    ScannedDrop scanned{path, ac::scan_dropped_path(path, read), {}};
+    for (const ac::FoundItem& item : scanned.items)
+        scanned.installed_at.push_back(game_folder ? ac::installed_item_path(item, *game_folder, car_id)
+                                                   : std::nullopt);
+    return scanned;
+}
+
+void take_scanned(DroppedContent& dropped, ScannedDrop scanned) {
+    if (scanned.items.empty()) dropped.not_recognised.push_back(utf8_lossy(scanned.path));
+    for (std::size_t i = 0; i < scanned.items.size(); ++i)
+        dropped.items.push_back(DroppedItem{InstallNotStarted{}, std::move(scanned.items[i]),
+                                            std::move(scanned.installed_at[i]), nullptr});
+}
+
+// The oldest drops' answers, as far as they have come; a later drop waits for the ones before it.
+void take_drop_scans(DroppedContent& dropped) {
+    while (!dropped.scans.empty()) {
+        DropScan& scan = dropped.scans.front();
+        auto got = scan.answers.try_receive();
+        if (got) {
+            ++scan.taken;
+            take_scanned(dropped, std::move(*got));
+            continue;
+        }
+        if (got.error() == NoMessage::Empty) return;
+        // A worker that ended without a word on some paths recognised nothing in them.
+        for (std::size_t i = scan.taken; i < scan.paths.size(); ++i)
+            dropped.not_recognised.push_back(utf8_lossy(scan.paths[i]));
+        dropped.scans.erase(dropped.scans.begin());
+    }
+}
+
+}  // namespace
+
+std::string reading_drop_text(const DropScan& scan) {
+    // Most drops are read in a blink: the count shows only for the long ones.
+    constexpr std::uint64_t k_long = 2000;
+    const std::size_t at = std::min(scan.taken, scan.paths.size() - 1);
+    std::string text = "reading " + utf8_lossy(platform::file_name(scan.paths[at]));
+    if (const std::uint64_t read = scan.read->load(); read >= k_long)
+        text += fmt::format("  \u00b7  {} entries so far", read);
+    return text;
+}
+
 void add_dropped_paths(App& app, const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
+    DropScan scan;
+    for (const std::string& path : paths)
+        if (!path.empty()) scan.paths.push_back(path);
+    if (scan.paths.empty()) return;
     std::optional<std::string> game_folder;
     std::optional<std::string> car_id;
     if (const auto* c = std::get_if<std::shared_ptr<const ac::Catalogue>>(&app.scan)) {
         game_folder = (*c)->game_folder;
         if (app.chosen_car && *app.chosen_car < (*c)->cars.size()) car_id = (*c)->cars[*app.chosen_car].id;
     }
-    for (const std::string& path : paths) {
-        if (path.empty()) continue;
-        std::vector<ac::FoundItem> items = ac::scan_dropped_path(path);
-        if (items.empty()) app.dropped.not_recognised.push_back(utf8_lossy(path));
-        for (ac::FoundItem& item : items) {
-            DroppedItem entry{InstallNotStarted{}, std::move(item), std::nullopt, nullptr};
-            if (game_folder) entry.installed_at = ac::installed_item_path(entry.item, *game_folder, car_id);
-            app.dropped.items.push_back(std::move(entry));
-        }
+    auto [sender, receiver] = channel<ScannedDrop>();
+    scan.answers = std::move(receiver);
+    auto started =
+        program_workers().start("scan-drop", WorkerDuty::Reads,
+                                [sender = std::move(sender), paths = scan.paths, game_folder, car_id,
+                                 read = scan.read, window = app.window] {
+                                    for (const std::string& path : paths) {
+                                        if (program_workers().leaving() ||
+                                            !sender.send(scan_drop(path, game_folder, car_id, read.get())))
+                                            return;
+                                        if (window) window->request_repaint();
+                                    }
+                                });
+    if (started) {
+        app.dropped.scans.push_back(std::move(scan));
+    } else {
+        for (const std::string& path : scan.paths)
+            take_scanned(app.dropped, scan_drop(path, game_folder, car_id, nullptr));
     }
     app.page = Page::Library;
     app.library.view = LibraryView::AddContent;
 }
 
 void take_install_answers(DroppedContent& dropped) {
+    take_drop_scans(dropped);
     for (DroppedItem& entry : dropped.items) {
         auto* copying = std::get_if<InstallCopying>(&entry.state);
         if (!copying) continue;

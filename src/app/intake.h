@@ -61,10 +61,30 @@ struct DroppedItem {
     std::shared_ptr<ac::InstallProgress> progress;
 };
 
+// What the "scan-drop" worker sends for each dropped path: the items found in it, each with where it
+// already is in the game.
+struct ScannedDrop {
+    std::string path;
+    std::vector<ac::FoundItem> items;
+    std::vector<std::optional<std::string>> installed_at;
+};
+
+// One drop's paths, read on a worker of its own so the window keeps drawing: an archive of a hundred
+// thousand names takes a second.
+struct DropScan {
+    std::vector<std::string> paths;
+    std::size_t taken = 0;  // paths whose answer the window has taken
+    Receiver<ScannedDrop> answers;
+    // Folder entries and archive names read so far, of all its paths.
+    std::shared_ptr<std::atomic<std::uint64_t>> read = std::make_shared<std::atomic<std::uint64_t>>(0);
+};
+
 // What was dropped in this run: never stored.
 struct DroppedContent {
     std::vector<DroppedItem> items;
     std::vector<std::string> not_recognised;  // the dropped paths in which nothing was recognised
+    // Drops still being read, oldest first; their items are listed in the order things were dropped.
+    std::vector<DropScan> scans;
 };
 
 // The GET A BUILD card: the site's list of builds and a build's fetch.
@@ -95,10 +115,13 @@ struct PatchBuilds {
     bool patch_touched = false;
 };
 
-// Step 9: each dropped path scanned, its items (or the miss) added; the LIBRARY's Add content view opens.
+// Step 9: the dropped paths go to a worker that reads them (a drop while another is read gets a worker of
+// its own); the LIBRARY's Add content view opens.
 void add_dropped_paths(App& app, const std::vector<std::string>& paths);
-// Step 3: the copies' answers.
+// Step 3: each read path's items (or the miss), in the order dropped, then the copies' answers.
 void take_install_answers(DroppedContent& dropped);
+// "reading abc.zip", with the count of entries read once it is long.
+std::string reading_drop_text(const DropScan& scan);
 // Step 5: the patch site's list or a fetch's outcome.
 void poll_patch_builds(PatchBuilds& builds);
 // After a copy went in: the content is scanned again and the lists of what was dropped start over, once

@@ -2,10 +2,13 @@
 
 // What the app's tests share: a machine that outlives them and a small catalogue.
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "app/intake.h"
 #include "games/assetto_corsa/content/catalogue.h"
 #include "platform/fake/fake_os.h"
 
@@ -18,6 +21,16 @@ inline platform::FakeOs& lasting_fake_os() {
     static std::mutex lock;
     std::lock_guard hold(lock);
     return *machines->emplace_back(std::make_unique<platform::FakeOs>());
+}
+
+// Takes the drops' answers, as frames would, until every dropped path has been read; false if that took
+// more than a minute.
+inline bool take_every_drop(DroppedContent& dropped) {
+    for (int i = 0; i < 6000 && !dropped.scans.empty(); ++i) {
+        take_install_answers(dropped);
+        if (!dropped.scans.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return dropped.scans.empty();
 }
 
 // Two cars and two layouts, the second of a circuit with named layouts, in a game folder never read.

@@ -210,7 +210,7 @@ Result<zip_source_t*> buffer_source(std::string_view bytes) {
     return source;
 }
 
-Result<EntryNames> names_from(zip_source_t* source, std::size_t limit) {
+Result<EntryNames> names_from(zip_source_t* source, std::size_t limit, std::atomic<std::uint64_t>* read) {
     SourceReader reader(source);
     auto size = reader.open();
     if (!size) return std::unexpected(size.error());
@@ -245,6 +245,7 @@ Result<EntryNames> names_from(zip_source_t* source, std::size_t limit) {
         auto name = bytes_at(at + k_central_size, name_size);
         if (!name) return std::unexpected(name.error());
         out.names.push_back(decode_entry_name(*name));
+        if (read) ++*read;
         at += k_central_size + name_size + rest;
     }
     return out;
@@ -252,7 +253,8 @@ Result<EntryNames> names_from(zip_source_t* source, std::size_t limit) {
 
 }  // namespace
 
-Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit) {
+Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit,
+                                    std::atomic<std::uint64_t>* read) {
     std::string name(path);
     if (name.empty() || name.find('\0') != std::string::npos)
         return fail(name + ": " + error_text(ZIP_ER_OPEN));
@@ -265,7 +267,7 @@ Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit) {
         return fail(name + ": " + text);
     }
     zip_error_fini(&error);
-    auto names = names_from(source, limit);
+    auto names = names_from(source, limit, read);
     if (!names) return fail(name + ": " + names.error().text);
     return names;
 }
@@ -275,7 +277,7 @@ Result<EntryNames> read_entry_names_of_buffer(std::string_view bytes, std::size_
     if (bytes.empty()) return fail(error_text(ZIP_ER_NOZIP));
     auto source = buffer_source(bytes);
     if (!source) return std::unexpected(source.error());
-    return names_from(*source, limit);
+    return names_from(*source, limit, nullptr);
 }
 
 std::string decode_entry_name(std::string_view raw) {

@@ -6,6 +6,7 @@
 // when its bytes are valid UTF-8, else code page 437) and the relative path it may be written to, if any;
 // an entry never yields more bytes than its header declares, and its CRC-32 is checked at its end.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,8 +53,10 @@ struct EntryNames {
     std::vector<std::string> names;
     std::uint64_t declared = 0;
 };
-// Fails with the path and the reader's text ("…: Not a zip archive"), as Archive::open_file does.
-Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit);
+// Fails with the path and the reader's text ("…: Not a zip archive"), as Archive::open_file does. With
+// `read`, each name is counted there as it is read, for a window showing how far it is.
+Result<EntryNames> read_entry_names(std::string_view path, std::size_t limit,
+                                    std::atomic<std::uint64_t>* read = nullptr);
 // `bytes` as an archive; fails with the reader's text alone.
 Result<EntryNames> read_entry_names_of_buffer(std::string_view bytes, std::size_t limit);
 

@@ -191,7 +191,7 @@ void start_item_install(DroppedItem& entry, const std::string& game_folder,
 }
 
 bool new_drop_listed(const DroppedContent& dropped) {
-    return !dropped.not_recognised.empty() ||
+    return !dropped.not_recognised.empty() || !dropped.scans.empty() ||
            std::ranges::any_of(dropped.items, [](const DroppedItem& entry) {
                return std::holds_alternative<InstallNotStarted>(entry.state) ||
                       std::holds_alternative<InstallCopying>(entry.state);
@@ -247,7 +247,13 @@ void draw_mods_section(App& app) {
                                    [&] { item_card(app, entry, game_folder, chosen_car, installed); });
         ImGui::PopID();
     }
-    if (app.dropped.items.empty() && app.dropped.not_recognised.empty())
+    for (std::size_t i = 0; i < app.dropped.scans.size(); ++i) {
+        ImGui::PushID(static_cast<int>(3000000 + i));
+        settings::settings_section("READING WHAT WAS DROPPED",
+                                   [&] { patch_build_row(reading_drop_text(app.dropped.scans[i]), app); });
+        ImGui::PopID();
+    }
+    if (app.dropped.items.empty() && app.dropped.not_recognised.empty() && app.dropped.scans.empty())
         settings::settings_section("NOTHING DROPPED YET", [] {
             settings::hint_text(
                 "Drag a mod or its zip anywhere onto this window. You see what it is and where it goes "

@@ -34,8 +34,8 @@ std::string copying_text(const ac::InstallProgress* progress);
 void start_item_install(DroppedItem& entry, const std::string& game_folder,
                         const std::optional<std::string>& chosen_car);
 
-// Whether something new is listed: an item not yet copied or copying, or a path in which nothing was
-// recognised. The cards of what was installed before go then.
+// Whether something new is listed: an item not yet copied or copying, a drop still being read, or a path
+// in which nothing was recognised. The cards of what was installed before go then.
 bool new_drop_listed(const DroppedContent& dropped);
 // A card for every installed item, before the look-again forgets them.
 void add_installed_cards(std::vector<InstalledCard>& cards, const DroppedContent& dropped,

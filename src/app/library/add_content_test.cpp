@@ -11,6 +11,7 @@
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"
+#include "support/app_world.h"
 #include "support/widget_test_gui.h"
 
 namespace vd::app {
@@ -94,6 +95,7 @@ class AddContentFrames : public kit::WidgetGui {
 
 TEST_F(AddContentFrames, TheLookAgainWaitsForEveryCopyAndKeepsTheFailedOne) {
     add_dropped_paths(app, {drop / "abc", drop / "abc"});
+    ASSERT_TRUE(take_every_drop(app.dropped));
     ASSERT_EQ(app.dropped.items.size(), 2u);
     draw();
     EXPECT_EQ(platform::file_kind(game / "content/cars/abc"), platform::FileKind::Missing)

@@ -39,9 +39,10 @@ std::optional<std::string> DropListing::stored(std::string_view text) const {
     return stored_[*it];
 }
 
-DropListing list_dropped_folder(std::string_view folder) {
+DropListing list_dropped_folder(std::string_view folder, std::atomic<std::uint64_t>* read) {
     DropListing listing;
     platform::walk_folder(folder, 5, [&](const platform::WalkEntry& entry) {
+        if (read) ++*read;
         std::string text = to_lower(entry.relative);
         if (entry.own_kind == platform::FileKind::Folder) text += '/';
         listing.add(std::move(text), entry.relative);

@@ -3,6 +3,7 @@
 // The listing of a dropped folder or archive: its relative paths, lower case, "/" between names, a
 // trailing "/" on folders, in the order they were found. Markers in it tell what a folder is.
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -49,7 +50,7 @@ class DropListing {
 
 // The listing of a folder: walked five levels deep at most; the first 40000 entries of the walk (the
 // folder itself counting as the first) are listed.
-DropListing list_dropped_folder(std::string_view folder);
+DropListing list_dropped_folder(std::string_view folder, std::atomic<std::uint64_t>* read = nullptr);
 // The listing of an archive: the names of its first 40000 entries.
 DropListing list_archive(const zip::Archive& archive);
 DropListing list_archive(const zip::EntryNames& names);

@@ -223,17 +223,17 @@ std::vector<FoundItem> find_items(const DropListing& listing, const ItemSource& 
     return items;
 }
 
-std::vector<FoundItem> scan_dropped_path(std::string_view path) {
+std::vector<FoundItem> scan_dropped_path(std::string_view path, std::atomic<std::uint64_t>* read) {
     std::string dropped_name = utf8_lossy(platform::file_name(path));
     DropListing listing;
     ItemSource source;
     bool read_names = true;
     if (platform::file_kind(path) == platform::FileKind::Folder) {
-        listing = list_dropped_folder(path);
+        listing = list_dropped_folder(path, read);
         source = FolderSource{std::string(path)};
     } else if (auto ext = extension_of(dropped_name); ext && equal_ignoring_ascii_case(*ext, "zip")) {
         // Only the first names are read, however many the archive declares.
-        auto names = zip::read_entry_names(path, k_listing_limit);
+        auto names = zip::read_entry_names(path, k_listing_limit, read);
         if (!names) return {};
         listing = list_archive(*names);
         source = ZipSource{std::string(path), ""};

@@ -2,6 +2,8 @@
 
 // Says what a dropped folder or zip archive holds and where each thing would go. Only reads.
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +17,9 @@ namespace vd::ac {
 inline constexpr std::size_t k_info_file_limit = 512 * 1024;
 
 // Every item found in the dropped path, in the order found; nothing for whatever cannot be read or is not
-// recognised. Never fails and never writes.
-std::vector<FoundItem> scan_dropped_path(std::string_view path);
+// recognised. Never fails and never writes. With `read`, each folder entry or archive name read is counted
+// there, for a window showing how far it is.
+std::vector<FoundItem> scan_dropped_path(std::string_view path, std::atomic<std::uint64_t>* read = nullptr);
 
 // The item whose folder is `root` (lower case, ending in "/", or empty) in what was dropped: for a folder
 // drop its folder on disk, in the letter case the disk stores; for an archive, the same archive with the

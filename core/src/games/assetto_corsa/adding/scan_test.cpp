@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
@@ -165,7 +166,9 @@ TEST(ScanDropped, ListsTheFirstFortyThousandArchiveEntries) {
     for (std::size_t i = 2; i < many.size(); ++i)
         many[i].name = "filler/" + std::to_string(i);
     temp.write("huge.zip", zip::forge::archive(many));
-    auto huge = scan_dropped_path(temp / "huge.zip");
+    std::atomic<std::uint64_t> read{0};
+    auto huge = scan_dropped_path(temp / "huge.zip", &read);
+    EXPECT_EQ(read.load(), k_listing_limit) << "the names read are counted for the window";
     ASSERT_EQ(huge.size(), 1u);
     EXPECT_EQ(huge[0].id, "abc");
     EXPECT_EQ(huge[0].name, std::nullopt);
