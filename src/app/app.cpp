@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "app/library/close_wait.h"
 #include "games/assetto_corsa/content/content_scan.h"
 #include "games/assetto_corsa/machine/steam.h"
 #include "kept/shared_config.h"
@@ -41,6 +42,7 @@ class Launcher final : public chrome::Application {
         watch_game_and_engineer(app_, last_frame_.time + since.count());
     }
     std::array<float, 4> clear_colour() const override { return app_clear_color(app_); }
+    bool hold_close() override { return hold_close_for_copies(app_); }
 
   private:
     App app_;

@@ -11,6 +11,7 @@
 #include "app/home/after_drive_card.h"
 #include "app/intake.h"
 #include "app/layer.h"
+#include "app/library/close_wait.h"
 #include "app/main_frame.h"
 #include "app/media/screenshot_viewer.h"
 #include "app/palette.h"
@@ -172,6 +173,7 @@ void app_update(App& app, chrome::Gui& gui) {
     // The palette is opened over whatever is shown, the after-drive card included.
     draw_after_drive_card(app, gui);    // 20
     draw_command_palette(app, screen);  // 19
+    draw_close_wait(app, screen);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started_at).count();
     if (splash::draw_splash(elapsed, screen)) repaint();  // 21

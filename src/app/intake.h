@@ -79,12 +79,20 @@ struct DropScan {
     std::shared_ptr<std::atomic<std::uint64_t>> read = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
+// The window was asked to close while a copy went into the game: it stays open and waits for the copy,
+// unless the player stops it.
+struct CloseWait {
+    bool asked = false;
+    bool letting_go = false;  // STOP AND CLOSE was pressed: the next close is not held
+};
+
 // What was dropped in this run: never stored.
 struct DroppedContent {
     std::vector<DroppedItem> items;
     std::vector<std::string> not_recognised;  // the dropped paths in which nothing was recognised
     // Drops still being read, oldest first; their items are listed in the order things were dropped.
     std::vector<DropScan> scans;
+    CloseWait close_wait;
 };
 
 // The GET A BUILD card: the site's list of builds and a build's fetch.

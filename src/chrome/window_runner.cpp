@@ -222,14 +222,22 @@ void Runner::apply(ViewportCommand command) {
 
 void Runner::loop(Application& app) {
     schedule_.input();  // the first frame
-    while (!glfwWindowShouldClose(window_)) {
+    // A close the application holds back leaves the window open, with a frame to say why.
+    const auto closing = [&] {
+        if (!glfwWindowShouldClose(window_)) return false;
+        if (!app.hold_close()) return true;
+        glfwSetWindowShouldClose(window_, GLFW_FALSE);
+        schedule_.input();
+        return false;
+    };
+    while (!closing()) {
         auto pending = gui_.window_->take_pending();
         schedule_.rest(gui_.rest_in_background_ && !gui_.focused_);
         if (pending.repaint_now) schedule_.arrived();
         if (pending.repaint_at) schedule_.repaint_at(*pending.repaint_at);
         for (auto command : pending.commands)
             apply(command);
-        if (glfwWindowShouldClose(window_)) break;
+        if (closing()) break;
 
         const auto now = FrameSchedule::Clock::now();
         if (schedule_.begin_frame(now)) {

@@ -146,6 +146,9 @@ class Application {
     // In place of a frame while the window is minimised (nothing is drawn): what must go on without one.
     virtual void while_minimised(Gui&) {}
     virtual std::array<float, 4> clear_colour() const = 0;
+    // Asked when the window is to close (its close box, the system's close keys, ViewportCommand::Close):
+    // true keeps it open for work that must end first, and the application sends Close again once it may.
+    virtual bool hold_close() { return false; }
 };
 
 // Called once, after the window and the GUI context exist and before the first frame.

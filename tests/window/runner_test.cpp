@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 #include "chrome/window_runner.h"
@@ -161,6 +163,63 @@ TEST(WindowRunner, SizesArePointsOnADesktopAt150Percent) {
     EXPECT_EQ(height, 300.0f);
     EXPECT_EQ(pixels_per_point, 1.5f);
     EXPECT_EQ(font_pixels, 24.0f);  // 16 points baked at 1.5 pixels a point
+}
+
+// A close asked through the X server, as the window manager's close box does, is held while the
+// application holds it: frames go on, and the window closes once the application lets it go.
+class HoldsClose : public Application {
+  public:
+    explicit HoldsClose(Seen& seen, std::jthread& closer, bool& closed_by_x)
+        : seen_(seen), closer_(closer), closed_by_x_(closed_by_x) {}
+    void update(Gui& gui) override {
+        begin_window();
+        ImGui::End();
+        ++seen_.frames;
+        if (seen_.frames == 2) {
+            closer_ = std::jthread([&closed = closed_by_x_] {
+                const std::string command = "/usr/bin/python3 " X11_WINDOW_SCRIPT " close '" +
+                                            std::string(small_window().title) + "' > /dev/null";
+                closed = std::system(command.c_str()) == 0;
+            });
+        }
+        if (asks_ > 0 && ++frames_held_ >= 5) {
+            letting_go_ = true;
+            gui.window()->send(ViewportCommand::Close);
+        } else {
+            gui.window()->request_repaint();
+        }
+    }
+    bool hold_close() override {
+        ++asks_;
+        seen_.flag = letting_go_;
+        return !letting_go_;
+    }
+    std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
+
+    int asks_ = 0;
+    int frames_held_ = 0;
+
+  private:
+    Seen& seen_;
+    std::jthread& closer_;
+    bool& closed_by_x_;
+    bool letting_go_ = false;
+};
+
+TEST(WindowRunner, AHeldCloseKeepsTheWindowOpenUntilTheApplicationLetsGo) {
+    kit::install_theme({"Terminal"});
+    Seen seen;
+    std::jthread watchdog, closer;
+    bool closed_by_x = false;
+    auto ran = run_window(small_window(), [&](Gui& gui) {
+        watchdog = close_after(gui.window(), 60s);
+        return std::make_unique<HoldsClose>(seen, closer, closed_by_x);
+    });
+    ASSERT_TRUE(ran) << ran.error().text;
+    if (closer.joinable()) closer.join();
+    EXPECT_TRUE(closed_by_x) << "the close was not sent through the X server";
+    EXPECT_TRUE(seen.flag) << "the window closed only once the application let it go";
+    EXPECT_GE(seen.frames, 7) << "frames went on while the close was held";
 }
 
 }  // namespace

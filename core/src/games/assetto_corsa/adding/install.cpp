@@ -113,6 +113,13 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
+// A copy asked to stop, by the window or by the program's end, goes no further than the piece it is on.
+Result<void> go_on(const InstallProgress* progress) {
+    if ((progress && progress->stop.load()) || program_workers().leaving())
+        return fail(std::string(k_install_stopped));
+    return {};
+}
+
 // Entries are written below `into` (the hidden copy); failures name where they would have gone.
 Result<void> copy_entry(const zip::Archive& archive, const PlannedEntry& entry, std::string_view into,
                         std::string_view destination, InstallProgress* progress) {
@@ -132,6 +139,7 @@ Result<void> copy_entry(const zip::Archive& archive, const PlannedEntry& entry, 
         if (*got == 0) break;
         if (auto ok = file->write(std::string_view(buffer.data(), *got)); !ok) return ok;
         if (progress) progress->written += *got;
+        if (auto ok = go_on(progress); !ok) return ok;
     }
     return file->close();
 }
@@ -141,6 +149,7 @@ Result<void> copy_from_archive(const zip::Archive& archive, const std::vector<Pl
                                InstallProgress* progress) {
     if (auto made = platform::create_folders(into); !made) return made;
     for (const PlannedEntry& entry : plan) {
+        if (auto ok = go_on(progress); !ok) return ok;
         if (entry.folder) {
             if (auto made = platform::create_folders(below(into, entry.relative)); !made) return made;
             continue;
@@ -162,6 +171,8 @@ Result<void> copy_from_folder(std::string_view source, std::string_view into, In
     if (auto made = platform::create_folders(into); !made) return made;
     Result<void> outcome;
     platform::walk_folder(source, 0, [&](const platform::WalkEntry& e) {
+        outcome = go_on(progress);
+        if (!outcome) return false;
         std::string target(into);
         std::string_view rest = e.relative;
         while (!rest.empty()) {

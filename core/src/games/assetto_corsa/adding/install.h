@@ -35,11 +35,16 @@ struct AddingError {
     bool operator==(const AddingError&) const = default;
 };
 
-// How far a copy is: bytes written of the bytes expected. Read from any thread.
+// How far a copy is: bytes written of the bytes expected. Read from any thread; `stop` set from any thread
+// ends the copy between two pieces, and the game is left as it was.
 struct InstallProgress {
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> expected{0};
+    std::atomic<bool> stop{false};
 };
+
+// What a stopped install says.
+inline constexpr std::string_view k_install_stopped = "stopped \u2014 the game was left as it was";
 
 // An archive may unpack to at most this many times its own size.
 inline constexpr std::uint64_t k_unpack_ratio_limit = 1000;

@@ -83,6 +83,31 @@ TEST(InstallItem, AlreadyThereAndReplace) {
     EXPECT_EQ(progress.expected.load(), 4u);
 }
 
+// A copy asked to stop (the window closing) ends before the item is whole: the game's cars are what they
+// were, with nothing hidden left beside them.
+TEST(InstallItem, AStoppedCopyLeavesTheGameAsItWas) {
+    const TempGame temp;
+    const std::string& game = temp.game;
+    temp.write("drop/abc/ui/ui_car.json", "new");
+    const std::string archive = temp.write(
+        "drop/abc.zip", zip::forge::archive({{.name = "abc/ui/ui_car.json", .data = "new"},
+                                             {.name = "abc/data.acd", .data = std::string(20000, 'd')}}));
+    for (const FoundItem& car :
+         {car_from_folder("abc", temp / "drop/abc"), from_zip(ContentKind::Car, "abc", archive, "abc/")}) {
+        for (const bool replace : {false, true}) {
+            (void)platform::remove_tree(temp.cars());
+            if (replace) temp.write("game/content/cars/abc/old.kn5", "old");
+            const Files before = tree_below(temp.cars());
+            InstallProgress progress;
+            progress.stop = true;
+            EXPECT_EQ(error_of(install_content_item(game, car, std::nullopt, replace, &progress)),
+                      k_install_stopped);
+            EXPECT_EQ(tree_below(temp.cars()), before)
+                << (car.source.index() == 0 ? "folder" : "zip") << (replace ? ", replacing" : "");
+        }
+    }
+}
+
 TEST(InstallItem, ThePatchGoesOverTheOneInstalled) {
     const TempGame temp;
     const std::string& game = temp.game;
