@@ -24,4 +24,22 @@ if(VELODECK_UNITY)
 endif()
 target_compile_options(imgui PRIVATE -w)
 target_link_libraries(imgui PUBLIC PkgConfig::GLFW3 OpenGL::GL ${CMAKE_DL_LIBS})
+# Colour emoji are drawn through FreeType where the system has it (with its PNG support, for the usual
+# colour face's pictures); without it the toolkit's own rasteriser draws emoji from the symbol faces.
+if(NOT WIN32)
+  pkg_check_modules(FREETYPE2 IMPORTED_TARGET freetype2)
+endif()
+if(FREETYPE2_FOUND)
+  # Only the kit's colour emoji source reads FreeType's headers; the others compile as before.
+  set(freetype_includes)
+  foreach(d IN LISTS FREETYPE2_INCLUDE_DIRS)
+    list(APPEND freetype_includes -isystem ${d})
+  endforeach()
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/kit/fonts_colour_emoji.cpp
+    DIRECTORY ${CMAKE_SOURCE_DIR}/src
+    PROPERTIES COMPILE_DEFINITIONS VELODECK_COLOUR_EMOJI COMPILE_OPTIONS "${freetype_includes}"
+               SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  unset(freetype_includes)
+  target_link_libraries(imgui PUBLIC ${FREETYPE2_LINK_LIBRARIES})
+endif()
 unset(dir)
