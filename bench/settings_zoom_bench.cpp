@@ -5,7 +5,9 @@
 // build the toolkit allows only between frames. "held back" is the launcher's way (the zoom follows the
 // slider, the fonts are built and the file saved once it is let go); "every step" builds and saves on
 // every step of the drag, for comparison. worst_ratio is the slowest drag frame over the median plain
-// frame; release_ms the frame that lets go.
+// frame; release_ms the frame that lets go. "built beside" is the window's way of building the fonts: on a
+// worker, the frames drawing with the old atlas until the new one is swapped in; settle_worst_ms is the
+// slowest of those frames, the swap included (the window's texture upload is not counted here).
 
 #include <benchmark/benchmark.h>
 
@@ -13,11 +15,13 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "app/settings/appearance.h"
 #include "app/settings/settings_frame.h"
 #include "kept/settings.h"
+#include "kit/context_memory.h"
 #include "kit/fonts.h"
 #include "kit/theme.h"
 #include "support/page_frames.h"
@@ -67,10 +71,11 @@ struct Page {
 
 using bench::median;
 
-void drag_across(benchmark::State& state, bool hold_back) {
-    double worst_ratio = 0, worst_ms = 0, plain_ms = 0, release_ms = 0;
+void drag_across(benchmark::State& state, bool hold_back, bool beside = false) {
+    double worst_ratio = 0, worst_ms = 0, plain_ms = 0, release_ms = 0, settle_ms = 0;
     for (auto _ : state) {
         Page page;
+        kit::build_fonts_beside(beside);
         ImGuiIO& io = ImGui::GetIO();
         for (int i = 0; i < 30; ++i)
             page.frame(hold_back);  // entrances done, characters baked
@@ -92,6 +97,11 @@ void drag_across(benchmark::State& state, bool hold_back) {
         }
         io.AddMouseButtonEvent(ImGuiMouseButton_Left, false);
         release_ms = page.frame(hold_back);
+        settle_ms = 0;
+        for (int i = 0; i < 600 && kit::context_memory().fonts->building(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));  // a display's refresh
+            settle_ms = std::max(settle_ms, page.frame(hold_back));
+        }
         if (page.kept.zoom < 1.39f) state.SkipWithError("the drag did not reach the end of the slider");
         worst_ms = *std::max_element(drag.begin(), drag.end());
         worst_ratio = worst_ms / plain_ms;
@@ -101,6 +111,7 @@ void drag_across(benchmark::State& state, bool hold_back) {
     state.counters["worst_drag_ms"] = worst_ms;
     state.counters["worst_ratio"] = worst_ratio;
     state.counters["release_ms"] = release_ms;
+    if (beside) state.counters["settle_worst_ms"] = settle_ms;
 }
 
 void BM_SizeDragHeldBack(benchmark::State& state) {
@@ -109,9 +120,13 @@ void BM_SizeDragHeldBack(benchmark::State& state) {
 void BM_SizeDragEveryStep(benchmark::State& state) {
     drag_across(state, false);
 }
+void BM_SizeDragHeldBackBuiltBeside(benchmark::State& state) {
+    drag_across(state, true, true);
+}
 
 BENCHMARK(BM_SizeDragHeldBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SizeDragEveryStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SizeDragHeldBackBuiltBeside)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

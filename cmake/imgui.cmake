@@ -22,6 +22,10 @@ if(VELODECK_UNITY)
   # compile has the same options whichever of its sources includes the toolkit first.
   target_compile_definitions(imgui PUBLIC IMGUI_DEFINE_MATH_OPERATORS=)
 endif()
+# The toolkit's debug windows are never shown; without them its allocator keeps no per-context record,
+# so a font atlas can be built on a worker while the GUI thread draws. (Only the toolkit's own sources
+# read the switch.)
+target_compile_definitions(imgui PRIVATE IMGUI_DISABLE_DEBUG_TOOLS)
 target_compile_options(imgui PRIVATE -w)
 target_link_libraries(imgui PUBLIC PkgConfig::GLFW3 OpenGL::GL ${CMAKE_DL_LIBS})
 # Colour emoji are drawn through FreeType where the system has it (with its PNG support, for the usual

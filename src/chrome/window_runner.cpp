@@ -338,6 +338,9 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     kit::configure_toolkit(io);
+    // Once the first atlas is there, new ones (new characters, another size) are built on a worker while
+    // the window draws with the old one.
+    kit::build_fonts_beside(true);
     // Sizes are points: the desktop's scale (150 % on many laptops) makes them pixels. The window's own
     // monitor is known once it exists; until then the primary one is the best guess for the fonts.
     float desktop_scale = 1.0f;

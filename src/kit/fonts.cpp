@@ -3,10 +3,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <utility>
 
+#include "base/thread.h"
 #include "kit/context_memory.h"
 #include "kit/font_check.h"
 #include "kit/font_files.h"
@@ -73,12 +75,135 @@ std::size_t size_index(float size) {
     return k_baked_sizes.size() - 1;
 }
 
-// The system face of the built definitions, read again for another build; nothing when the file is gone
-// or changed (that build goes without it, and the next set-up looks for a face again).
-std::string read_face_again(const FontDefinitions& d) {
-    auto bytes = platform::read_file(d.system_path, k_fallback_read_limit);
-    if (!bytes || bytes->size() != d.system_size || !usable_font(*bytes)) return {};
-    return std::move(*bytes);
+// How far the registry looks again while a build runs beside: the frame after it ends swaps it in.
+constexpr double k_build_look_again = 1.0 / 30;
+
+// A colour emoji is scaled so that its em is the text's: the built-in faces' em is about this share of
+// the pixel size the toolkit bakes them at (their ascent and descent together).
+constexpr float k_em_of_pixel_size = 0.82f;
+
+// One colour emoji at one size of one font, waiting for the atlas to place it.
+struct ColourGlyph {
+    int rect = 0;  // the atlas's custom rectangle
+    ImFont* font = nullptr;
+    ImWchar c = 0;
+    std::size_t picture = 0;
+    int width = 0;
+    int height = 0;
+    float top = 0.0f;  // from the baseline, in the atlas's pixels
+};
+
+struct FaceSet {
+    ImVector<ImWchar> ranges;        // what the faces are baked with; read by the atlas while it builds
+    ImVector<ImWchar> small_ranges;  // the same without the extra characters, for large sizes that must
+                                     // make room
+    std::vector<std::pair<ImWchar, EmojiPicture>> pictures;  // colour emoji, kept out of the ranges
+};
+
+bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float largest_extra_size,
+                std::vector<ColourGlyph>& colour) {
+    const FontDefinitions& d = out.input.definitions;
+    atlas.Clear();
+    colour.clear();
+    atlas.TexDesiredWidth = out.input.atlas_limit < 4096 ? out.input.atlas_limit : 0;
+    const std::vector<std::string>* families[] = {&d.proportional, &d.monospace, &d.display};
+    for (std::size_t f = 0; f < 3; ++f) {
+        for (std::size_t i = 0; i < k_baked_sizes.size(); ++i) {
+            const float pixels = std::round(k_baked_sizes[i] * d.pixel_scale);
+            const bool extras = k_baked_sizes[i] <= largest_extra_size;
+            const ImWchar* ranges = extras ? faces.ranges.Data : faces.small_ranges.Data;
+            ImFont* font = nullptr;
+            const auto add = [&](const void* bytes, std::size_t size, ImFontConfig cfg) {
+                cfg.MergeMode = font != nullptr;
+                // Told it owns the bytes, the atlas reads them where they are; told otherwise it would
+                // copy them for every size of every family (fifteen copies of a CJK face are hundreds of
+                // megabytes). It is told the truth right after, so it never frees them; it only reads.
+                cfg.FontDataOwnedByAtlas = true;
+                ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<void*>(bytes), static_cast<int>(size),
+                                                           pixels, &cfg, ranges);
+                atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+                if (!font) font = added;
+            };
+            for (const std::string& face : *families[f]) {
+                ImFontConfig cfg;
+                cfg.OversampleH = pixels <= 20.0f ? 2 : 1;  // sharper small text; large text needs none
+                cfg.OversampleV = 1;
+                // A character no face has is simply not baked; the next face fills what the earlier lack.
+                if (face == k_symbols) {
+                    if (out.input.symbol_faces) {
+                        for (const std::string& bytes : *out.input.symbol_faces)
+                            add(bytes.data(), bytes.size(), cfg);
+                    }
+                } else if (face == k_system) {
+                    if (!out.input.system_face || out.input.system_face->empty()) continue;
+                    cfg.FontNo = 0;  // the first face of a collection
+                    add(out.input.system_face->data(), out.input.system_face->size(), cfg);
+                } else {
+                    const auto bytes = embedded_face(face);
+                    add(bytes.data(), bytes.size(), cfg);
+                }
+            }
+            out.fonts[f][i] = font;
+            if (!font || !extras) continue;
+            for (std::size_t p = 0; p < faces.pictures.size(); ++p) {
+                const auto& [c, picture] = faces.pictures[p];
+                const float scale = k_em_of_pixel_size * pixels / picture.em;
+                const int width = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
+                const int height = std::max(1, static_cast<int>(std::lround(picture.height * scale)));
+                const float gap = std::max(1.0f, std::round(pixels * 0.06f));
+                const int rect = atlas.AddCustomRectFontGlyph(font, c, width, height,
+                                                              static_cast<float>(width) + gap, {gap / 2, 0});
+                colour.push_back({rect, font, c, p, width, height, picture.top * scale});
+            }
+        }
+    }
+    return atlas.Build();
+}
+
+// Paints the colour emoji into their rectangles of the built atlas and marks them to be drawn untinted.
+void paint_colour_glyphs(ImFontAtlas& atlas, const FaceSet& faces, const std::vector<ColourGlyph>& colour) {
+    unsigned char* rgba = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsRGBA32(&rgba, &width, &height);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(rgba);
+    for (const ColourGlyph& g : colour) {
+        const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(g.rect);
+        if (!rect || !rect->IsPacked()) continue;
+        const std::vector<std::uint32_t> shrunk =
+            shrink_picture(faces.pictures[g.picture].second, g.width, g.height);
+        for (int y = 0; y < g.height; ++y)
+            std::copy_n(&shrunk[static_cast<std::size_t>(y) * g.width], g.width,
+                        pixels + static_cast<std::size_t>(rect->Y + y) * width + rect->X);
+        // The glyph is the rectangle's: no face was given the character.
+        auto* glyph = const_cast<ImFontGlyph*>(g.font->FindGlyphNoFallback(g.c));
+        if (!glyph) continue;
+        glyph->Colored = 1;
+        // On the baseline, kept inside the line where its descent would reach past it.
+        const float room = std::max(0.0f, g.font->FontSize - static_cast<float>(g.height));
+        glyph->Y0 = std::clamp(std::round(g.font->Ascent - g.top), 0.0f, room);
+        glyph->Y1 = glyph->Y0 + static_cast<float>(g.height);
+    }
+}
+
+// The regional indicator letters no face has are drawn as the letters they stand for.
+void draw_missing_flag_letters_plain(BuiltFonts& built) {
+    const bool wanted = std::ranges::any_of(built.input.extra, [](ImWchar c) {
+        return static_cast<char32_t>(c) >= k_regional_a && static_cast<char32_t>(c) <= k_regional_z;
+    });
+    if (!wanted) return;  // a remap makes the font's lookup table reach past the emoji: only when needed
+    for (auto& family : built.fonts) {
+        for (ImFont* font : family) {
+            if (!font) continue;
+            for (char32_t c = k_regional_a; c <= k_regional_z; ++c) {
+                // Told to overwrite: without it the toolkit leaves alone a character inside its table that
+                // has no glyph, which is just the case here.
+                if (!font->FindGlyphNoFallback(static_cast<ImWchar>(c)))
+                    font->AddRemapChar(static_cast<ImWchar>(c),
+                                       static_cast<ImWchar>(U'A' + (c - k_regional_a)), true);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -166,6 +291,64 @@ void apply_toolkit_style(ImGuiStyle& style, const ToolkitStyle& toolkit) {
     style.FrameBorderSize = 1.0f;
 }
 
+void AtlasDeleter::operator()(ImFontAtlas* atlas) const {
+    IM_DELETE(atlas);
+}
+
+std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
+    auto out = std::make_unique<BuiltFonts>();
+    out->input = std::move(input);
+    out->atlas.reset(IM_NEW(ImFontAtlas)());
+    const FontDefinitions& d = out->input.definitions;
+
+    // The emoji the colour face draws are kept out of the other faces' characters.
+    FaceSet faces;
+    std::unique_ptr<ColourEmojiFace> colour_face;
+    if (!d.colour_emoji_path.empty()) colour_face = ColourEmojiFace::open(d.colour_emoji_path);
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(base_ranges());
+    builder.BuildRanges(&faces.small_ranges);
+    for (ImWchar c : out->input.extra) {
+        if (colour_face && emoji_in_colour(c)) {
+            if (auto picture = colour_face->picture(c)) {
+                faces.pictures.emplace_back(c, std::move(*picture));
+                continue;
+            }
+        }
+        builder.AddChar(c);
+    }
+    colour_face.reset();
+    builder.BuildRanges(&faces.ranges);
+
+    // Every size with every character first; an atlas the GPU cannot take is made again with the extra
+    // characters at small sizes only, then without them.
+    ImFontAtlas& atlas = *out->atlas;
+    std::vector<ColourGlyph> colour;
+    for (float largest_extra : {k_baked_sizes.back(), k_small_text_size, 0.0f}) {
+        if (build_once(atlas, *out, faces, largest_extra, colour) &&
+            atlas.TexWidth <= out->input.atlas_limit && atlas.TexHeight <= out->input.atlas_limit) {
+            break;
+        }
+    }
+    // The renderer uploads RGBA: converted here, off the GUI thread.
+    paint_colour_glyphs(atlas, faces, colour);
+    out->colour_glyphs = colour.size();
+    for (auto& family : out->fonts) {
+        for (ImFont* font : family) {
+            if (font) font->Scale = 1.0f / d.pixel_scale;  // widgets lay out in points
+        }
+    }
+    draw_missing_flag_letters_plain(*out);
+    return out;
+}
+
+// A build running beside the GUI thread.
+struct FontRegistry::Job {
+    FontDefinitions definitions;
+    std::unique_ptr<BuiltFonts> result;  // written by the worker before `done`
+    std::atomic<bool> done{false};
+};
+
 FontRegistry::FontRegistry() : known_(std::size_t{0x110000}, false) {
     for (const ImWchar* r = base_ranges(); r[0] != 0; r += 2) {
         for (unsigned c = r[0]; c <= r[1]; ++c)
@@ -173,17 +356,31 @@ FontRegistry::FontRegistry() : known_(std::size_t{0x110000}, false) {
     }
 }
 
+FontRegistry::~FontRegistry() = default;  // a build running beside is waited for
+
 bool FontRegistry::offer(FontDefinitions definitions, std::string system_bytes,
                          std::vector<std::string> symbol_bytes) {
     definitions.pixel_scale = definitions.zoom * desktop_scale_;
-    if (built_ && *built_ == definitions) {
+    // Faces named anew come with their bytes, which are held from now on; the ones held serve otherwise.
+    if (definitions.system_path != system_path_ || definitions.system_size != system_size_) {
+        system_path_ = definitions.system_path;
+        system_size_ = definitions.system_size;
+        system_face_ =
+            system_bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(system_bytes));
+    }
+    if (definitions.symbol_faces != symbol_paths_) {
+        symbol_paths_ = definitions.symbol_faces;
+        symbol_faces_ = symbol_bytes.empty()
+                            ? nullptr
+                            : std::make_shared<const std::vector<std::string>>(std::move(symbol_bytes));
+    }
+    if (!job_ && built() && *built() == definitions) {
         pending_.reset();
         return false;
     }
+    const FontDefinitions* latest = pending_ ? &*pending_ : job_ ? &job_->definitions : built();
+    if (latest && *latest == definitions) return false;
     pending_ = std::move(definitions);
-    pending_system_bytes_ = std::move(system_bytes);
-    if (!symbol_bytes.empty() || pending_->symbol_faces.empty())
-        pending_symbol_bytes_ = std::move(symbol_bytes);
     return apply_pending();
 }
 
@@ -208,8 +405,8 @@ bool FontRegistry::want_characters(std::string_view utf8) {
 
 void FontRegistry::set_atlas_limit(int pixels) {
     atlas_limit_ = std::max(pixels, 512);
-    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (built_ && (atlas.TexWidth > atlas_limit_ || atlas.TexHeight > atlas_limit_)) rebuild_ = true;
+    const ImFontAtlas* atlas = current_ ? current_->atlas.get() : nullptr;
+    if (atlas && (atlas->TexWidth > atlas_limit_ || atlas->TexHeight > atlas_limit_)) rebuild_ = true;
 }
 
 void FontRegistry::set_desktop_scale(float scale) {
@@ -217,157 +414,108 @@ void FontRegistry::set_desktop_scale(float scale) {
     if (scale == desktop_scale_) return;
     desktop_scale_ = scale;
     if (pending_) pending_->pixel_scale = pending_->zoom * scale;
-    if (built_) rebuild_ = true;
+    if (current_) rebuild_ = true;
+}
+
+bool FontRegistry::has_work() const {
+    if (pending_ || rebuild_) return true;
+    return current_ && wanted_extra_.size() != asked_extra_;
+}
+
+FontBuildInput FontRegistry::next_input() {
+    FontBuildInput in;
+    in.definitions = pending_ ? std::move(*pending_) : current_->input.definitions;
+    in.definitions.pixel_scale = in.definitions.zoom * desktop_scale_;
+    pending_.reset();
+    rebuild_ = false;
+    if (!in.definitions.system_path.empty()) in.system_face = system_face_;
+    if (!in.definitions.symbol_faces.empty()) in.symbol_faces = symbol_faces_;
+    in.extra = wanted_extra_;
+    asked_extra_ = wanted_extra_.size();
+    in.atlas_limit = atlas_limit_;
+    return in;
+}
+
+void FontRegistry::swap_in(std::unique_ptr<BuiltFonts> built) {
+    if (!built) return;  // the build failed; the atlas in use stays
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImFontAtlas* const context_atlas = g.FontAtlasOwnedByContext ? g.IO.Fonts : nullptr;
+    g.IO.Fonts = built->atlas.get();
+    g.IO.FontDefault = built->fonts[0][size_index(15.0f)];
+    // The registry owns every atlas from now on; the old one goes (the last frame drew from its texture,
+    // which the window uploads anew).
+    if (context_atlas) {
+        g.FontAtlasOwnedByContext = false;
+        IM_DELETE(context_atlas);
+    }
+    current_ = std::move(built);
+    ++builds_;
 }
 
 bool FontRegistry::apply_pending() {
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (atlas.Locked) return false;
-    if (!pending_ && !built_) return false;
-    if (!pending_ && !rebuild_ && wanted_extra_.size() == baked_extra_.size()) return false;
-    return build(atlas);
-}
-
-bool FontRegistry::build(ImFontAtlas& atlas) {
-    FontDefinitions d = pending_ ? std::move(*pending_) : *built_;
-    // Definitions that name the face in use come without its bytes: the ones held serve.
-    const bool same_face = built_ && !d.system_path.empty() && d.system_path == built_->system_path &&
-                           d.system_size == built_->system_size && pending_system_bytes_.empty();
-    if (pending_ && !same_face) system_bytes_ = std::move(pending_system_bytes_);
-    pending_system_bytes_.clear();
-    if (pending_ && (!pending_symbol_bytes_.empty() || d.symbol_faces.empty()))
-        symbol_bytes_ = std::move(pending_symbol_bytes_);
-    pending_symbol_bytes_.clear();
-    pending_.reset();
-    rebuild_ = false;
-    d.pixel_scale = d.zoom * desktop_scale_;
-    if (system_bytes_.empty() && !d.system_path.empty()) system_bytes_ = read_face_again(d);
-
-    baked_extra_ = wanted_extra_;
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(base_ranges());
-    small_ranges_.clear();
-    builder.BuildRanges(&small_ranges_);
-    for (ImWchar c : baked_extra_)
-        builder.AddChar(c);
-    ranges_.clear();
-    builder.BuildRanges(&ranges_);
-
-    // Every size with every character first; an atlas the GPU cannot take is made again with the extra
-    // characters at small sizes only, then without them.
-    for (float largest_extra : {k_baked_sizes.back(), k_small_text_size, 0.0f}) {
-        if (build_once(atlas, d, largest_extra) && atlas.TexWidth <= atlas_limit_ &&
-            atlas.TexHeight <= atlas_limit_) {
-            break;
-        }
+    if (ImGui::GetIO().Fonts->Locked) return false;  // inside a frame
+    bool swapped = false;
+    if (job_ && (!beside_ || job_->done.load(std::memory_order_acquire))) {
+        wait_for_build();
+        std::unique_ptr<BuiltFonts> result = std::move(job_->result);
+        job_.reset();
+        swap_in(std::move(result));
+        swapped = true;
     }
-    // The atlas reads the faces only while it builds (the window uploads the pixels this build made): a
-    // system collection of tens of megabytes is let go now and read again, from the disk's cache, by the
-    // next build.
-    std::string().swap(system_bytes_);
-    for (auto& family : fonts_) {
-        for (ImFont* font : family) {
-            if (font) font->Scale = 1.0f / d.pixel_scale;  // widgets lay out in points
-        }
-    }
-    draw_missing_flag_letters_plain();
-    ImGui::GetIO().FontDefault = fonts_[0][size_index(15.0f)];
-    built_ = std::move(d);
-    ++builds_;
-    return true;
-}
-
-void FontRegistry::draw_missing_flag_letters_plain() {
-    bool wanted = false;
-    for (char32_t c = k_regional_a; c <= k_regional_z; ++c)
-        wanted = wanted || known_[c];
-    if (!wanted) return;  // a remap makes the font's lookup table reach past the emoji: only when needed
-    for (auto& family : fonts_) {
-        for (ImFont* font : family) {
-            if (!font) continue;
-            for (char32_t c = k_regional_a; c <= k_regional_z; ++c) {
-                // Told to overwrite: without it the toolkit leaves alone a character inside its table that
-                // has no glyph, which is just the case here.
-                if (!font->FindGlyphNoFallback(static_cast<ImWchar>(c)))
-                    font->AddRemapChar(static_cast<ImWchar>(c),
-                                       static_cast<ImWchar>(U'A' + (c - k_regional_a)), true);
+    if (!job_ && has_work()) {
+        FontBuildInput input = next_input();
+        std::optional<std::jthread> worker;
+        if (beside_ && current_) {
+            auto job = std::make_shared<Job>();
+            job->definitions = input.definitions;
+            auto started = start_named_thread("font-atlas", [job, input = std::move(input)]() mutable {
+                struct Done {
+                    Job& job;
+                    ~Done() { job.done.store(true, std::memory_order_release); }
+                } done{*job};
+                job->result = build_fonts(std::move(input));
+            });
+            if (started) {
+                job_ = std::move(job);
+                worker_ = std::move(*started);
+            } else {
+                swap_in(build_fonts(std::move(input)));  // no thread to be had: built here
+                swapped = true;
             }
+        } else {
+            swap_in(build_fonts(std::move(input)));
+            swapped = true;
         }
     }
+    if (job_) request_repaint(k_build_look_again);
+    return swapped;
 }
 
-bool FontRegistry::build_once(ImFontAtlas& atlas, const FontDefinitions& d, float largest_extra_size) {
-    atlas.Clear();
-    atlas.TexDesiredWidth = atlas_limit_ < 4096 ? atlas_limit_ : 0;
-    const std::vector<std::string>* families[] = {&d.proportional, &d.monospace, &d.display};
-    for (std::size_t f = 0; f < 3; ++f) {
-        for (std::size_t i = 0; i < k_baked_sizes.size(); ++i) {
-            const float pixels = std::round(k_baked_sizes[i] * d.pixel_scale);
-            const ImWchar* ranges =
-                k_baked_sizes[i] <= largest_extra_size ? ranges_.Data : small_ranges_.Data;
-            ImFont* font = nullptr;
-            for (const std::string& face : *families[f]) {
-                ImFontConfig cfg;
-                // Told it owns the bytes, the atlas reads them where they are; told otherwise it would
-                // copy them for every size of every family (fifteen copies of a CJK face are hundreds of
-                // megabytes). It is told the truth right after, so it never frees them.
-                cfg.FontDataOwnedByAtlas = true;
-                cfg.MergeMode = font != nullptr;
-                cfg.OversampleH = pixels <= 20.0f ? 2 : 1;  // sharper small text; large text needs none
-                cfg.OversampleV = 1;
-                void* data = nullptr;
-                int size = 0;
-                if (face == k_symbols) {
-                    for (std::string& bytes : symbol_bytes_) {
-                        ImFontConfig each = cfg;
-                        each.MergeMode = font != nullptr;
-                        ImFont* added = atlas.AddFontFromMemoryTTF(
-                            bytes.data(), static_cast<int>(bytes.size()), pixels, &each, ranges);
-                        atlas.ConfigData.back().FontDataOwnedByAtlas = false;
-                        if (!font) font = added;
-                    }
-                    continue;
-                }
-                if (face == k_system) {
-                    if (system_bytes_.empty()) continue;
-                    data = system_bytes_.data();
-                    size = static_cast<int>(system_bytes_.size());
-                    cfg.FontNo = 0;  // the first face of a collection
-                } else {
-                    const auto bytes = embedded_face(face);
-                    data = const_cast<unsigned char*>(bytes.data());  // read only: the atlas does not own it
-                    size = static_cast<int>(bytes.size());
-                }
-                // A character no face has is simply not baked; the next face fills what the earlier lack.
-                ImFont* added = atlas.AddFontFromMemoryTTF(data, size, pixels, &cfg, ranges);
-                atlas.ConfigData.back().FontDataOwnedByAtlas = false;
-                if (!font) font = added;
-            }
-            fonts_[f][i] = font;
-        }
-    }
-    return atlas.Build();
+void FontRegistry::wait_for_build() {
+    if (worker_) worker_->join();
+    worker_.reset();
 }
 
 FontAt FontRegistry::font(Family family, float size) const {
-    ImFont* f = built_ ? fonts_[static_cast<std::size_t>(family)][size_index(size)] : nullptr;
+    ImFont* f = current_ ? current_->fonts[static_cast<std::size_t>(family)][size_index(size)] : nullptr;
     return {f ? f : ImGui::GetFont(), size};
 }
 
 bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
-                  const std::vector<std::string>& symbol_files) {
+                  const std::vector<std::string>& symbol_files,
+                  std::span<const std::string_view> colour_files) {
     const Theme theme = current_theme();  // the looks and the palette of one install
     const Looks& looks = theme.looks;
+    FontRegistry& fonts = registry();
     std::string system_bytes;
     std::string system_path;
     std::size_t system_size = 0;
-    const FontDefinitions* built = registry().built();
     for (std::string_view path : fallback_files) {
-        // The face in use, unchanged on disk, is not read again (it is tens of megabytes).
-        if (built && !built->system_path.empty() && built->system_path == path) {
-            if (auto info = platform::file_info(path); info && info->size == built->system_size) {
+        // The face held, unchanged on disk, is not read again (it is tens of megabytes).
+        if (!fonts.system_path().empty() && fonts.system_path() == path) {
+            if (auto info = platform::file_info(path); info && info->size == fonts.system_size()) {
                 system_path = path;
-                system_size = built->system_size;
+                system_size = fonts.system_size();
                 break;
             }
         }
@@ -386,32 +534,43 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
             symbol_faces.emplace_back(path, info->size);
     }
     std::vector<std::string> symbol_bytes;
-    if (!built || built->symbol_faces != symbol_faces) {
-        std::vector<std::pair<std::string, std::size_t>> read;
+    bool has_symbols = false;
+    if (symbol_faces != fonts.symbol_faces()) {
         for (const auto& [path, size] : symbol_faces) {
             auto bytes = platform::read_file(path, k_symbol_read_limit);
             if (!bytes || !usable_font(*bytes)) continue;  // a colour-only face the rasteriser cannot open
-            read.emplace_back(path, bytes->size());
             symbol_bytes.push_back(std::move(*bytes));
         }
-        symbol_faces = std::move(read);
+        has_symbols = !symbol_bytes.empty();
     } else {
-        symbol_faces = built->symbol_faces;
+        has_symbols = fonts.holds_symbol_faces();
     }
-    FontDefinitions d = font_definitions(looks.monospace, system_size > 0, !symbol_faces.empty());
+    FontDefinitions d = font_definitions(looks.monospace, system_size > 0, has_symbols);
     d.system_path = system_path;
     d.system_size = system_size;
     d.symbol_faces = std::move(symbol_faces);
+    if (colour_emoji_supported()) {
+        for (std::string_view path : colour_files) {
+            if (auto info = platform::file_info(path); info && info->kind == platform::FileKind::File) {
+                d.colour_emoji_path = path;
+                break;
+            }
+        }
+    }
     d.zoom = zoom;
 
     apply_toolkit_style(ImGui::GetStyle(), toolkit_style(theme.colours, looks.corners));
 
-    return registry().offer(std::move(d), std::move(system_bytes), std::move(symbol_bytes));
+    return fonts.offer(std::move(d), std::move(system_bytes), std::move(symbol_bytes));
 }
 
 bool apply_pending_fonts() {
     ContextMemory& memory = context_memory();
     return memory.fonts && memory.fonts->apply_pending();
+}
+
+void build_fonts_beside(bool on) {
+    registry().build_beside(on);
 }
 
 void bake_characters_of(std::string_view utf8) {

@@ -16,19 +16,26 @@
 // screen has been seen to need (content names come from all over the world): the kit's text drawing
 // notes what it draws, and a list about to be shown can be noted ahead (bake_characters_of). The atlas
 // may only change between frames: a change asked for during a frame stays pending, and the window runner
-// applies it before the next one (apply_pending_fonts).
+// applies it before the next one (apply_pending_fonts). In the window, every atlas after the first is
+// built on a worker while the one in use goes on drawing, and swapped in whole once done.
+//
+// Emoji are drawn in their own colours where the machine has a colour emoji face this build can read
+// (fonts_colour_emoji.h), else in the text's colour from the symbol faces.
 
 #include <imgui.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "kit/colour.h"
+#include "kit/fonts_colour_emoji.h"
 #include "kit/looks.h"
 #include "kit/palettes.h"
 
@@ -69,7 +76,8 @@ struct FontDefinitions {
     std::string system_path;      // empty: no system face
     std::size_t system_size = 0;  // a changed file counts as a change of the definitions
     std::vector<std::pair<std::string, std::size_t>> symbol_faces;  // path and size of each
-    float pixel_scale = 1.0f;  // pixels per point: the interface zoom times the desktop's scale
+    std::string colour_emoji_path;  // empty: emoji come from the symbol faces, in one colour
+    float pixel_scale = 1.0f;       // pixels per point: the interface zoom times the desktop's scale
     float zoom = 1.0f;
 
     bool operator==(const FontDefinitions&) const = default;
@@ -99,14 +107,41 @@ struct FontAt {
 // The largest atlas side a GPU is sure to take when the real limit is not known yet.
 inline constexpr int k_default_atlas_limit = 4096;
 
+struct AtlasDeleter {
+    void operator()(ImFontAtlas* atlas) const;
+};
+using FontTable = std::array<std::array<ImFont*, k_baked_sizes.size()>, 3>;
+
+// What one atlas is built from. The faces' bytes are read once and shared with every build, which may
+// run beside the GUI thread.
+struct FontBuildInput {
+    FontDefinitions definitions;
+    std::shared_ptr<const std::string> system_face;
+    std::shared_ptr<const std::vector<std::string>> symbol_faces;
+    std::vector<ImWchar> extra;  // the characters beyond the launcher's own list, in the order first seen
+    int atlas_limit = k_default_atlas_limit;
+};
+
+// A built atlas and its families. It reads its input's faces, so it holds them.
+struct BuiltFonts {
+    FontBuildInput input;
+    std::unique_ptr<ImFontAtlas, AtlasDeleter> atlas;
+    FontTable fonts{};
+    std::size_t colour_glyphs = 0;  // emoji drawn in their own colours, over all sizes and families
+};
+
+// Builds an atlas, its pixels in RGBA ready to upload; touches no GUI context, so any thread may run it.
+std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input);
+
 class FontRegistry {
   public:
     FontRegistry();
+    ~FontRegistry();
 
-    // Takes new definitions; builds the atlas at once when they differ from the built ones and no frame
-    // is running, else leaves them pending. True when the atlas was rebuilt (the runner must upload it).
-    // `symbol_bytes` are the symbol faces' files in the order of the definitions', or nothing when the ones
-    // held serve.
+    // Takes new definitions; builds the atlas when they differ from the latest ones and no frame is
+    // running, else leaves them pending. True when a new atlas is in use now (the runner must upload it).
+    // `system_bytes` and `symbol_bytes` are the faces' files, or nothing when the ones held serve (the
+    // same paths and sizes): each file is read once.
     bool offer(FontDefinitions definitions, std::string system_bytes,
                std::vector<std::string> symbol_bytes = {});
     // Notes the characters of `utf8` that are not baked yet; they are baked by the next apply_pending.
@@ -117,27 +152,46 @@ class FontRegistry {
     // The desktop's scale (pixels per point at zoom 1) changed: the fonts are baked again for it.
     void set_desktop_scale(float scale);
     float desktop_scale() const { return desktop_scale_; }
+    // Off (the default), every build is done when apply_pending returns. On (the window), a build once an
+    // atlas exists runs on a worker while the atlas in use goes on drawing, and a later apply_pending
+    // swaps the new one in.
+    void build_beside(bool on) { beside_ = on; }
+    // Between frames: swaps in a finished build, and starts one for what changed. True when a new atlas
+    // is in use.
     bool apply_pending();
+    // Waits until a build running beside has finished (the next apply_pending swaps it in).
+    void wait_for_build();
+    bool building() const { return job_ != nullptr; }
 
     FontAt font(Family family, float size) const;
-    const FontDefinitions* built() const { return built_ ? &*built_ : nullptr; }
+    const FontDefinitions* built() const { return current_ ? &current_->input.definitions : nullptr; }
     int builds() const { return builds_; }
     // How many characters beyond the launcher's own list the atlas holds.
-    std::size_t extra_characters() const { return baked_extra_.size(); }
+    std::size_t extra_characters() const { return current_ ? current_->input.extra.size() : 0; }
+    std::size_t colour_glyphs() const { return current_ ? current_->colour_glyphs : 0; }
+    // The system face held, by path and size (nothing held: empty), and the symbol faces.
+    const std::string& system_path() const { return system_path_; }
+    std::size_t system_size() const { return system_size_; }
+    const std::vector<std::pair<std::string, std::size_t>>& symbol_faces() const { return symbol_paths_; }
+    bool holds_symbol_faces() const { return symbol_faces_ && !symbol_faces_->empty(); }
 
   private:
-    bool build(ImFontAtlas& atlas);
-    bool build_once(ImFontAtlas& atlas, const FontDefinitions& d, float largest_extra_size);
-    void draw_missing_flag_letters_plain();
+    struct Job;
+    bool has_work() const;
+    FontBuildInput next_input();
+    void swap_in(std::unique_ptr<BuiltFonts> built);
 
-    std::optional<FontDefinitions> built_;
+    std::unique_ptr<BuiltFonts> current_;  // the atlas the toolkit draws with
     std::optional<FontDefinitions> pending_;
-    std::string pending_system_bytes_;
-    std::string system_bytes_;  // the system face, held only while the atlas builds
-    std::vector<std::string> pending_symbol_bytes_;
-    std::vector<std::string> symbol_bytes_;  // a few megabytes, held for the run
-    std::array<std::array<ImFont*, k_baked_sizes.size()>, 3> fonts_{};
+    std::string system_path_;
+    std::size_t system_size_ = 0;
+    std::shared_ptr<const std::string> system_face_;
+    std::vector<std::pair<std::string, std::size_t>> symbol_paths_;
+    std::shared_ptr<const std::vector<std::string>> symbol_faces_;
+    std::shared_ptr<Job> job_;  // a build running beside
+    std::optional<std::jthread> worker_;
     int builds_ = 0;
+    bool beside_ = false;
     bool rebuild_ = false;  // the same definitions, for another desktop scale or a smaller GPU
     float desktop_scale_ = 1.0f;
     int atlas_limit_ = k_default_atlas_limit;
@@ -145,21 +199,22 @@ class FontRegistry {
     // known from the start.
     std::vector<bool> known_;
     std::vector<ImWchar> wanted_extra_;  // known, beyond the launcher's list, in the order first seen
-    std::vector<ImWchar> baked_extra_;
-    ImVector<ImWchar> ranges_;        // what the faces are baked with; read by the atlas while it builds
-    ImVector<ImWchar> small_ranges_;  // the same without the extra characters, for large sizes that must
-                                      // make room
+    std::size_t asked_extra_ = 0;        // how many of them the latest build was given
 };
 
 // Registers the faces, builds the families from the installed looks and replaces the toolkit's style
 // from the installed palette and corners, baked for `zoom` points per point times the desktop's scale.
 // `fallback_files` is the list of system faces to try (the first found serves), `symbol_files` the symbol
 // faces (every one found serves). Returns true when the atlas was rebuilt now.
+// `colour_files` are the colour emoji faces to try (the first this build can read serves).
 bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files = k_fallback_font_files,
-                  const std::vector<std::string>& symbol_files = symbol_font_files());
-// Before a frame: builds fonts offered, and characters noted, during the last one. True when the atlas
-// changed.
+                  const std::vector<std::string>& symbol_files = symbol_font_files(),
+                  std::span<const std::string_view> colour_files = k_colour_emoji_font_files);
+// Before a frame: builds fonts offered, and characters noted, during the last one (beside the GUI thread
+// once the window asks for it), or swaps in one built. True when the atlas changed.
 bool apply_pending_fonts();
+// The window's way: builds after the first run beside the GUI thread (see FontRegistry::build_beside).
+void build_fonts_beside(bool on);
 
 // Bakes the characters of `utf8` that are not baked yet, before the next frame. Cheap for text already
 // baked (plain ASCII costs one pass over its bytes); asks for a frame when anything is new.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "kit/context_memory.h"
@@ -76,6 +78,7 @@ class FontSetUp : public ::testing::Test {
     void SetUp() override { saved_ = current_looks(); }
     void TearDown() override { install_theme(saved_); }
     static const FontRegistry& registry() { return *context_memory().fonts; }
+    static void registry_wait() { context_memory().fonts->wait_for_build(); }
 
     Looks saved_;
     TestGui gui_;
@@ -208,7 +211,7 @@ TEST_F(FontSetUp, TheFallbackFaceBringsEveryScriptToEveryFamilyAndSize) {
 TEST_F(FontSetUp, WhatNoFaceHasIsTheReplacementCharacterAndAFlagItsLetters) {
     const std::string_view none[] = {"/nonexistent/a.ttf"};
     install_theme({"Terminal"});
-    set_up_fonts(1.0f, none, {});
+    set_up_fonts(1.0f, none, {}, {});
     bake_characters_of("\U0001F1E9\U0001F1EA \U0001F3C1 \u2139");  // a flag, a chequered flag, "i"
     ASSERT_TRUE(apply_pending_fonts());
     for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
@@ -262,6 +265,134 @@ TEST_F(FontSetUp, FontsAreBakedForTheDesktopScale) {
     gui_.frame_at(1.0, [&] { width = text_width_15("WWW"); });
     EXPECT_GT(width, 20.0f);
     EXPECT_LT(width, 60.0f);
+}
+
+// The first colour emoji face this build can draw, or nothing.
+std::optional<std::string_view> colour_face() {
+    if (!colour_emoji_supported()) return std::nullopt;
+    for (std::string_view path : k_colour_emoji_font_files) {
+        if (std::filesystem::exists(std::string(path))) return path;
+    }
+    return std::nullopt;
+}
+
+TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
+    const auto face = colour_face();
+    if (!face) GTEST_SKIP() << "no colour emoji face, or no FreeType in this build";
+    const std::string_view none[] = {"/nonexistent/a.ttf"};
+    const std::string_view colour[] = {*face};
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, none, {}, colour);
+    bake_characters_of("\U0001F3C1 \u2705 \u2139 \U0001F1E9");  // chequered flag, tick, "i", "D"
+    ASSERT_TRUE(apply_pending_fonts());
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_EQ(registry().colour_glyphs(), 2u * 3 * k_baked_sizes.size());
+    for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
+        for (float size : k_baked_sizes) {
+            const ImFont* f = font(family, size).font;
+            const ImFontGlyph* flag = f->FindGlyphNoFallback(0x1F3C1);
+            ASSERT_NE(flag, nullptr);
+            EXPECT_TRUE(flag->Colored);
+            // As tall as the text about it, standing on its line.
+            EXPECT_GT(flag->Y1 - flag->Y0, 0.7f * f->FontSize) << size;
+            EXPECT_LE(flag->Y1 - flag->Y0, f->FontSize) << size;
+            EXPECT_GE(flag->Y0, -1.0f);
+            EXPECT_LE(flag->Y1, f->FontSize + 1.0f);
+            EXPECT_GT(flag->AdvanceX, flag->X1 - flag->X0);
+            // Signs and flag letters stay text, drawn in the text's colour.
+            EXPECT_FALSE(f->FindGlyph(0x2139)->Colored);
+            EXPECT_EQ(f->FindGlyph(0x1F1E9), f->FindGlyph(u'D'));
+        }
+    }
+    // The tick's pixels carry its own colours, not the white the text colour tints.
+    const ImFontGlyph* tick = font(Family::Proportional, 40).font->FindGlyphNoFallback(0x2705);
+    ASSERT_NE(tick, nullptr);
+    int coloured = 0;
+    const int x0 = static_cast<int>(tick->U0 * atlas.TexWidth),
+              x1 = static_cast<int>(tick->U1 * atlas.TexWidth);
+    const int y0 = static_cast<int>(tick->V0 * atlas.TexHeight),
+              y1 = static_cast<int>(tick->V1 * atlas.TexHeight);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const ImU32 px = atlas.TexPixelsRGBA32[y * atlas.TexWidth + x];
+            const unsigned r = px & 0xFF, g = (px >> 8) & 0xFF, b = (px >> 16) & 0xFF;
+            if ((px >> 24) > 128 && g > r + 40 && g > b + 40) ++coloured;  // the tick's green box
+        }
+    }
+    EXPECT_GT(coloured, (x1 - x0) * (y1 - y0) / 4);
+
+    // Without the colour face the same emoji are not coloured.
+    set_up_fonts(1.0f, none, {}, {});
+    apply_pending_fonts();
+    EXPECT_EQ(registry().colour_glyphs(), 0u);
+    EXPECT_EQ(static_cast<unsigned>(font(Family::Proportional, 16).font->FindGlyph(0x1F3C1)->Codepoint),
+              0xFFFDu);
+}
+
+TEST_F(FontSetUp, ABuildBesideLeavesTheAtlasInUseDrawingUntilItIsSwappedIn) {
+    if (!std::filesystem::exists(std::string(k_dejavu))) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    const std::string_view fallback[] = {k_dejavu};
+    install_theme({"Terminal"});
+    build_fonts_beside(true);
+    // Nothing to draw with yet: the first atlas is built at once.
+    EXPECT_TRUE(set_up_fonts(1.0f, fallback, {}, {}));
+    ImFontAtlas* const first = ImGui::GetIO().Fonts;
+
+    // New characters, then a zoom change while their build runs.
+    bake_characters_of("\xC8\x99");  // s with a comma below
+    (void)take_repaint_request();
+    EXPECT_FALSE(apply_pending_fonts());
+    EXPECT_TRUE(registry().building());
+    EXPECT_TRUE(take_repaint_request()) << "a frame comes to look for the finished build";
+    gui_.frame_at(1.0, [&] {
+        EXPECT_FALSE(set_up_fonts(1.25f, fallback, {}, {}));
+        EXPECT_GT(text_width_15("Stefan"), 0.0f);  // the atlas in use draws meanwhile
+    });
+    EXPECT_EQ(ImGui::GetIO().Fonts, first);
+    EXPECT_EQ(registry().builds(), 1);
+
+    // The finished build is swapped in, and the zoom's starts at once.
+    registry_wait();
+    EXPECT_TRUE(apply_pending_fonts());
+    EXPECT_NE(ImGui::GetIO().Fonts, first);
+    EXPECT_NE(glyph(Family::Proportional, 16, 0x0219), nullptr);
+    EXPECT_TRUE(registry().building());
+    registry_wait();
+    EXPECT_TRUE(apply_pending_fonts());
+    EXPECT_FALSE(registry().building());
+    EXPECT_EQ(registry().builds(), 3);
+    EXPECT_EQ(registry().built()->zoom, 1.25f);
+    EXPECT_NE(glyph(Family::Proportional, 16, 0x0219), nullptr);
+    gui_.frame_at(2.0, [&] { EXPECT_GT(text_width_15("\xC8\x99tefan"), 0.0f); });
+    build_fonts_beside(false);
+}
+
+TEST_F(FontSetUp, TheSystemFaceIsReadOnceForEveryBuild) {
+    if (!std::filesystem::exists(std::string(k_dejavu))) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    // A copy of the face whose file turns to noise of the same size after the first read: later builds
+    // (a zoom change, new characters) still have the face.
+    const std::filesystem::path copy =
+        std::filesystem::temp_directory_path() /
+        ("velodeck-face-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".ttf");
+    std::filesystem::copy_file(std::string(k_dejavu), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string path = copy.string();
+    const std::string_view fallback[] = {path};
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, fallback, {}, {});
+    ASSERT_EQ(registry().built()->system_path, path);
+    {
+        const auto size = std::filesystem::file_size(copy);
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << std::string(size, 'x');
+    }
+    set_up_fonts(1.5f, fallback, {}, {});
+    bake_characters_of("\u10D0");  // Georgian an, which the built-in faces lack
+    apply_pending_fonts();
+    EXPECT_EQ(registry().built()->zoom, 1.5f);
+    EXPECT_EQ(registry().built()->system_path, path);
+    EXPECT_NE(glyph(Family::Proportional, 16, 0x10D0), nullptr);
+    std::filesystem::remove(copy);
 }
 
 }  // namespace
