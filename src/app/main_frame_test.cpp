@@ -47,6 +47,8 @@ TEST_F(MainFrame, EverySidebarRowOpensItsPageAndTheSettingsRowStandsApart) {
         click(sidebar_row_rect({0, 0}, 780, i).GetCenter());
         EXPECT_EQ(app.page, k_pages[i].page) << k_pages[i].label;
     }
+    for (const PageEntry& row : k_pages)
+        EXPECT_TRUE(row.draw) << row.label;
 }
 
 // 640 points is the smallest window; the largest zoom (1.6) makes it 400.

@@ -54,7 +54,7 @@ namespace {
 // `page_entry` finds a row by its enum value, and the sidebar lists the pinned rows after the others.
 constexpr bool rows_in_order() {
     for (std::size_t i = 0; i < k_pages.size(); ++i) {
-        if (k_pages[i].page != static_cast<Page>(i) || !k_pages[i].draw) return false;
+        if (k_pages[i].page != static_cast<Page>(i)) return false;
         if (i > 0 && k_pages[i - 1].place == SidebarPlace::Pinned && k_pages[i].place == SidebarPlace::Listed)
             return false;
     }
