@@ -281,6 +281,39 @@ TEST(RaceIniStart, UnderProtonTheSessionGoesIntoThePrefixWhateverIsConfigured) {
 }
 #endif
 
+// Aids chosen before the game's aids file was there go into it with race.ini; the player's other lines stay.
+TEST(RaceIniStart, KeptAidsAreWrittenIntoTheAidsFileBesideRaceIni) {
+    Rig rig;
+    rig.proton("Proton 9.0");
+    const std::string aids = platform::join(platform::parent_folder(rig.race_ini()), "assists.ini");
+    for (const bool file_there : {false, true}) {
+        if (file_there)
+            rig.root.write(aids.substr(rig.root.path().size() + 1),
+                           "[ASSISTS]\r\nABS=0\r\nVISUALDAMAGE=1\r\n");
+        Session race = a_race();
+        race.aids = {{"ABS", "2"}, {"IDEAL_LINE", "1"}, {"BAD\n[VIDEO]", "1"}};
+        auto started = rig.start(race);
+        ASSERT_TRUE(started) << launch_error_text(started.error());
+        rig.started_log();
+        EXPECT_EQ(platform::read_file(aids).value_or(""),
+                  file_there ? "[ASSISTS]\nABS=2\nVISUALDAMAGE=1\nIDEAL_LINE=1\n"
+                             : "[ASSISTS]\nABS=2\nIDEAL_LINE=1\n")
+            << file_there;
+        (void)platform::remove_file(platform::join(rig.game, "started.txt"));
+    }
+
+    // An aids file that is no text is the player's: it stays, and nothing starts.
+    rig.root.write(aids.substr(rig.root.path().size() + 1), "[ASSISTS]\nABS=\xff\n");
+    Session race = a_race();
+    race.aids = {{"ABS", "2"}};
+    const int starts = rig.os.starts;
+    auto started = rig.start(race);
+    ASSERT_FALSE(started);
+    EXPECT_THAT(launch_error_text(started.error()), HasSubstr("assists.ini"));
+    EXPECT_EQ(platform::read_file(aids).value_or(""), "[ASSISTS]\nABS=\xff\n");
+    EXPECT_EQ(rig.os.starts, starts);
+}
+
 // What every machine must refuse before the game runs.
 TEST(RaceIniStart, AFolderNamedLikeTheGameIsNoGame) {
     Rig rig;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "json/record.h"
@@ -15,6 +16,19 @@ namespace vd::kept {
 
 enum class SessionKind : std::uint8_t { Practice, Race, Weekend, TrackDay, Hotlap, TimeAttack, Drift };
 enum class Field : std::uint8_t { SameCar, SameClass };
+
+// A driving aid as the game's aids file (cfg/assists.ini, section ASSISTS) names it.
+struct Aid {
+    std::string key;
+    std::string value;
+    bool operator==(const Aid&) const = default;
+};
+
+constexpr auto json_mapping(const Aid*) {
+    using json::field;
+    using json::required;
+    return json::record<Aid>("Aid", field("key", &Aid::key, required), field("value", &Aid::value, required));
+}
 
 // No range is checked here: a weather index above 6 or a huge lap count is kept as read, and whoever uses
 // a value as an index or a count must bound it.
@@ -37,6 +51,9 @@ struct Last {
     std::optional<Field> field;
     std::optional<std::uint32_t> practice_minutes;
     std::optional<std::uint32_t> qualifying_minutes;
+    // Aids chosen that the game's aids file does not hold yet (it is not there before the game's first
+    // run under Proton): written into it at the next start.
+    std::vector<Aid> aids;
 
     bool operator==(const Last&) const = default;
 };
@@ -67,7 +84,7 @@ constexpr auto json_mapping(const Last*) {
         field("laps", &Last::laps), field("opponents", &Last::opponents), field("ai_level", &Last::ai_level),
         field("start", &Last::start), field("field", &Last::field),
         field("practice_minutes", &Last::practice_minutes),
-        field("qualifying_minutes", &Last::qualifying_minutes));
+        field("qualifying_minutes", &Last::qualifying_minutes), field("aids", &Last::aids));
 }
 
 inline constexpr std::string_view k_plan_file = "velodeck.json";

@@ -58,7 +58,8 @@ TEST_F(PlanFile, TheEmptyPlanIsWrittenExactly) {
   "start": null,
   "field": null,
   "practice_minutes": null,
-  "qualifying_minutes": null
+  "qualifying_minutes": null,
+  "aids": []
 })");
 }
 
@@ -80,7 +81,8 @@ TEST_F(PlanFile, AFullPlanReadsBackAsWritten) {
               6,
               Field::SameClass,
               10,
-              4'294'967'295u};
+              4'294'967'295u,
+              {{"ABS", "2"}, {"IDEAL_LINE", "1"}}};
     save_session_plan(folder.string(), plan);
     std::string text = slurp();
     EXPECT_NE(text.find(R"("car": "ks_ferrari \"sf\" \\ 70")"), std::string::npos) << text;
@@ -122,7 +124,7 @@ TEST_F(PlanFile, ReadsBothFormsAndRejectsTheWholeFileOnAnyFault) {
         {R"({"kind": "race", "car": "x"})", {}},
         {R"({"laps": 3, "car": "x", "laps": 4})", {}},
         {R"(["x", "", "", "", null, null, null, null, null, null, null, null, null, null, null, null, null, null,
-            null])",
+            [], null])",
          {}},
         {R"(["x", "skin",])", {}},
         {R"({"car": "x"} {})", {}},

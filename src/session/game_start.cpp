@@ -1,5 +1,6 @@
 #include "session/game_start.h"
 
+#include "games/assetto_corsa/formats/ini.h"
 #include "games/assetto_corsa/machine/documents.h"
 #include "games/assetto_corsa/machine/proton.h"
 #include "platform/host.h"
@@ -82,6 +83,12 @@ std::expected<void, LaunchError> write_race_ini_and_start(
     if (auto written = platform::replace_file(platform::join(cfg, "race.ini"), race_ini_text(session));
         !written)
         return std::unexpected(NotWritten{written.error().text});
+    const std::string aids = platform::join(cfg, k_aids_file);
+    for (const kept::Aid& aid : session.aids) {
+        if (!is_sound_aid(aid)) continue;
+        if (auto set = ac::ini_file_set(aids, k_aids_section, aid.key, aid.value); !set)
+            return std::unexpected(NotWritten{set.error().text});
+    }
 
     if (auto started = os.start_detached(start->request); !started)
         return std::unexpected(NotStarted{started.error().text});

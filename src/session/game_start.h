@@ -28,8 +28,9 @@ Result<GameStart> game_start(const platform::Os& os, std::string_view game_folde
 // what the game shares there. Fails, as the game's start does, where Proton cannot start it.
 Result<platform::StartRequest> program_beside_game(const platform::Os& os, platform::StartRequest request);
 
-// Checks the game folder, writes race.ini into the cfg folder of the game's Documents folder and starts
-// acs.exe without waiting for it. Nothing is written when the game cannot be started here; a failed
+// Checks the game folder, writes race.ini into the cfg folder of the game's Documents folder, sets the
+// session's kept aids in the aids file beside it (every other line of that file stays) and starts acs.exe
+// without waiting for it. Nothing is written when the game cannot be started here; a failed
 // write keeps the earlier race.ini whole. Blocks while it writes and starts.
 std::expected<void, LaunchError> write_race_ini_and_start(
     platform::Os& os, std::string_view game_folder, const Session& session,

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "games/assetto_corsa/formats/ini.h"
+
 namespace vd::session {
 
 Session session_from_plan(const kept::Last& plan) {
@@ -20,6 +24,10 @@ Session session_from_plan(const kept::Last& plan) {
     s.penalties = plan.penalties.value_or(s.penalties);
     s.field = plan.field.value_or(s.field);
     s.kind = plan.kind.value_or(s.kind);
+    for (const kept::Aid& aid : plan.aids) {
+        if (s.aids.size() == k_most_kept_aids) break;
+        if (is_sound_aid(aid)) keep_aid(s.aids, aid.key, aid.value);
+    }
     return s;
 }
 
@@ -43,7 +51,30 @@ kept::Last plan_from_session(const Session& s) {
     plan.field = s.field;
     plan.practice_minutes = s.practice_minutes;
     plan.qualifying_minutes = s.qualifying_minutes;
+    plan.aids = s.aids;
     return plan;
+}
+
+bool is_sound_aid(const kept::Aid& aid) {
+    const auto key_char = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+    const auto number_char = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; };
+    return !aid.key.empty() && aid.key.size() <= 32 && std::ranges::all_of(aid.key, key_char) &&
+           !aid.value.empty() && aid.value.size() <= 16 && std::ranges::all_of(aid.value, number_char);
+}
+
+void keep_aid(std::vector<kept::Aid>& aids, std::string_view key, std::string_view value) {
+    const auto same = std::ranges::find(aids, key, &kept::Aid::key);
+    if (same != aids.end())
+        same->value = std::string(value);
+    else
+        aids.push_back({std::string(key), std::string(value)});
+}
+
+std::string with_kept_aids(std::string_view aids_file_text, const std::vector<kept::Aid>& aids) {
+    std::string text(aids_file_text);
+    for (const kept::Aid& aid : aids)
+        text = ac::ini_set(text, k_aids_section, aid.key, aid.value);
+    return text;
 }
 
 const WeatherChoice& weather_choice(std::uint64_t index) {

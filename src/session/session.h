@@ -58,12 +58,28 @@ struct Session {
     bool penalties = false;
     kept::Field field = kept::Field::SameCar;
     kept::SessionKind kind = kept::SessionKind::Practice;
+    // Aids the driver chose that the game's aids file does not hold yet: written into it with race.ini.
+    std::vector<kept::Aid> aids;
 
     bool operator==(const Session&) const = default;
 };
 
-// The defaults with every value the plan holds put in. The plan's texts (car, circuit) are not taken
-// here: they are matched against the installed content once it is known.
+// The game's aids file in its cfg folder, and the section the aids sit in.
+inline constexpr std::string_view k_aids_file = "assists.ini";
+inline constexpr std::string_view k_aids_section = "ASSISTS";
+// At most this many aids are kept; the game knows about a dozen.
+inline constexpr std::size_t k_most_kept_aids = 32;
+
+// An aid as the game writes one: a key of capitals, digits and "_", a number for a value, each short.
+// Anything else could break the file's lines and is never kept or written.
+bool is_sound_aid(const kept::Aid& aid);
+// Sets `key` to `value` among `aids`, keeping the order in which keys were first chosen.
+void keep_aid(std::vector<kept::Aid>& aids, std::string_view key, std::string_view value);
+// The aids file's text with the kept aids set in it: what the file will hold after the next start.
+std::string with_kept_aids(std::string_view aids_file_text, const std::vector<kept::Aid>& aids);
+
+// The defaults with every value the plan holds put in (of its aids, the first sound ones). The plan's texts
+// (car, circuit) are not taken here: they are matched against the installed content once it is known.
 Session session_from_plan(const kept::Last& plan);
 
 // The plan to save: the session's texts and every planned value. The password, the driver, the road

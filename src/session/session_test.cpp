@@ -93,6 +93,7 @@ TEST(Session, ThePlanReadBackKeepsEveryPlannedValue) {
     s.penalties = true;
     s.field = kept::Field::SameClass;
     s.kind = kept::SessionKind::TrackDay;
+    s.aids = {{"ABS", "2"}, {"IDEAL_LINE", "1"}};
     // Not part of the plan.
     s.password = "secret";
     s.driver_name = "Sam Rider";
@@ -122,6 +123,36 @@ TEST(Session, ThePlanReadBackKeepsEveryPlannedValue) {
     expected.opponents.clear();
     expected.remote.reset();
     EXPECT_EQ(back, expected);
+}
+
+// The plan's file is outside input: an aid that could break the aids file's lines never reaches it.
+TEST(Session, OnlySoundAidsAreTakenFromThePlan) {
+    kept::Last plan;
+    plan.aids = {{"ABS", "2"},
+                 {"STABILITY_CONTROL", "50"},
+                 {"ABS", "1"},  // a repeat: the later value in the first place
+                 {"abs", "1"},
+                 {"ABS\nX", "1"},
+                 {"DAMAGE", "1\n[VIDEO]"},
+                 {"FUEL_RATE", ""},
+                 {"", "1"},
+                 {"A=B", "1"},
+                 {std::string(33, 'K'), "1"},
+                 {"TYRE_WEAR", "0.5"}};
+    EXPECT_EQ(session_from_plan(plan).aids,
+              (std::vector<kept::Aid>{{"ABS", "1"}, {"STABILITY_CONTROL", "50"}, {"TYRE_WEAR", "0.5"}}));
+
+    plan.aids.assign(40, {"ABS", "1"});
+    for (std::size_t i = 0; i < plan.aids.size(); ++i)
+        plan.aids[i].key += std::to_string(i);
+    EXPECT_EQ(session_from_plan(plan).aids.size(), k_most_kept_aids);
+}
+
+TEST(Session, KeptAidsAreSetInTheAidsFilesTextAndNothingElseChanges) {
+    EXPECT_EQ(with_kept_aids("", {{"ABS", "2"}}), "[ASSISTS]\nABS=2\n");
+    EXPECT_EQ(with_kept_aids("[ASSISTS]\nABS=0\nVISUALDAMAGE=1\n\n[OTHER]\nABS=7\n",
+                             {{"ABS", "2"}, {"IDEAL_LINE", "1"}}),
+              "[ASSISTS]\nABS=2\nVISUALDAMAGE=1\n\nIDEAL_LINE=1\n[OTHER]\nABS=7\n");
 }
 
 TEST(Session, LaunchErrorsReadAsOneLine) {

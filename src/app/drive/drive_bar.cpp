@@ -181,8 +181,16 @@ void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track,
         app.launch_message = session::launch_error_text(started.error());
         return;
     }
+    forget_written_aids(app, effects.save_plan);
     effects.start_companions();
     app.start_pending_since = now;
+}
+
+void forget_written_aids(App& app, const std::function<void(const kept::Last&)>& save_plan) {
+    if (app.session.aids.empty() && app.plan.aids.empty()) return;
+    app.session.aids.clear();
+    app.plan.aids.clear();
+    if (save_plan) save_plan(app.plan);
 }
 
 DriveEffects machine_drive_effects(App& app, const std::string& game_folder, const ac::Catalogue& catalogue) {

@@ -119,6 +119,10 @@ struct DriveEffects {
 void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track, const DriveEffects& effects,
                  double now);
 
+// After a start: the kept aids are in the game's aids file now, which is theirs from here on, so the
+// session and the plan keep none; the plan is saved through `save_plan` when it changed.
+void forget_written_aids(App& app, const std::function<void(const kept::Last&)>& save_plan);
+
 // The effects on this machine for the given game folder and content.
 DriveEffects machine_drive_effects(App& app, const std::string& game_folder, const ac::Catalogue& catalogue);
 

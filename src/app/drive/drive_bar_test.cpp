@@ -155,6 +155,7 @@ struct PressWorld {
     App app;
     std::vector<std::string> steps;
     bool start_fails = false;
+    std::vector<kept::Aid> aids_written;
     DriveEffects effects() {
         DriveEffects e;
         e.save_plan = [this](const kept::Last& plan) { steps.push_back("plan " + plan.car); };
@@ -176,6 +177,7 @@ struct PressWorld {
         };
         e.write_and_start = [this](const session::Session& s) -> std::expected<void, session::LaunchError> {
             steps.push_back("start " + s.car + " " + s.track + "/" + s.track_config);
+            aids_written = s.aids;
             if (start_fails) return std::unexpected(session::NotStarted{"no Proton"});
             return {};
         };
@@ -224,6 +226,33 @@ TEST(DriveBar, APressSavesRemembersAndStartsInOrder) {
     EXPECT_EQ(failing.app.kept.recent_tracks.front(), "monza");
     EXPECT_TRUE(drive_enabled(true, {},
                               drive_button_state(std::nullopt, failing.app.start_pending_since.has_value())));
+}
+
+// Aids kept for the game's first start go with it; after that the game's own file is theirs.
+TEST(DriveBar, AStartHandsTheKeptAidsToTheGame) {
+    ac::CarEntry car;
+    car.id = "ks_car";
+    ac::TrackEntry spa;
+    spa.id = "spa";
+    const std::vector<kept::Aid> aids = {{"ABS", "2"}, {"IDEAL_LINE", "1"}};
+    for (const bool fails : {false, true}) {
+        PressWorld world;
+        world.start_fails = fails;
+        world.app.session.aids = aids;
+        world.app.plan.aids = aids;
+        press_drive(world.app, car, spa, world.effects(), 1.0);
+        EXPECT_EQ(world.aids_written, aids);
+        if (fails) {
+            EXPECT_EQ(world.app.session.aids, aids);
+            EXPECT_EQ(world.app.plan.aids, aids);
+            continue;
+        }
+        EXPECT_TRUE(world.app.session.aids.empty());
+        EXPECT_TRUE(world.app.plan.aids.empty());
+        // Saved again once they are in the game's file, before the companions start.
+        EXPECT_EQ(std::vector<std::string>(world.steps.end() - 3, world.steps.end()),
+                  (std::vector<std::string>{"start ks_car spa/", "plan ks_car", "companions"}));
+    }
 }
 
 using DriveBarGui = kit::WidgetGui;

@@ -228,6 +228,10 @@ void draw_lower_area(App& app, const ImRect& area, const std::string& game_folde
         SessionPanelPlace place{std::move(edit),
                                 app.kept.mention_the_engineer && app.engineer_path.has_value(), documents,
                                 page, app.notice};
+        place.save_kept_aids = [&app](const std::vector<kept::Aid>& aids) {
+            app.plan.aids = aids;
+            kept::save_session_plan(app.data_folder, app.plan);
+        };
         draw_session_panel(place);
     } else if (view == DriveView::Track) {
         const auto shown =

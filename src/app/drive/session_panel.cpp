@@ -131,6 +131,23 @@ std::string apply_aids_choice(const AidSetter& set, std::string_view path, const
     return fmt::format("{} — {}", row.label, ac::ini_value_label(choices, value));
 }
 
+AidSetter aid_setter(const AidSetter& write, const std::optional<std::string>& documents,
+                     std::vector<kept::Aid>& kept_aids) {
+    if (!documents) {
+        return [&kept_aids](std::string_view path, std::string_view, std::string_view key,
+                            std::string_view value) -> Result<std::string> {
+            session::keep_aid(kept_aids, key, value);
+            return std::string(path);
+        };
+    }
+    return [write, &kept_aids](std::string_view path, std::string_view section, std::string_view key,
+                               std::string_view value) -> Result<std::string> {
+        auto wrote = write(path, section, key, value);
+        if (wrote) std::erase_if(kept_aids, [&](const kept::Aid& aid) { return aid.key == key; });
+        return wrote;
+    };
+}
+
 // ---- drawing ----
 
 namespace {
@@ -246,20 +263,34 @@ void driving_aids_header(bool& every_aid) {
 }
 
 void draw_driving_aids(SessionPanelPlace& place) {
-    if (!place.documents) return;
-    const std::string text = aids_text(place.drive, *place.documents);
-    const std::string path = aids_file(*place.documents);
+    std::vector<kept::Aid>& kept_aids = place.edit.session.aids;
+    const std::string file_text = place.documents ? aids_text(place.drive, *place.documents) : std::string();
+    const std::string text = session::with_kept_aids(file_text, kept_aids);
+    const std::string path =
+        place.documents ? aids_file(*place.documents) : std::string(session::k_aids_file);
+    const std::vector<kept::Aid> kept_before = kept_aids;
+    const AidSetter set = aid_setter(place.set_aid, place.documents, kept_aids);
     ImGui::PushID("aids");
     driving_aids_header(place.drive.every_aid);
     ImGui::Dummy(ImVec2(0, 6));
+    if (!place.documents) {
+        const float width = std::max(ImGui::GetContentRegionAvail().x - 10.0f, 1.0f);
+        constexpr kit::TextStyle style{kit::Family::Proportional, 12.0f};
+        const kit::Response line =
+            kit::reserve(0, kit::text_size(k_aids_kept_line, style, width), kit::Sense::Hover);
+        kit::paint_text(*ImGui::GetWindowDrawList(), line.rect.Min, k_aids_kept_line, style,
+                        text_colour(0.6f), width);
+        ImGui::Dummy(ImVec2(0, 8));
+    }
     if (std::optional<settings::IniPreset> preset =
             settings::draw_ini_presets("aids", settings::aids_presets(), text))
-        notify(place, apply_aids_preset(place.set_aid, path, *preset));
+        notify(place, apply_aids_preset(set, path, *preset));
     if (place.drive.every_aid) {
         ImGui::Dummy(ImVec2(0, 14));
         if (auto chosen = settings::draw_ini_option_rows("aids", settings::aids_rows(), text))
-            notify(place, apply_aids_choice(place.set_aid, path, chosen->first, chosen->second));
+            notify(place, apply_aids_choice(set, path, chosen->first, chosen->second));
     }
+    if (kept_aids != kept_before && place.save_kept_aids) place.save_kept_aids(kept_aids);
     ImGui::PopID();
 }
 
@@ -303,10 +334,8 @@ void draw_session_panel(SessionPanelPlace& place) {
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(width, 0));
 
-    if (place.documents) {
-        ImGui::Dummy(ImVec2(0, 10));
-        draw_driving_aids(place);
-    }
+    ImGui::Dummy(ImVec2(0, 10));
+    draw_driving_aids(place);
     ImGui::PopID();
 }
 

@@ -4,7 +4,8 @@
 // the option cards of the kind, and the game's driving aids (assists.ini) as presets and rows.
 //
 // The plan is changed in memory at once and saved when a drive starts; the aids are written to the game's
-// file the moment they are chosen, key by key.
+// file the moment they are chosen, key by key. Before that file's folder is there (the game has not run
+// under Proton yet) the aids are kept in the plan, saved at once, and written at the next start.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -36,11 +37,13 @@ struct SessionPanelPlace {
     SessionEdit edit;
     // The "Start the engineer" card is offered: the engineer is mentioned and was found.
     bool engineer_card = false;
-    // The game's Documents folder ("…/Assetto Corsa"); none leaves the aids out.
+    // The game's Documents folder ("…/Assetto Corsa"); none keeps the aids in the plan.
     std::optional<std::string> documents;
     DrivePageState& drive;
     std::optional<Notice>& notice;
     AidSetter set_aid = ac::ini_file_set;
+    // Saves the session's kept aids into the saved plan.
+    std::function<void(const std::vector<kept::Aid>&)> save_kept_aids = {};
 };
 
 // The kinds of session as the panel and the drive bar name them, in the order of `kept::SessionKind`.
@@ -86,6 +89,14 @@ std::string apply_aids_preset(const AidSetter& set, std::string_view path, const
 // Writes one row's value: "{} — {}" with the row's label and the value's label, or the failure.
 std::string apply_aids_choice(const AidSetter& set, std::string_view path, const settings::IniRow& row,
                               std::string_view value);
+// Where a chosen aid goes: into the game's file at `documents` (and no longer kept for the next start), or,
+// without one, into the kept aids.
+AidSetter aid_setter(const AidSetter& write, const std::optional<std::string>& documents,
+                     std::vector<kept::Aid>& kept_aids);
+// The line under the aids while they are kept for the game's first start.
+inline constexpr std::string_view k_aids_kept_line =
+    "Assetto Corsa has no aids file yet (it makes one when it first runs through Steam): what you choose "
+    "here is kept and written into it when you drive.";
 
 // ---- drawing (GUI thread, inside a window) ----
 

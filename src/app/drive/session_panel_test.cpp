@@ -262,11 +262,43 @@ TEST_F(SessionPanelWidgets, PresetsWriteAndFewerHidesTheRows) {
     EXPECT_FALSE(notice);
 }
 
-TEST_F(SessionPanelWidgets, NoDocumentsFolderLeavesTheAidsOut) {
-    session.kind = SessionKind::Hotlap;
-    SessionPanelPlace place{{session, kept, 23, {}}, true, std::nullopt, drive, notice};
-    frames(3, [&] { draw_session_panel(place); });
-    EXPECT_FALSE(drive.aids_cache);
+// Before the game has made its Documents folder the aids are kept (and saved) for its first start; once the
+// folder is there a choice goes into the file and is no longer kept.
+TEST_F(SessionPanelWidgets, BeforeTheAidsFileIsThereAChoiceIsKeptThenWrittenIntoIt) {
+    std::vector<std::vector<kept::Aid>> saved;
+    SessionPanelPlace place{{session, kept, 23, {}}, false, std::nullopt, drive, notice};
+    place.save_kept_aids = [&](const std::vector<kept::Aid>& aids) { saved.push_back(aids); };
+    ImVec2 top;
+    float width = 0;
+    float line_height = 0;
+    const auto draw = [&] {
+        top = ImGui::GetCursorScreenPos();
+        width = ImGui::GetContentRegionAvail().x;
+        line_height = kit::text_size(k_aids_kept_line, {kit::Family::Proportional, 12.0f}, width - 10).y;
+        draw_driving_aids(place);
+    };
+    frames(60, draw);
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float card = (width - 8 - 28) / 3;
+    const auto preset_centre = [&](int i) { return top.x + static_cast<float>(i) * (card + 14) + card / 2; };
+    const float presets_y = top.y + 26 + spacing + 6 + spacing;
+
+    click(preset_centre(1), presets_y + line_height + spacing + 8 + spacing + 42, draw);
+    EXPECT_EQ(notice->text, "Aids — Club");
+    EXPECT_EQ(session.aids.size(), club().values.size());
+    EXPECT_TRUE(settings::preset_in_use(club(), session::with_kept_aids("", session.aids)));
+    EXPECT_EQ(saved, (std::vector<std::vector<kept::Aid>>{session.aids}));
+    EXPECT_FALSE(drive.aids_cache) << "there is no file to read";
+
+    const AidsFolder folder;
+    place.documents = folder.documents();
+    frames(60, draw);
+    click(preset_centre(0), presets_y + 42, draw);
+    EXPECT_EQ(notice->text, "Aids — Pro");
+    EXPECT_TRUE(settings::preset_in_use(settings::aids_presets()[0], folder.text()));
+    EXPECT_TRUE(session.aids.empty());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_TRUE(saved.back().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/drive/drive_bar.h"
 #include "app/game_watch.h"
 #include "base/text.h"
 #include "games/assetto_corsa/machine/steam.h"
@@ -45,6 +46,7 @@ JoinSectionView join_section_view(std::string_view address) {
 JoinEffects real_join_effects(App& app) {
     JoinEffects effects;
     effects.save_settings = [&app](const kept::Kept& kept) { kept::save_settings(app.data_folder, kept); };
+    effects.save_plan = [&app](const kept::Last& plan) { kept::save_session_plan(app.data_folder, plan); };
     effects.steam_id = [&app]() -> std::optional<std::string> {
         if (!app.os) return std::nullopt;
         auto user = ac::read_login_users(*app.os);
@@ -112,6 +114,7 @@ void start_join(App& app, double now, const std::string& game_folder, JoinReques
         return;
     }
     app.launch_message.reset();
+    forget_written_aids(app, effects.save_plan);
     app.start_pending_since = now;
     effects.start_companions(app);
     app.notice = Notice{fmt::format("Joining {}", label), now};

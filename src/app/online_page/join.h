@@ -48,6 +48,7 @@ JoinSectionView join_section_view(std::string_view address);
 // What a join does to the world, so it can be watched without a game.
 struct JoinEffects {
     std::function<void(const kept::Kept&)> save_settings;
+    std::function<void(const kept::Last&)> save_plan;
     std::function<std::optional<std::string>()> steam_id;  // this machine's most recent Steam account
     std::function<std::expected<void, session::LaunchError>(const std::string& game_folder,
                                                             const session::Session& session)>
