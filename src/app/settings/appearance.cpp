@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ambient/ambient.h"
+#include "app/settings/rows.h"
 #include "kit/button.h"
 #include "kit/controls.h"
 #include "kit/motion.h"
@@ -23,7 +25,6 @@ namespace vd::settings {
 namespace {
 
 constexpr float k_card_height = 132;
-constexpr float k_row_height = 154;
 constexpr float k_card_gap = 12;
 
 void space(float points) {
@@ -99,16 +100,14 @@ bool palette_card(const kit::Palette& preset, std::size_t index, const ImRect& p
     return r.clicked;
 }
 
-void section_heading_with_text(std::string_view title, std::string_view text) {
-    kit::paint_small_heading(*ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos(), title);
-    space(18);
+// A quieter line of text as wide as the view.
+void paint_note(std::string_view text) {
     const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
     const kit::TextStyle style{kit::Family::Proportional, 12.0f};
     const ImVec2 size = kit::text_size(text, style, width);
     const kit::Response r = kit::reserve(0, size, kit::Sense::Hover);
     kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style,
                     kit::scaled(kit::theme_colour(kit::Slot::text), 0.6f), width);
-    space(6);
 }
 
 template <class Enum, std::size_t N>
@@ -198,56 +197,70 @@ void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome, AppearanceLayou
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 0});
     ImGui::PushID("appearance");
 
-    kit::paint_small_heading(*ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos(), "Palette");
-    space(22);
-    const ImVec2 top = ImGui::GetCursorScreenPos();
-    const PaletteRow row = palette_row(ImGui::GetContentRegionAvail().x);
-    ImGui::Dummy({std::max(1.0f, row.row_width), k_row_height});
-    const std::vector<kit::Palette> presets = kit::palette_presets();
-    for (std::size_t i = 0; i < presets.size() && i < row.lefts.size(); ++i) {
-        const ImRect place({top.x + row.lefts[i], top.y},
-                           {top.x + row.lefts[i] + row.card_width, top.y + k_card_height});
-        if (palette_card(presets[i], i, place, palette_is_current(presets[i].name, kept.palette))) {
-            kept.palette = std::string(presets[i].name);
+    // Each part stands in its own frame, so the rings and lines behind the page never cross its text.
+    settings_section("PALETTE", [&] {
+        const ImVec2 top = ImGui::GetCursorScreenPos();
+        // The frame's inner margin stands for the row's own right margin.
+        const PaletteRow row = palette_row(ImGui::GetContentRegionAvail().x + 12);
+        ImGui::Dummy({std::max(1.0f, row.row_width), k_card_height});
+        const std::vector<kit::Palette> presets = kit::palette_presets();
+        for (std::size_t i = 0; i < presets.size() && i < row.lefts.size(); ++i) {
+            const ImRect place({top.x + row.lefts[i], top.y},
+                               {top.x + row.lefts[i] + row.card_width, top.y + k_card_height});
+            if (palette_card(presets[i], i, place, palette_is_current(presets[i].name, kept.palette))) {
+                kept.palette = std::string(presets[i].name);
+                changed = true;
+            }
+        }
+    });
+
+    settings_section("CORNERS", [&] {
+        paint_note("How round a panel, a button and a picture are.");
+        space(6);
+        changed |= choice_row(0xc0, std::array<std::string_view, 3>{"Square", "Soft", "Round"}, kept.corners);
+    });
+
+    settings_section("MOVEMENT", [&] {
+        paint_note(
+            "Pages that slide in, lists that settle, the rings and lines behind the pages. Reduced keeps "
+            "what explains something and drops the drift; off puts things where they end up.");
+        space(6);
+        changed |= choice_row(0x40, std::array<std::string_view, 3>{"Full", "Reduced", "Off"}, kept.motion);
+        space(10);
+        changed |= rings_toggle(kept.calm);
+        space(6);
+        paint_note(fmt::format(
+            "They move only with Full movement, while the window has the focus and until {} seconds after "
+            "you "
+            "last used it, and are drawn again {} times a second; the rest of the time they stand still.",
+            std::lround(ambient::k_ambient_rest_after_seconds),
+            std::lround(1 / ambient::k_ambient_frame_seconds)));
+    });
+
+    settings_section("TYPEFACE", [&] {
+        paint_note(
+            "Clean sets sentences in a proportional face and keeps the engineer's monospace for "
+            "headings and numbers. Monospace sets everything the way Lapwise does.");
+        space(6);
+        std::size_t face = kept.monospace ? 1 : 0;
+        if (choice_row(0xfa, std::array<std::string_view, 2>{"Clean", "Monospace"}, face)) {
+            kept.monospace = face == 1;
             changed = true;
         }
-    }
+    });
 
-    section_heading_with_text("Corners", "How round a panel, a button and a picture are.");
-    changed |= choice_row(0xc0, std::array<std::string_view, 3>{"Square", "Soft", "Round"}, kept.corners);
-
-    space(18);
-    section_heading_with_text(
-        "Movement",
-        "Pages that slide in, lists that settle, the background behind them. Reduced keeps "
-        "what explains something and drops the drift; off puts things where they end up.");
-    changed |= choice_row(0x40, std::array<std::string_view, 3>{"Full", "Reduced", "Off"}, kept.motion);
+    settings_section("SIZE", [&] {
+        paint_note(
+            "Everything, larger or smaller \u2014 for a big screen across a room, or a small one "
+            "close up.");
+        space(6);
+        const SizeChange size = size_slider(kept.zoom);
+        changed |= size.changed;
+        outcome.zoom_dragging = size.dragging;
+        if (layout) *layout = {size.slider.Min.x, size.slider.Max.x, size.slider.GetCenter().y};
+    });
 
     space(10);
-    changed |= rings_toggle(kept.calm);
-
-    space(18);
-    section_heading_with_text(
-        "Typeface",
-        "Clean sets sentences in a proportional face and keeps the engineer's monospace for "
-        "headings and numbers. Monospace sets everything the way Lapwise does.");
-    std::size_t face = kept.monospace ? 1 : 0;
-    if (choice_row(0xfa, std::array<std::string_view, 2>{"Clean", "Monospace"}, face)) {
-        kept.monospace = face == 1;
-        changed = true;
-    }
-
-    space(18);
-    section_heading_with_text(
-        "Size",
-        "Everything, larger or smaller \u2014 for a big screen across a room, or a small one "
-        "close up.");
-    const SizeChange size = size_slider(kept.zoom);
-    changed |= size.changed;
-    outcome.zoom_dragging = size.dragging;
-    if (layout) *layout = {size.slider.Min.x, size.slider.Max.x, size.slider.GetCenter().y};
-
-    space(22);
     if (kit::secondary_button("Back to how it came", 240, 36).clicked) {
         reset_looks(kept);
         changed = true;

@@ -90,10 +90,12 @@ TEST_F(AppearanceView, AClickOnACardPicksItsPaletteAndOnlyAChangeIsReported) {
     frames(40, [&] { draw(); });  // the cards' entrance is over
     EXPECT_FALSE(outcome.looks_changed);
 
-    // 800 wide: W = 800 - 2 * padding - 12 - 20, cards of 150 and more; the second one is Paper.
+    // 800 wide, the cards inside the palette's frame (18 in from each side, the row's own margin its
+    // right one), cards of 150 and more; the second one is Paper.
     const auto presets = kit::palette_presets();
-    const PaletteRow row = palette_row(800 - 2 * ImGui::GetStyle().WindowPadding.x - 20);
-    click(20 + row.lefts[1] + 40, 20 + 22 + 60);
+    const PaletteRow row = palette_row(800 - 2 * ImGui::GetStyle().WindowPadding.x - 20 - 36 + 12);
+    const ImVec2 second(20 + 18 + row.lefts[1] + 40, 20 + 16 + 60);
+    click(second.x, second.y);
     EXPECT_TRUE(outcome.looks_changed);
     EXPECT_EQ(kept.palette, presets[1].name);
 
@@ -101,7 +103,7 @@ TEST_F(AppearanceView, AClickOnACardPicksItsPaletteAndOnlyAChangeIsReported) {
     EXPECT_FALSE(outcome.looks_changed);
 
     // The palette already in use still counts as a change.
-    click(20 + row.lefts[1] + 40, 20 + 22 + 60);
+    click(second.x, second.y);
     EXPECT_TRUE(outcome.looks_changed);
 }
 
