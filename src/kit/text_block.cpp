@@ -93,19 +93,21 @@ void dim_note(std::string_view text) {
 }
 
 Response empty_state_card(std::string_view message) {
-    const ImVec2 size(ImGui::GetContentRegionAvail().x, 96);
-    const Response r = reserve(0, size, Sense::Hover);
+    const float width = ImGui::GetContentRegionAvail().x;
+    const TextStyle style{Family::Proportional, 14.0f};
+    const float wrap = width - 80;
+    const float text_height = message.empty() ? 0.0f : text_size(message, style, wrap).y;
+    // A message longer than the card's lines makes the card taller, never runs over its edges.
+    const Response r = reserve(0, {width, std::max(96.0f, text_height + 48)}, Sense::Hover);
     const ImRect& rect = r.rect;
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     paint_card_surface(painter, rect, 0.0f);
-    const ImVec2 mark(rect.Min.x + 32, rect.Min.y + 48);
+    const float middle = rect.GetCenter().y;
+    const ImVec2 mark(rect.Min.x + 32, middle);
     draw_icon(painter, IconKind::Bookmark, {mark - ImVec2(11, 11), mark + ImVec2(11, 11)},
               scaled(theme_colour(Slot::accent), current_opacity()));
-    const TextStyle style{Family::Proportional, 14.0f};
-    const float wrap = size.x - 80;
     if (!message.empty()) {
-        const float height = text_size(message, style, wrap).y;
-        paint_text(painter, {rect.Min.x + 58, rect.Min.y + 48 - height / 2}, message, style,
+        paint_text(painter, {rect.Min.x + 58, middle - text_height / 2}, message, style,
                    scaled(theme_colour(Slot::text), 0.75f), wrap);
     }
     return r;

@@ -36,7 +36,8 @@ void nothing_matches_row();
 // 20 points of space, then the text wrapped at the layout's width, dimmed.
 void dim_note(std::string_view text);
 
-// A card across the available width, 96 points high, with a bookmark and the message.
+// A card across the available width, 96 points high or as high as the wrapped message needs, with a
+// bookmark and the message.
 Response empty_state_card(std::string_view message);
 
 // A tile with a small label and a one-line value at opacity `opacity`; a blank value shows "—".

@@ -71,6 +71,11 @@ TEST_F(TextBlocks, EmptyStateCardSpansTheWidthAndBlocksAddTheirSpaceFirst) {
     ImGui::GetStyle().WindowPadding = {0, 0};
     ImGui::GetStyle().ItemSpacing = {0, 0};
     Response card;
+    Response long_card;
+    float long_text = 0;
+    const std::string long_message =
+        "Here a setup of this car is read value by value: change any of them, compare it with another and "
+        "save it back for the game; the saved ones are listed on the left.";
     float note_top = 0;
     float block_top = 0;
     gui_.frame_at(now_ += 0.1, [&] {
@@ -83,9 +88,16 @@ TEST_F(TextBlocks, EmptyStateCardSpansTheWidthAndBlocksAddTheirSpaceFirst) {
         space_then_block();
         block_top = ImGui::GetItemRectMin().y - after_note;
         ImGui::EndChild();
+        // A message of many lines in a narrow card: the card grows around it.
+        ImGui::BeginChild("narrow", {260, 500});
+        long_card = empty_state_card(long_message);
+        long_text = text_size(long_message, {Family::Proportional, 14.0f}, 260 - 80).y;
+        ImGui::EndChild();
     });
     EXPECT_FLOAT_EQ(card.rect.GetWidth(), 600);
     EXPECT_FLOAT_EQ(card.rect.GetHeight(), 96);
+    EXPECT_GT(long_text, 96 - 48);
+    EXPECT_FLOAT_EQ(long_card.rect.GetHeight(), long_text + 48);
     EXPECT_FLOAT_EQ(note_top, 20);
     EXPECT_FLOAT_EQ(block_top, 30);
 }

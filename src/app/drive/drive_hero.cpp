@@ -76,12 +76,15 @@ void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const 
         const float hv =
             kit::animate_amount(kit::purpose_id(id, kit::Purpose::Hover), r.hovered || chosen, 0.14f);
         kit::fill_rect(painter, cell, 4, kit::theme_colour(Slot::background));
-        if (app.thumbnails && i < liveries.previews.size() && liveries.previews[i]) {
-            if (auto texture = app.thumbnails->texture_for(*liveries.previews[i], art::ThumbSize::Thumb)) {
-                const ImRect inner{cell.Min + ImVec2(2, 2), cell.Max - ImVec2(2, 2)};
-                art::paint_cover(painter, *texture, inner.Min, inner.Max,
-                                 art::picture_tint(0.6f + 0.4f * hv));
-            }
+        const ImRect inner{cell.Min + ImVec2(2, 2), cell.Max - ImVec2(2, 2)};
+        std::optional<art::Texture> texture;
+        if (app.thumbnails && i < liveries.previews.size() && liveries.previews[i])
+            texture = app.thumbnails->texture_for(*liveries.previews[i], art::ThumbSize::Thumb);
+        if (texture) {
+            art::paint_cover(painter, *texture, inner.Min, inner.Max, art::picture_tint(0.6f + 0.4f * hv));
+        } else {
+            // A livery without a picture is told apart by a tint of its own name.
+            kit::paint_placeholder_tint(painter, inner, liveries.liveries[i].id, 0.6f + 0.4f * hv, 3);
         }
         if (chosen) {
             kit::stroke_inside(painter, cell, 4, 2, kit::theme_colour(Slot::accent_warm));
@@ -95,7 +98,7 @@ void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const 
             const std::string text = kit::shown_text(*number);
             const ImVec2 size = kit::text_size(text, style);
             kit::paint_text(painter, {cell.Max.x - 5 - size.x, cell.Max.y - 3 - size.y}, text, style,
-                            kit::k_white);
+                            texture ? kit::k_white : kit::theme_colour(Slot::text));
         }
         if (r.hovered) {
             kit::show_pointing_hand();
@@ -152,7 +155,9 @@ void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry>
     const float solid_end = x0 + 0.3f * w;
     painter.AddRectFilled(rect.Min, {solid_end, rect.Max.y}, kit::paint_colour(side),
                           kit::card_look(0).radius, ImDrawFlags_RoundCornersLeft);
-    kit::paint_horizontal_gradient(painter, {{solid_end, y0}, {x0 + 0.64f * w, rect.Max.y}}, side,
+    // The fade starts a point inside the solid side: the solid's soft right edge would let a line of the
+    // picture through.
+    kit::paint_horizontal_gradient(painter, {{solid_end - 1, y0}, {x0 + 0.64f * w, rect.Max.y}}, side,
                                    kit::k_transparent);
     Colour shade = kit::scaled(kit::theme_colour(Slot::background), 0.6f);
     shade.a = 153;

@@ -85,6 +85,9 @@ void draw_car_card(App& app, const ImRect& card, const std::string& game_folder,
     }
     kit::paint_vertical_gradient(painter, {{card.Min.x, card.GetCenter().y - 10}, card.Max},
                                  kit::k_transparent, kit::surface_colour());
+    // The picture covers the card's own edge: drawn again over it, as every other card has one.
+    const kit::CardLook look = kit::card_look(0);
+    kit::stroke_inside(painter, card, look.radius, 1.0f, look.border);
 
     const float left = card.Min.x + 16;
     float name_x = left;
@@ -193,7 +196,8 @@ void draw_garage_page(App& app, const std::string& game_folder, std::span<const 
     ImGui::SetCursorScreenPos(top_left + ImVec2(0, k_card_height + 14));
     const float list_height = std::max(0.0f, available.y - k_card_height - 14);
     if (state.saved.empty()) {
-        ImGui::BeginChild("garage-no-setups", {k_column_width, list_height});
+        // As wide as the car card and the setup rows.
+        ImGui::BeginChild("garage-no-setups", {k_card_width, list_height});
         kit::empty_state_card("No setups saved for this car yet.");
         ImGui::EndChild();
     } else {

@@ -88,6 +88,14 @@ HomeActionKind draw_hero(art::TextureCache* thumbnails, const HomeView& view, co
     const float L = hero.Min.x, T = hero.Min.y, R = hero.Max.x, B = hero.Max.y, W = hero.GetWidth();
     kit::paint_card_surface(painter, hero, 0.0f);
     painter.PushClipRect(hero.Min + ImVec2(1, 1), hero.Max - ImVec2(1, 1), true);
+    const float headline_size = 1.12f * std::clamp(0.13f * hero.GetHeight(), 28.0f, 46.0f);
+    const std::string headline = kit::shown_text(home_headline(view));
+    const kit::TextStyle headline_style{Family::Display, headline_size};
+    const ImVec2 headline_box = kit::text_size(headline, headline_style, 0.55f * W);
+    const std::string subline = kit::shown_text(home_subline(view));
+    const kit::TextStyle subline_style{Family::Proportional, 15};
+    const float headline_width = headline_box.x;
+    const float subline_width = kit::text_size(subline, subline_style).x;
     const auto texture = view.hero_art && thumbnails
                              ? thumbnails->texture_for(*view.hero_art, art::ThumbSize::Full)
                              : std::nullopt;
@@ -97,7 +105,10 @@ HomeActionKind draw_hero(art::TextureCache* thumbnails, const HomeView& view, co
         art::paint_cover(painter, *texture, picture.Min, picture.Max, art::picture_tint(0.92f * e));
     } else if (view.hero_placeholder) {
         kit::paint_placeholder_tint(painter, {{L + 0.3f * W, T}, {R, B}}, view.hero_placeholder->tint_key, e);
-        kit::paint_placeholder_mark(painter, {{L + 0.62f * W, T}, {R, B}}, *view.hero_placeholder, e);
+        // The mark keeps clear of the words, which in a narrow window reach past the fade.
+        const float words_right = L + 34 + std::max(headline_width, subline_width) + 24;
+        kit::paint_placeholder_mark(painter, {{std::max(L + 0.62f * W, words_right), T}, {R, B}},
+                                    *view.hero_placeholder, e);
     }
     const ImU32 surface = kit::paint_colour(kit::surface_colour());
     painter.AddRectFilled({L, T}, {L + 0.3f * W + 2, B}, surface);
@@ -109,13 +120,9 @@ HomeActionKind draw_hero(art::TextureCache* thumbnails, const HomeView& view, co
 
     kit::paint_text_left_centred(painter, {L + 34, T + 40 + d}, home_kicker(view), {Family::Proportional, 12},
                                  at(Slot::accent, e));
-    const float headline_size = 1.12f * std::clamp(0.13f * hero.GetHeight(), 28.0f, 46.0f);
-    const std::string headline = kit::shown_text(home_headline(view));
-    const kit::TextStyle headline_style{Family::Display, headline_size};
     kit::paint_text(painter, {L + 34, T + 62 + d}, headline, headline_style, at(Slot::text, e), 0.55f * W);
-    const float headline_height = kit::text_size(headline, headline_style, 0.55f * W).y;
-    kit::paint_text(painter, {L + 34, T + 62 + d + headline_height + 8}, kit::shown_text(home_subline(view)),
-                    {Family::Proportional, 15}, at(Slot::accent, e));
+    kit::paint_text(painter, {L + 34, T + 62 + d + headline_box.y + 8}, subline, subline_style,
+                    at(Slot::accent, e));
 
     if (view.best_lap) {
         const ImRect box{{R - 216, T + 24 + d}, {R - 16, T + 92 + d}};
