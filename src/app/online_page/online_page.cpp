@@ -171,7 +171,10 @@ void server_row(const RowModel& row, std::size_t index, RowClicks& clicks) {
         const ImRect badge{card.Min + ImVec2(16, 21), card.Min + ImVec2(46, 43)};
         kit::fill_rect(painter, badge, kit::corner_radius(3, 5), colour(Slot::text, 18));
         painter.PushClipRect(badge.Min, badge.Max, true);
-        kit::paint_text_centred(painter, badge.GetCenter(), row.badge, {Family::Monospace, 11.0f},
+        // A country the lobby writes out in full ends in an ellipsis rather than losing both its ends.
+        const kit::TextStyle badge_style{Family::Monospace, 11.0f};
+        kit::paint_text_centred(painter, badge.GetCenter(),
+                                kit::fitted_text(row.badge, badge_style, badge.GetWidth() - 4), badge_style,
                                 colour(Slot::text, 179));
         painter.PopClipRect();
 
