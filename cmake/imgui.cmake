@@ -27,6 +27,11 @@ endif()
 # read the switch.)
 target_compile_definitions(imgui PRIVATE IMGUI_DISABLE_DEBUG_TOOLS)
 target_compile_options(imgui PRIVATE -w)
+if(VELODECK_SANITIZE)
+  # The toolkit is not what the sanitizers look for, and unoptimised and checked it bakes a font atlas
+  # in most of a second, which every windowless test pays.
+  target_compile_options(imgui PRIVATE -O2 -fno-sanitize=address,undefined)
+endif()
 target_link_libraries(imgui PUBLIC PkgConfig::GLFW3 OpenGL::GL ${CMAKE_DL_LIBS})
 # Colour emoji are drawn through FreeType where the system has it (with its PNG support, for the usual
 # colour face's pictures); without it the toolkit's own rasteriser draws emoji from the symbol faces.
