@@ -62,7 +62,7 @@ void draw_close_wait(App& app, ImVec2 screen) {
     const kit::TextStyle body{kit::Family::Proportional, 12.0f};
     const float line = kit::text_size("Ag", body).y + 6;
     const float width = std::min(520.0f, screen.x - 32);
-    const float height = 150 + line * static_cast<float>(copies.size());
+    const float height = 46 + line * static_cast<float>(copies.size() + 2) + 4 + 68;
     const ImRect card{(screen.x - width) / 2, (screen.y - height) / 2, (screen.x + width) / 2,
                       (screen.y + height) / 2};
     begin_layer("close-wait", {0, 0, screen.x, screen.y}, true);
@@ -82,6 +82,9 @@ void draw_close_wait(App& app, ImVec2 screen) {
     y += 30;
     kit::paint_text(painter, {x, y}, "The window closes once it is done, so the game never keeps half of it.",
                     body, kit::scaled(text, 0.85f));
+    y += line;
+    kit::paint_text(painter, {x, y}, "Stopping it puts the game back as it was before the copy.", body,
+                    kit::scaled(text, 0.6f));
     y += line + 4;
     for (const std::string& copy : copies) {
         kit::paint_text(painter, {x, y}, kit::fitted_text(copy, body, width - 36), body,
