@@ -231,7 +231,9 @@ std::vector<FoundItem> scan_dropped_path(std::string_view path, std::atomic<std:
     if (platform::file_kind(path) == platform::FileKind::Folder) {
         listing = list_dropped_folder(path, read);
         source = FolderSource{std::string(path)};
-    } else if (auto ext = extension_of(dropped_name); ext && equal_ignoring_ascii_case(*ext, "zip")) {
+    } else if (auto ext = extension_of(dropped_name); ext && equal_ignoring_ascii_case(*ext, "zip") &&
+                                                      platform::file_kind(path) == platform::FileKind::File) {
+        // A named pipe or a device called *.zip would hold its reader for ever: only files are read.
         // Only the first names are read, however many the archive declares.
         auto names = zip::read_entry_names(path, k_listing_limit, read);
         if (!names) return {};

@@ -131,6 +131,12 @@ TEST(ScanDropped, FolderDropsFollowTheDiskAndItsLimits) {
     EXPECT_FALSE(listing.contains("content/cars/xyz/skins/red/ui_skin.json"));
 }
 
+TEST(ScanDropped, APipeNamedLikeAnArchiveIsNotWaitedOn) {
+    TempFolder temp;
+    if (!temp.make_pipe("stuck.zip")) GTEST_SKIP() << "no named pipes here";
+    EXPECT_TRUE(scan_dropped_path(temp / "stuck.zip").empty());
+}
+
 TEST(ScanDropped, InfoFilesUpToTheirLimit) {
     TempFolder temp;
     auto json_of_size = [](std::size_t size) {
