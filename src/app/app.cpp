@@ -40,6 +40,8 @@ class Launcher final : public chrome::Application {
     void while_minimised(chrome::Gui&) override {
         const std::chrono::duration<double> since = std::chrono::steady_clock::now() - last_frame_.at;
         watch_game_and_engineer(app_, last_frame_.time + since.count());
+        take_install_answers(app_.dropped);
+        close_when_copies_end(app_);
     }
     std::array<float, 4> clear_colour() const override { return app_clear_color(app_); }
     bool hold_close() override { return hold_close_for_copies(app_); }

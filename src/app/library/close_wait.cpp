@@ -46,18 +46,23 @@ void stop_copies_and_close(App& app) {
     if (app.window) app.window->send(chrome::ViewportCommand::Close);
 }
 
-void draw_close_wait(App& app, ImVec2 screen) {
+bool close_when_copies_end(App& app) {
     CloseWait& wait = app.dropped.close_wait;
-    if (!wait.asked) return;
-    const std::vector<std::string> copies = copies_under_way(app);
-    if (copies.empty()) {
-        wait.asked = false;
-        if (app.window) app.window->send(chrome::ViewportCommand::Close);
-        return;
+    if (!wait.asked) return false;
+    if (!copies_under_way(app).empty()) {
+        // The copies answer on their channels without asking for a frame: look again soon.
+        if (app.window) app.window->request_repaint_after(std::chrono::milliseconds(100));
+        return false;
     }
-    // The copies answer on their channels without asking for a frame: look again soon.
-    if (app.window) app.window->request_repaint_after(std::chrono::milliseconds(100));
+    wait.asked = false;
+    if (app.window) app.window->send(chrome::ViewportCommand::Close);
+    return true;
+}
 
+void draw_close_wait(App& app, ImVec2 screen) {
+    if (!app.dropped.close_wait.asked || close_when_copies_end(app)) return;
+    CloseWait& wait = app.dropped.close_wait;
+    const std::vector<std::string> copies = copies_under_way(app);
     const kit::TextStyle heading{kit::Family::Monospace, 12.0f};
     const kit::TextStyle body{kit::Family::Proportional, 12.0f};
     const float line = kit::text_size("Ag", body).y + 6;

@@ -24,6 +24,10 @@ bool hold_close_for_copies(App& app);
 // the window closes; the program's end waits for them.
 void stop_copies_and_close(App& app);
 
+// Sends the close held for copies once none is under way any more (true), else asks to look again soon.
+// Also called in place of the frames a minimised window does not draw.
+bool close_when_copies_end(App& app);
+
 // The card over the page while the close waits; sends the close once nothing is copying any more.
 void draw_close_wait(App& app, ImVec2 screen);
 

@@ -55,6 +55,15 @@ TEST_F(CloseWaitFrames, TheWindowWaitsForTheCopyAndClosesOnceItIsIn) {
     EXPECT_TRUE(draw().empty()) << "one close";
 }
 
+TEST_F(CloseWaitFrames, AMinimisedWindowClosesOnceTheCopyIsInWithoutAFrame) {
+    ASSERT_TRUE(hold_close_for_copies(app));
+    EXPECT_FALSE(close_when_copies_end(app));
+    answer.send(std::string("/games/ac/content/cars/abc"));
+    take_install_answers(app.dropped);
+    EXPECT_TRUE(close_when_copies_end(app));
+    EXPECT_EQ(app.window->take_pending().commands, std::vector{ViewportCommand::Close});
+}
+
 TEST_F(CloseWaitFrames, KeepingTheWindowOpenForgetsTheCloseAndStoppingLetsItGo) {
     ASSERT_TRUE(hold_close_for_copies(app));
     app.dropped.close_wait.asked = false;  // "Keep the window open"
