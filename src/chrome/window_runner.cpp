@@ -6,8 +6,10 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <thread>
 
@@ -90,7 +92,8 @@ class Runner {
     void loop(Application& app);
     std::uint64_t frames() const { return frames_; }
     std::optional<FrameSchedule::Clock::time_point> first_frame_at() const { return first_frame_at_; }
-    // When each frame began and how long the application's part of it (update and render) took.
+    // When each frame began and how long the application's part of it took: fonts swapped in and uploaded,
+    // update and render.
     struct FrameTime {
         FrameSchedule::Clock::time_point began;
         FrameSchedule::Clock::duration work;
@@ -105,8 +108,13 @@ class Runner {
 
   public:
     void set_desktop_scale(float scale);
+    // The font textures the runner made (the renderer made the first); they go before the renderer does.
+    void release_font_textures();
 
   private:
+    // Uploads a band of the next font atlas's rows into a texture of its own, the atlas in use drawing
+    // meanwhile; once whole, the new atlas is swapped in with it.
+    void step_font_upload();
     const WindowOptions& options_;
     GLFWwindow* window_;
     Gui& gui_;
@@ -115,7 +123,62 @@ class Runner {
     std::optional<FrameSchedule::Clock::time_point> first_frame_at_;
     std::vector<FrameTime> frame_times_;
     std::unique_ptr<DropHover> drop_hover_;
+    GLuint font_texture_ = 0;    // the texture of the atlas in use, once it is one the runner made
+    GLuint upload_texture_ = 0;  // the next atlas's, while its rows go up
+    int uploaded_rows_ = 0;
 };
+
+// A band of about a megabyte a frame: a few milliseconds even with software rendering.
+constexpr std::size_t k_font_upload_bytes = 1u << 20;
+
+void Runner::step_font_upload() {
+    ImFontAtlas* atlas = kit::fonts_waiting_for_upload();
+    if (!atlas) return;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);  // converted already, on the worker
+    if (!pixels || width <= 0 || height <= 0) return;
+    GLint last_texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+    if (!upload_texture_) {
+        glGenTextures(1, &upload_texture_);
+        glBindTexture(GL_TEXTURE_2D, upload_texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        uploaded_rows_ = 0;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, upload_texture_);
+    }
+    const int band =
+        std::max(1, static_cast<int>(k_font_upload_bytes / (static_cast<std::size_t>(width) * 4)));
+    const int rows = std::min(band, height - uploaded_rows_);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, uploaded_rows_, width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels + static_cast<std::size_t>(uploaded_rows_) * width * 4);
+    uploaded_rows_ += rows;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
+    if (uploaded_rows_ < height) {
+        kit::request_repaint();
+        return;
+    }
+    // Whole: the old atlas's texture goes with it (the renderer's own, the first time).
+    if (font_texture_) {
+        glDeleteTextures(1, &font_texture_);
+    } else {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+    }
+    font_texture_ = std::exchange(upload_texture_, 0);
+    kit::swap_in_uploaded_fonts(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
+}
+
+void Runner::release_font_textures() {
+    for (GLuint* texture : {&font_texture_, &upload_texture_}) {
+        if (*texture) glDeleteTextures(1, texture);
+        *texture = 0;
+    }
+}
 
 void Runner::watch_drops() {
     DropHoverEvents events;
@@ -263,13 +326,20 @@ void Runner::draw(Application& app) {
         return;
     }
 
+    // The frame's work counts from here: swapping in a new font atlas and uploading it are the frame's too.
+    const auto began = FrameSchedule::Clock::now();
     app.before_frame(gui_);
     // Characters noted during the last frame, or a new desktop scale, bake the fonts again.
     if (kit::apply_pending_fonts()) gui_.fonts_changed_ = true;
     ImGui_ImplOpenGL3_NewFrame();  // uploads the font atlas the first time
     if (std::exchange(gui_.fonts_changed_, false)) {
+        // Built here at once (the first atlas, or no worker to be had): uploaded whole by the renderer.
+        if (font_texture_) glDeleteTextures(1, &font_texture_);
+        font_texture_ = 0;
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+        step_font_upload();
     }
     // The GPU holds the atlas now; the memory copies of its pixels (tens of megabytes with large faces)
     // are made again only when the fonts are baked again.
@@ -294,7 +364,6 @@ void Runner::draw(Application& app) {
     io.DisplayFramebufferScale.x *= zoom;
     io.DisplayFramebufferScale.y *= zoom;
 
-    const auto began = FrameSchedule::Clock::now();
     ImGui::NewFrame();
     app.update(gui_);
     ImGui::Render();
@@ -338,9 +407,10 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     kit::configure_toolkit(io);
-    // Once the first atlas is there, new ones (new characters, another size) are built on a worker while
-    // the window draws with the old one.
+    // Once the first atlas is there, new ones (new characters, another size) are built on a worker and
+    // uploaded a band a frame while the window draws with the old one.
     kit::build_fonts_beside(true);
+    kit::upload_fonts_in_steps(true);
     // Sizes are points: the desktop's scale (150 % on many laptops) makes them pixels. The window's own
     // monitor is known once it exists; until then the primary one is the best guess for the fonts.
     float desktop_scale = 1.0f;
@@ -421,6 +491,7 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
         runner.loop(*app);
         app.reset();  // its textures go while the GL context is still there
     }
+    runner.release_font_textures();
 
     // Workers may still hold the handle: from here on their requests wake nothing.
     handle->detach();

@@ -304,7 +304,9 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
     // The emoji the colour face draws are kept out of the other faces' characters.
     FaceSet faces;
     std::unique_ptr<ColourEmojiFace> colour_face;
-    if (!d.colour_emoji_path.empty()) colour_face = ColourEmojiFace::open(d.colour_emoji_path);
+    const bool any_emoji =
+        std::ranges::any_of(out->input.extra, [](ImWchar c) { return emoji_in_colour(c); });
+    if (any_emoji && !d.colour_emoji_path.empty()) colour_face = ColourEmojiFace::open(d.colour_emoji_path);
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(base_ranges());
     builder.BuildRanges(&faces.small_ranges);
@@ -459,10 +461,14 @@ bool FontRegistry::apply_pending() {
         wait_for_build();
         std::unique_ptr<BuiltFonts> result = std::move(job_->result);
         job_.reset();
-        swap_in(std::move(result));
-        swapped = true;
+        if (beside_ && steps_ && result) {
+            ready_ = std::move(result);
+        } else {
+            swap_in(std::move(result));
+            swapped = true;
+        }
     }
-    if (!job_ && has_work()) {
+    if (!job_ && !ready_ && has_work()) {
         FontBuildInput input = next_input();
         std::optional<std::jthread> worker;
         if (beside_ && current_) {
@@ -488,7 +494,14 @@ bool FontRegistry::apply_pending() {
         }
     }
     if (job_) request_repaint(k_build_look_again);
+    if (ready_) request_repaint();  // the window uploads it a band a frame
     return swapped;
+}
+
+void FontRegistry::swap_in_uploaded(ImTextureID texture) {
+    if (!ready_ || ImGui::GetIO().Fonts->Locked) return;
+    ready_->atlas->SetTexID(texture);
+    swap_in(std::move(ready_));
 }
 
 void FontRegistry::wait_for_build() {
@@ -571,6 +584,19 @@ bool apply_pending_fonts() {
 
 void build_fonts_beside(bool on) {
     registry().build_beside(on);
+}
+
+void upload_fonts_in_steps(bool on) {
+    registry().upload_in_steps(on);
+}
+
+ImFontAtlas* fonts_waiting_for_upload() {
+    ContextMemory& memory = context_memory();
+    return memory.fonts ? memory.fonts->waiting_for_upload() : nullptr;
+}
+
+void swap_in_uploaded_fonts(ImTextureID texture) {
+    registry().swap_in_uploaded(texture);
 }
 
 void bake_characters_of(std::string_view utf8) {

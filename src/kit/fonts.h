@@ -162,6 +162,11 @@ class FontRegistry {
     // Waits until a build running beside has finished (the next apply_pending swaps it in).
     void wait_for_build();
     bool building() const { return job_ != nullptr; }
+    // On (the window): a build finished beside waits, instead of being swapped in, until the window has
+    // uploaded its pixels a band of rows a frame; then swap_in_uploaded puts it in use with that texture.
+    void upload_in_steps(bool on) { steps_ = on; }
+    ImFontAtlas* waiting_for_upload() const { return ready_ ? ready_->atlas.get() : nullptr; }
+    void swap_in_uploaded(ImTextureID texture);
 
     FontAt font(Family family, float size) const;
     const FontDefinitions* built() const { return current_ ? &current_->input.definitions : nullptr; }
@@ -188,10 +193,12 @@ class FontRegistry {
     std::shared_ptr<const std::string> system_face_;
     std::vector<std::pair<std::string, std::size_t>> symbol_paths_;
     std::shared_ptr<const std::vector<std::string>> symbol_faces_;
-    std::shared_ptr<Job> job_;  // a build running beside
+    std::shared_ptr<Job> job_;           // a build running beside
+    std::unique_ptr<BuiltFonts> ready_;  // a build finished beside, waiting for its texture
     std::optional<std::jthread> worker_;
     int builds_ = 0;
     bool beside_ = false;
+    bool steps_ = false;
     bool rebuild_ = false;  // the same definitions, for another desktop scale or a smaller GPU
     float desktop_scale_ = 1.0f;
     int atlas_limit_ = k_default_atlas_limit;
@@ -213,8 +220,13 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files =
 // Before a frame: builds fonts offered, and characters noted, during the last one (beside the GUI thread
 // once the window asks for it), or swaps in one built. True when the atlas changed.
 bool apply_pending_fonts();
-// The window's way: builds after the first run beside the GUI thread (see FontRegistry::build_beside).
+// The window's way: builds after the first run beside the GUI thread (see FontRegistry::build_beside),
+// and their atlases wait for their textures (FontRegistry::upload_in_steps).
 void build_fonts_beside(bool on);
+void upload_fonts_in_steps(bool on);
+// The atlas built beside that waits for the window to upload it, or none; and its swap once uploaded.
+ImFontAtlas* fonts_waiting_for_upload();
+void swap_in_uploaded_fonts(ImTextureID texture);
 
 // Bakes the characters of `utf8` that are not baked yet, before the next frame. Cheap for text already
 // baked (plain ASCII costs one pass over its bytes); asks for a frame when anything is new.

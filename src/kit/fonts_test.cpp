@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -366,6 +367,39 @@ TEST_F(FontSetUp, ABuildBesideLeavesTheAtlasInUseDrawingUntilItIsSwappedIn) {
     EXPECT_NE(glyph(Family::Proportional, 16, 0x0219), nullptr);
     gui_.frame_at(2.0, [&] { EXPECT_GT(text_width_15("\xC8\x99tefan"), 0.0f); });
     build_fonts_beside(false);
+}
+
+TEST_F(FontSetUp, AnAtlasBuiltBesideWaitsForTheWindowToUploadIt) {
+    install_theme({"Terminal"});
+    build_fonts_beside(true);
+    upload_fonts_in_steps(true);
+    set_up_fonts(1.0f, {}, {}, {});
+    ImFontAtlas* const first = ImGui::GetIO().Fonts;
+    set_up_fonts(1.25f, {}, {}, {});
+    registry_wait();
+    (void)take_repaint_request();
+    // Finished, it waits with its pixels for the window, and asks for the frames that upload them.
+    EXPECT_FALSE(apply_pending_fonts());
+    ImFontAtlas* const waiting = fonts_waiting_for_upload();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_NE(waiting->TexPixelsRGBA32, nullptr);
+    EXPECT_EQ(take_repaint_request(), 0.0);
+    EXPECT_EQ(ImGui::GetIO().Fonts, first);
+    // No other build starts while it waits; once uploaded it is in use with its texture.
+    set_up_fonts(1.5f, {}, {}, {});
+    EXPECT_FALSE(registry().building());
+    swap_in_uploaded_fonts(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(7)));
+    EXPECT_EQ(ImGui::GetIO().Fonts, waiting);
+    EXPECT_EQ(waiting->TexID, reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(7)));
+    EXPECT_EQ(fonts_waiting_for_upload(), nullptr);
+    EXPECT_EQ(registry().built()->zoom, 1.25f);
+    EXPECT_FALSE(apply_pending_fonts());
+    EXPECT_TRUE(registry().building());  // the next size's build
+    registry_wait();
+    upload_fonts_in_steps(false);
+    build_fonts_beside(false);
+    EXPECT_TRUE(apply_pending_fonts());
+    EXPECT_EQ(registry().built()->zoom, 1.5f);
 }
 
 TEST_F(FontSetUp, TheSystemFaceIsReadOnceForEveryBuild) {
