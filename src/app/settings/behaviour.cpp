@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
+#include "ambient/ambient.h"
 #include "app/settings/rows.h"
 #include "base/version.h"
 #include "kit/text.h"
@@ -31,11 +34,13 @@ void draw_behaviour(kept::Kept& kept, std::string& engineer_at_text, FoundEngine
                        "The two lists are what this program is for. Sized for a laptop and then opened "
                        "on a desk monitor they were a third of the glass with the rest of it empty. "
                        "Takes effect next time it opens.");
-        changed |=
-            toggle_row(kept.calm, "Calm",
-                       "Hold the background still. The light behind the pages and the photograph on the "
-                       "front page stop drifting; everything that moves because you pressed something "
-                       "still does. The background never moves while the window is behind another one.");
+        changed |= toggle_row(
+            kept.calm, "Calm",
+            fmt::format("Hold the background still. The light behind the pages and the photograph on the "
+                        "front page stop drifting; everything that moves because you pressed something "
+                        "still does. Even without it the background moves only while the window has the "
+                        "focus, and rests {} seconds after you last used it.",
+                        std::lround(ambient::k_ambient_rest_after_seconds)));
     });
     settings_section("UPDATES", [&] {
         changed |=
