@@ -295,6 +295,44 @@ std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers)
     return order;
 }
 
+// About how many elements the outermost array of `body` has: one more than its commas outside strings
+// and inner values. Exact for a good text with elements, one over for an empty one; any count for bad text.
+std::size_t outer_elements(std::string_view body) {
+    std::size_t commas = 0;
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                in_string = true;
+                break;
+            case '[':
+            case '{':
+                ++depth;
+                break;
+            case ']':
+            case '}':
+                --depth;
+                break;
+            case ',':
+                if (depth == 1) ++commas;
+                break;
+            default:
+                break;
+        }
+    }
+    return commas + 1;
+}
+
 std::size_t heap_bytes(const std::string& text) {
     return text.capacity() > 15 ? text.capacity() + 1 : 0;
 }
@@ -320,6 +358,8 @@ ServerList read_lobby_body(std::string_view body, std::size_t max_servers, std::
     TextPool pool;
     LowerCopies lower(pool);
     ServerList out;
+    // Room for every element at once: a vector that grows holds its old copy beside one twice as large.
+    out.servers.reserve(std::min({outer_elements(body), max_servers, max_bytes / 2 / sizeof(Listing)}));
     std::size_t listings_bytes = 0;
     auto held = [&] {
         return listings_bytes + pool.bytes() + out.servers.capacity() * sizeof(Listing) +
@@ -344,7 +384,8 @@ ServerList read_lobby_body(std::string_view body, std::size_t max_servers, std::
             out.servers.push_back(std::move(*got.listing));
         }
     }
-    out.servers.shrink_to_fit();
+    // Most elements are usable listings; only where many were not is the room made to fit.
+    if (out.servers.size() < out.servers.capacity() / 4 * 3) out.servers.shrink_to_fit();
     out.by_drivers = order_by_drivers(out.servers);
     out.bytes = held();
     return out;

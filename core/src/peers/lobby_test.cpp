@@ -209,6 +209,16 @@ TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
     EXPECT_EQ(list.by_drivers, (std::vector<std::uint32_t>{2, 1, 0}));
 }
 
+TEST(LobbyBody, RoomIsMadeOnceForAllItsListings) {
+    // Commas, brackets and escaped quotes inside names and lists are not elements of the list.
+    const ServerList list = read_lobby_body(
+        R"([{"ip":"a","cport":1,"name":"x, y ]} \", [{"},
+            {"ip":"b","cport":2,"cars":["c,d","e"],"sessiontypes":[1,2,3]},
+            {"ip":"c","cport":3,"name":"\\"}, {"ip":"d","cport":4,"name":"{[,,,"}])");
+    ASSERT_EQ(list.servers.size(), 4u);
+    EXPECT_EQ(list.servers.capacity(), 4u) << "never grown, nor made larger than the list";
+}
+
 TEST(LobbyText, FromTheBodyOfAnAnswerWithoutServers) {
     const std::string remark =
         " answered with no servers \xE2\x80\x94 it lists them only for a signed-in Steam account, and none "
