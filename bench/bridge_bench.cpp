@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
@@ -34,6 +35,8 @@ struct Tree {
         temp.write("checkout/dist/memlink.exe", bytes);
         temp.write("checkout/dist/Linux/memlink.exe", bytes);
         temp.write("checkout/target/x86_64-pc-windows-gnu/release/memlink.exe", bytes);
+        // The memo trusts no place changed within the last second; a real installation is older.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     }
 };
 

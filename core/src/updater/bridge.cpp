@@ -1,5 +1,8 @@
 #include "updater/bridge.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/paths.h"
 
 namespace vd::updater {
@@ -51,17 +54,31 @@ std::optional<std::string> BridgeMarkerMemo::version_at(std::string_view path) {
     return fresh.version;
 }
 
-std::optional<std::optional<std::string>> BridgeMarkerMemo::choice_for(
-    const std::vector<std::string>& candidates, const std::vector<Stamp>& stamps) {
+std::optional<std::optional<std::string>> BridgeMarkerMemo::choice_for(std::string_view program,
+                                                                       std::string_view working_folder) {
     std::lock_guard lock(mutex_);
-    if (!last_choice_ || last_choice_->candidates != candidates || last_choice_->stamps != stamps)
+    if (!last_choice_ || last_choice_->program != program || last_choice_->working_folder != working_folder)
         return std::nullopt;
+    for (const Stamp& stamp : last_choice_->stamps) {
+        const auto info = platform::file_info(stamp.path);
+        const Stamp now = info ? Stamp{{}, info->kind, info->size, info->modified_ns} : Stamp{};
+        if (now.kind != stamp.kind || now.size != stamp.size || now.modified_ns != stamp.modified_ns)
+            return std::nullopt;
+    }
     return last_choice_->chosen;
 }
 
-void BridgeMarkerMemo::keep_choice(Choice choice) {
+void BridgeMarkerMemo::keep_choice(Choice choice, std::int64_t now_ns) {
+    constexpr std::int64_t k_settled_ns = 1'000'000'000;
+    const bool settled = std::ranges::all_of(choice.stamps, [&](const Stamp& stamp) {
+        return stamp.kind == platform::FileKind::Missing || now_ns - stamp.modified_ns >= k_settled_ns;
+    });
     std::lock_guard lock(mutex_);
-    last_choice_ = std::move(choice);
+    if (settled) {
+        last_choice_ = std::move(choice);
+    } else {
+        last_choice_.reset();
+    }
 }
 
 BridgeMarkerMemo& bridge_marker_memo() {
@@ -119,22 +136,32 @@ std::optional<std::string> choose_among(const std::vector<std::string>& found, B
 
 }  // namespace
 
+BridgeMarkerMemo::Stamp bridge_place_stamp(std::string_view path) {
+    std::string place(path);
+    for (;;) {
+        const auto info = platform::file_info(place);
+        if (info && (place == path || info->kind == platform::FileKind::Folder))
+            return {place, info->kind, info->size, info->modified_ns};
+        const std::string_view up = platform::parent_folder(place);
+        if (up.empty() || up == place) return {std::string(path)};
+        place = std::string(up);
+    }
+}
+
 std::optional<std::string> choose_installed_bridge(const platform::Os& os, BridgeMarkerMemo* memo) {
     if (!memo) return choose_among(find_bridge_executables(os), nullptr);
-    BridgeMarkerMemo::Choice choice{bridge_candidates(os), {}, std::nullopt};
-    choice.stamps.reserve(choice.candidates.size());
-    for (const std::string& candidate : choice.candidates) {
-        const auto info = platform::file_info(candidate);
-        if (info && info->kind == platform::FileKind::File) {
-            choice.stamps.push_back({true, info->size, info->modified_ns});
-        } else {
-            choice.stamps.push_back({});
-        }
+    BridgeMarkerMemo::Choice choice{os.own_executable(), os.working_folder(), {}, std::nullopt};
+    if (auto known = memo->choice_for(choice.program, choice.working_folder)) return *known;
+    // The places are stamped before they are looked at, so a change while looking shows at the next ask.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    for (const std::string& candidate : bridge_candidates(os)) {
+        BridgeMarkerMemo::Stamp stamp = bridge_place_stamp(candidate);
+        if (std::ranges::find(choice.stamps, stamp) == choice.stamps.end())
+            choice.stamps.push_back(std::move(stamp));
     }
-    if (auto known = memo->choice_for(choice.candidates, choice.stamps)) return *known;
     choice.chosen = choose_among(find_bridge_executables(os), memo);
     auto chosen = choice.chosen;
-    memo->keep_choice(std::move(choice));
+    memo->keep_choice(std::move(choice), std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
     return chosen;
 }
 

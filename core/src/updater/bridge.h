@@ -29,28 +29,35 @@ std::optional<std::string> bridge_version_at(std::string_view path);
 // Bridge markers remembered per file and checked against its size and modification time, so a bridge
 // of several megabytes is read again only once it changed. Shared by the GUI thread and any worker that
 // asks: the lock guards the table.
-// It also keeps the last choice with the size and time of every candidate it was made from: while none
-// of them changed, choosing again costs one look at each candidate and no reading or resolving.
+// It also keeps the last choice with what it was made from: the program's and the working folder, and for
+// each place a bridge may be, the file there or, where there is none, the nearest folder above it (a file
+// appearing below a folder changes the folder's time). While none of them changed, choosing again costs
+// one look at each of those few places and no reading or resolving. A place changed within the second
+// before the choice is not trusted to show the next change (file times are coarse): such a choice is not
+// kept.
 class BridgeMarkerMemo {
   public:
     std::optional<std::string> version_at(std::string_view path);
 
-    // What a candidate was when a choice was made: absent, or a file of this size and time.
+    // One place looked at, as it was when a choice was made.
     struct Stamp {
-        bool file = false;
+        std::string path;
+        platform::FileKind kind = platform::FileKind::Missing;
         std::uint64_t size = 0;
         std::int64_t modified_ns = 0;
         bool operator==(const Stamp&) const = default;
     };
     struct Choice {
-        std::vector<std::string> candidates;
+        std::string program;
+        std::string working_folder;
         std::vector<Stamp> stamps;
         std::optional<std::string> chosen;
     };
-    // The choice made from exactly these candidates in exactly these states, if it is the last one made.
-    std::optional<std::optional<std::string>> choice_for(const std::vector<std::string>& candidates,
-                                                         const std::vector<Stamp>& stamps);
-    void keep_choice(Choice choice);
+    // The last choice made for this program and working folder while none of its places changed.
+    std::optional<std::optional<std::string>> choice_for(std::string_view program,
+                                                         std::string_view working_folder);
+    // Keeps `choice` unless a place it was made from changed in the second before `now_ns` (Unix epoch).
+    void keep_choice(Choice choice, std::int64_t now_ns);
 
   private:
     struct Seen {
@@ -62,6 +69,9 @@ class BridgeMarkerMemo {
     std::map<std::string, Seen, std::less<>> seen_;
     std::optional<Choice> last_choice_;
 };
+
+// What is at `path` now, or failing that at the nearest folder above it.
+BridgeMarkerMemo::Stamp bridge_place_stamp(std::string_view path);
 
 // The one the launcher uses.
 BridgeMarkerMemo& bridge_marker_memo();

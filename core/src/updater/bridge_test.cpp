@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
@@ -34,6 +36,14 @@ class BridgeFind : public testing::Test {
     }
     std::string place(std::string_view relative, std::string_view version_marker = "") {
         return temp.write(relative, "MZ\x90 padding " + std::string(version_marker) + " more");
+    }
+    // Every file and folder here a minute back, as on a machine where nothing changed lately.
+    std::filesystem::file_time_type settle() {
+        const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path()))
+            std::filesystem::last_write_time(entry.path(), then);
+        std::filesystem::last_write_time(temp.path(), then);
+        return then;
     }
     TempFolder temp;
     FakeOs os;
@@ -113,6 +123,32 @@ TEST_F(BridgeFind, MemoReadsAFileAgainOnceItChanged) {
     const std::string linux_one = place("checkout/dist/Linux/memlink.exe",
                                         "MEMLINK-VERSION=" + std::string(preferred_installed_version) + ";");
     EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), linux_one));
+}
+
+TEST_F(BridgeFind, MemoKeepsItsChoiceUntilOneOfItsPlacesChanges) {
+    BridgeMarkerMemo memo;
+    const std::string preferred = "MEMLINK-VERSION=" + std::string(preferred_installed_version) + ";";
+    const std::string other = "MEMLINK-VERSION=" + std::string(preferred_installed_version.size(), '9') + ";";
+    const std::string beside = place("checkout/dist/memlink.exe", other);
+    const std::string linux_one = place("checkout/dist/Linux/memlink.exe", other);
+    const auto then = settle();
+    EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), beside));
+
+    // Rewritten in place to the same length and time, nothing it looks at tells: the choice stands.
+    std::ofstream(linux_one, std::ios::binary | std::ios::in | std::ios::out)
+        << "MZ\x90 padding " << preferred;
+    std::filesystem::last_write_time(linux_one, then);
+    EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), beside));
+
+    // A bridge appearing where there was none, below folders that were not there either, is seen.
+    const std::string built = place("checkout/target/x86_64-pc-windows-gnu/release/memlink.exe", preferred);
+    EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), built));
+    // Every time changed: each file is read again, the one rewritten in place too.
+    settle();
+    EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), linux_one));
+    settle();
+    std::filesystem::remove(linux_one);
+    EXPECT_TRUE(same_place(choose_installed_bridge(os, &memo), built));
 }
 
 }  // namespace
