@@ -3,8 +3,8 @@
 # work per frame and the processor time it takes. Starts the built launcher under a fresh X server with a
 # window manager, a synthetic game of CARS cars with pictures and a stand-in public list of SERVERS
 # servers, then: rests on HOME, scrolls LIBRARY and DRIVE end to end and back (PASSES times), rests on
-# ONLINE, looks at SETTINGS, leaves the window untouched (60 s, then IDLE s more), and finally puts another window in front with a
-# stand-in Steam and a stand-in game running. Run by hand (minutes, not a test):
+# ONLINE, looks at SETTINGS and changes the size there, leaves the window untouched (60 s, then IDLE s
+# more), and finally puts another window in front with a stand-in Steam and a stand-in game running. Run by hand (minutes, not a test):
 #
 #   cmake --build --preset release -j3 --target velodeck write-synthetic-game write-lobby-list
 #   bench/launcher_session.sh            # CARS=4000 SERVERS=9000 PASSES=1 IDLE=30 SIZE=1280x800
@@ -105,6 +105,9 @@ for n in $(seq "$passes"); do
 done
 page Online; sleep 15; wheel 300; wheel -300; mark online
 page Settings; sleep 1; "$py" "$x11" keys Velodeck Tab; mark settings
+# The size slider on APPEARANCE, clicked a fifth along from 100 % (where it sits at 1280x800): one zoom
+# change, which builds the fonts again.
+"$py" "$x11" click Velodeck 341 125; sleep 1; "$py" "$x11" click Velodeck 430 675; sleep 3; mark zoom
 "$py" "$x11" keys Velodeck ctrl+k; sleep 0.4; "$py" "$x11" keys Velodeck Library Return; sleep 2
 mark untouched-start; sleep 60; mark untouched-first-60s; sleep "$idle"; mark untouched-after-60s
 # A stand-in Steam and a stand-in game, each a program with the name the launcher watches for.
