@@ -1,6 +1,7 @@
 // The command palette, windowless with the fonts built, over 4,000 cars and 1,200 circuits: a frame with
 // the palette open and its query unchanged, and a frame after each keystroke of a query typed letter by
-// letter and taken back again (each keystroke matches every name afresh). Medians in milliseconds.
+// letter and taken back again (each keystroke matches every name afresh), one query narrowing to a few
+// names and one matching none. Medians in milliseconds.
 //
 //   cmake --preset release && cmake --build --preset release --target palette_bench &&
 //   build/release/bench/palette_bench
@@ -39,19 +40,23 @@ struct Palette {
 };
 
 void BM_CommandPalette(benchmark::State& state) {
-    constexpr std::string_view typed = "porsche model 12";
+    // A query that narrows to a few names, and one that matches nothing at all (every name is looked at
+    // to its end).
+    constexpr std::string_view typed[] = {"porsche model 12", "qzx nothing"};
     for (auto _ : state) {
         Palette palette;
         bench::median_ms(60, [&] { return palette.frame(); });  // the entrance settles, the index is built
         std::vector<double> keystrokes;
         for (int round = 0; round < 10; ++round) {
-            for (std::size_t n = 1; n <= typed.size(); ++n) {
-                palette.app.command_palette.palette_query = std::string(typed.substr(0, n));
-                keystrokes.push_back(palette.frame());
-            }
-            for (std::size_t n = typed.size(); n-- > 0;) {
-                palette.app.command_palette.palette_query = std::string(typed.substr(0, n));
-                keystrokes.push_back(palette.frame());
+            for (std::string_view query : typed) {
+                for (std::size_t n = 1; n <= query.size(); ++n) {
+                    palette.app.command_palette.palette_query = std::string(query.substr(0, n));
+                    keystrokes.push_back(palette.frame());
+                }
+                for (std::size_t n = query.size(); n-- > 0;) {
+                    palette.app.command_palette.palette_query = std::string(query.substr(0, n));
+                    keystrokes.push_back(palette.frame());
+                }
             }
         }
         palette.app.command_palette.palette_query = "model 1";
@@ -59,6 +64,7 @@ void BM_CommandPalette(benchmark::State& state) {
         std::sort(keystrokes.begin(), keystrokes.end());
         state.counters["frame_ms"] = still;
         state.counters["keystroke_ms"] = bench::median(keystrokes);
+        state.counters["keystroke_p95_ms"] = keystrokes[keystrokes.size() * 95 / 100];
         state.counters["keystroke_max_ms"] = keystrokes.back();
     }
 }
