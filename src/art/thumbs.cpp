@@ -121,6 +121,7 @@ std::optional<Picture> picture_for(const ThumbnailRequest& request, std::string_
 
 void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQueue> queue,
                      WorkerSetup setup) {
+    int made_since_given_back = 0;
     while (auto request = queue->take_newest()) {
         ThumbnailAnswer answer{request->path, request->size, std::nullopt};
         try {
@@ -131,6 +132,12 @@ void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQue
         }
         if (!answers.send(std::move(answer))) return;
         if (setup.repaint) setup.repaint();
+        // The pictures asked for are made: what the last few dozen and the textures they replaced let go
+        // of is handed back (it costs a moment, here rather than on the GUI thread).
+        if (++made_since_given_back >= 32 && queue->size() == 0) {
+            platform::give_back_free_memory();
+            made_since_given_back = 0;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "base/thread.h"
 #include "games/assetto_corsa/content/content_lists.h"
 #include "json/reader.h"
+#include "platform/platform.h"
 
 namespace vd::ac {
 
@@ -482,6 +483,8 @@ LobbyResult fetch_lobby(const LobbyFetch& fetch) {
 
 void fetch_lobby_servers(LobbyFetch fetch, Sender<LobbyResult> sender) {
     sender.send(fetch_lobby(fetch));
+    // The answer's megabytes and what reading it took are let go of by now: handed back, not kept.
+    platform::give_back_free_memory();
 }
 
 void start_lobby_fetch(std::optional<Receiver<LobbyResult>>& slot, LobbyFetch fetch) {

@@ -94,6 +94,22 @@ Os& real_os();
 // is cut there, never inside a UTF-8 sequence. Best effort: a failure changes nothing.
 void set_thread_name(std::string_view name);
 
+// ---- this machine's memory and processors ----
+
+// Asks the C library to keep fewer heaps: at most two shared by all threads, rather than one for each
+// thread that allocates, each holding what was freed in it. Call once at start, before any thread starts.
+// Nothing to do where the system's heap already works that way (Windows).
+void prefer_a_lean_heap();
+
+// Hands back to the system the memory the heaps hold free (what large frees leave in the middle of a
+// heap, which the C library otherwise keeps). Takes a while when there is much: call it off the GUI
+// thread, once a burst of work is over. Nothing to do where the system's heap does so itself (Windows).
+void give_back_free_memory();
+
+// The processors this program may run on less those that other work kept busy over the last minute; at
+// least 1. Where the system does not tell how busy it is (Windows), all of them.
+std::size_t free_cores();
+
 // ---- faults ----
 
 // A file to write when the program is ending on a fault, with its folders and names made ready

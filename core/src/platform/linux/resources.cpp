@@ -1,0 +1,36 @@
+#include <malloc.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace vd::platform {
+
+void prefer_a_lean_heap() {
+    // Otherwise every thread that allocates may get a heap of its own (up to eight per core).
+    mallopt(M_ARENA_MAX, 2);
+}
+
+void give_back_free_memory() {
+    malloc_trim(0);
+}
+
+std::size_t free_cores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const long cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                           ? CPU_COUNT(&allowed)
+                           : static_cast<long>(std::thread::hardware_concurrency());
+    // "0.52 0.58 0.59 3/711 12345": first, the minute's average of tasks running or waiting to run.
+    const auto load = read_file("/proc/loadavg", 256);
+    const double busy = load ? std::strtod(load->c_str(), nullptr) : 0.0;
+    const long taken = std::isfinite(busy) ? std::lround(std::clamp(busy, 0.0, 1e6)) : 0;
+    return static_cast<std::size_t>(std::max(1L, cores - taken));
+}
+
+}  // namespace vd::platform
