@@ -24,7 +24,8 @@ Receiver<Catalogue> start_content_scan(const platform::Os& os,
                                        std::optional<std::string> game_folder_override,
                                        bool finish_installs = false);
 
-// The whole scan of one game folder, on the calling thread (with helpers of its own).
+// The whole scan of one game folder, on the calling thread with helpers of its own: as many threads as
+// the machine has cores free when it starts, from 4 to 8.
 Catalogue scan_game_folder(std::string_view game_folder);
 
 // The thread's body: finds the game, scans it with `scan_folder` and sends once; when nobody waits for the
