@@ -78,8 +78,9 @@ Colour badge_colour(const ac::ShaderPatchState& state) {
 }
 
 void draw_head_card(const ac::ShaderPatchState& state, float width) {
-    const float a = motion::appear(ImGui::GetID("csp-head"), 0);
     const ImRect card = kit::reserve(0, {width, 132}, kit::Sense::Hover).rect;
+    if (!ImGui::IsRectVisible(card.Min, card.Max)) return;  // scrolled away: nothing to paint or move
+    const float a = motion::appear(ImGui::GetID("csp-head"), 0);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     kit::paint_card_surface(painter, card, 0);
     const float x0 = card.Min.x, y0 = card.Min.y, x1 = card.Max.x, y1 = card.Max.y;
@@ -171,12 +172,14 @@ std::optional<std::size_t> draw_module_cards(const ModuleSwitches& switches, boo
     std::optional<std::size_t> pressed;
     for (std::size_t j = 0; j < ac::k_patch_modules.size(); ++j) {
         const ac::PatchModule& module = ac::k_patch_modules[j];
-        const ImGuiID id = ImGui::GetID(fmt::format("csp-module{}", module.file).c_str());
-        const float a = motion::appear(id, 0.03f * static_cast<float>(j));
         const auto column = static_cast<float>(j % static_cast<std::size_t>(grid.columns));
         const auto row = static_cast<float>(j / static_cast<std::size_t>(grid.columns));
-        const ImVec2 at =
-            origin + ImVec2(column * (grid.card_width + k_card_gap), row * k_row_pitch + (1 - a) * 10);
+        const ImVec2 place = origin + ImVec2(column * (grid.card_width + k_card_gap), row * k_row_pitch);
+        // Scrolled away (with the room its entrance moves through): nothing to paint or press.
+        if (!ImGui::IsRectVisible(place, place + ImVec2(grid.card_width, k_card_height + 10))) continue;
+        const ImGuiID id = ImGui::GetID(fmt::format("csp-module{}", module.file).c_str());
+        const float a = motion::appear(id, 0.03f * static_cast<float>(j));
+        const ImVec2 at = place + ImVec2(0, (1 - a) * 10);
         const ImRect card{at, at + ImVec2(grid.card_width, k_card_height)};
         const kit::Response r = kit::interact(id, card, kit::Sense::Click);
         kit::animated_card_surface(painter, card, r.hovered, id);
@@ -237,30 +240,72 @@ PatchChips& chips_for(PatchChips& kept, const ac::Catalogue& catalogue, float wi
     return kept;
 }
 
-// The chips in their rows, only the rows in view drawn; the chip pressed, if any.
-std::optional<std::size_t> draw_chips(const PatchChips& list, float width) {
+// The chip of `list` at `at` (from the list's top left corner), if any.
+std::optional<std::size_t> chip_at(const PatchChips& list, ImVec2 at, float pitch) {
+    if (at.x < 0 || at.y < 0) return std::nullopt;
+    const auto row = static_cast<std::size_t>(at.y / pitch);
+    if (row >= list.row_starts.size() || at.y - static_cast<float>(row) * pitch > k_chip_height)
+        return std::nullopt;
+    const std::size_t end = row + 1 < list.row_starts.size() ? list.row_starts[row + 1] : list.chips.size();
+    for (std::size_t i = list.row_starts[row]; i < end; ++i) {
+        if (at.x >= list.chips[i].x && at.x < list.chips[i].x + list.chips[i].width) return i;
+    }
+    return std::nullopt;
+}
+
+// The chips in their rows, only the rows in view painted; the chip pressed, if any. The whole list is one
+// item of the toolkit and the chip under the pointer is found from the rows, so a frame costs the chips
+// in view and nothing per chip beyond its paint.
+std::optional<std::size_t> draw_chips(PatchChips& list, float width) {
     const std::size_t rows = list.row_starts.size();
     if (rows == 0) return std::nullopt;
-    const float pitch = k_chip_height + ImGui::GetStyle().ItemSpacing.y;
+    const float gap = ImGui::GetStyle().ItemSpacing.y;
+    const float pitch = k_chip_height + gap;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
+    list.left = origin.x;
+    list.top = origin.y;
+    const ImGuiID id = ImGui::GetID("patch-chips");
+    const kit::Response r =
+        kit::reserve(id, {width, static_cast<float>(rows) * pitch - gap}, kit::Sense::Click);
+    const std::optional<std::size_t> under =
+        r.hovered ? chip_at(list, ImGui::GetIO().MousePos - origin, pitch) : std::nullopt;
+    if (under != list.under) {
+        list.leaving = list.under;
+        list.under = under;
+    }
+    if (under) kit::show_pointing_hand();
+    // Only the chip under the pointer and the one it just left have a hover amount to ease.
+    const auto hover_amount = [&](std::size_t i) {
+        const bool eased = i == list.under || i == list.leaving;
+        return eased ? kit::animate_amount(
+                           kit::purpose_id(id, kit::Purpose::Hover, static_cast<std::uint32_t>(i)),
+                           i == under, 0.14f)
+                     : 0.0f;
+    };
+
     const ImRect view = ImGui::GetCurrentWindow()->ClipRect;
     const auto first_row = static_cast<std::size_t>(
         std::clamp(std::floor((view.Min.y - origin.y) / pitch), 0.0f, static_cast<float>(rows)));
     const auto end_row = static_cast<std::size_t>(
         std::clamp(std::ceil((view.Max.y - origin.y) / pitch), 0.0f, static_cast<float>(rows)));
-    std::optional<std::size_t> pressed;
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const float radius = kit::corner_radius(4, 6);
+    const float text_top = (k_chip_height - kit::text_size("M", k_chip_style).y) / 2;
+    const kit::ChipLook at_rest = kit::chip_look(0, 0);
     for (std::size_t row = first_row; row < end_row; ++row) {
         const std::size_t end = row + 1 < rows ? list.row_starts[row + 1] : list.chips.size();
+        const float y = origin.y + static_cast<float>(row) * pitch;
         for (std::size_t i = list.row_starts[row]; i < end; ++i) {
-            ImGui::SetCursorScreenPos(origin + ImVec2(list.chips[i].x, static_cast<float>(row) * pitch));
-            ImGui::PushID(static_cast<int>(i));
-            if (kit::choice_chip(list.chips[i].label, false).clicked) pressed = i;
-            ImGui::PopID();
+            const PatchChip& chip = list.chips[i];
+            const ImRect rect{{origin.x + chip.x, y}, {origin.x + chip.x + chip.width, y + k_chip_height}};
+            const float hov = hover_amount(i);
+            const kit::ChipLook look = hov > 0 ? kit::chip_look(0, hov) : at_rest;
+            kit::fill_rect(painter, rect, radius, look.fill);
+            kit::stroke_inside(painter, rect, radius, 1.0f, look.border);
+            kit::paint_text(painter, {rect.Min.x + 10, y + text_top}, chip.label, k_chip_style, look.label);
         }
     }
-    ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy({width, static_cast<float>(rows) * pitch - ImGui::GetStyle().ItemSpacing.y});
-    return pressed;
+    return r.clicked ? under : std::nullopt;
 }
 
 }  // namespace
@@ -383,7 +428,7 @@ void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
     space(22);
     small_heading("MADE FOR THE PATCH");
     space(24);
-    const PatchChips& chips = chips_for(app.shaders_page.chips, catalogue, width);
+    PatchChips& chips = chips_for(app.shaders_page.chips, catalogue, width);
     const MadeForPatchLine line = made_for_patch_line(chips.chips.size(), whole);
     text_line(line.text, 12, line.warm ? colour(Slot::accent_warm) : colour(Slot::text, 0.6f), width);
     space(8);

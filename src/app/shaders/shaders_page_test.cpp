@@ -159,14 +159,6 @@ class ShadersPage : public kit::WidgetGui {
         return id_in_window(
             [&] { return ImGui::GetID(("csp-module" + std::string(ac::k_patch_modules[j].file)).c_str()); });
     }
-    ImGuiID chip_id(int i, const char* label) {
-        return id_in_window([&] {
-            ImGui::PushID(i);
-            const ImGuiID id = ImGui::GetID(label);
-            ImGui::PopID();
-            return id;
-        });
-    }
     App app;
 };
 
@@ -264,17 +256,34 @@ TEST(MadeForThePatch, ChipsAreTheFlaggedCarsThenCircuitsInRowsThatWrap) {
 TEST_F(ShadersPage, AChipOpensLibraryOnItsCarOrCircuit) {
     const ac::Catalogue catalogue = flagged_catalogue();
     draw(catalogue, std::nullopt);
-    EXPECT_EQ(app.shaders_page.chips.chips.size(), 3u);
-    press(chip_id(1, "Charlie"), catalogue, std::nullopt);
+    const PatchChips& list = app.shaders_page.chips;
+    ASSERT_EQ(list.chips.size(), 3u);
+    ASSERT_EQ(list.row_starts.size(), 1u);
+    // A click at `x` along the row of chips, `y` below its top.
+    const auto click = [&](float x, float y) {
+        pointer(list.left + x, list.top + y);
+        draw(catalogue, std::nullopt);
+        button(true);
+        draw(catalogue, std::nullopt);
+        button(false);
+        draw(catalogue, std::nullopt);
+    };
+    click(list.chips[1].x + list.chips[1].width - 2, 13);
     EXPECT_EQ(app.page, Page::Library);
     EXPECT_EQ(app.library.view, LibraryView::Cars);
     EXPECT_EQ(app.library.selected_car, 2u);
 
     app.page = Page::Shaders;
-    press(chip_id(2, "Ring (short)"), catalogue, std::nullopt);
+    click(list.chips[2].x + 2, 24);
     EXPECT_EQ(app.page, Page::Library);
     EXPECT_EQ(app.library.view, LibraryView::Circuits);
     EXPECT_EQ(app.library.selected_layout, 1u);
+
+    // Between two chips, and below the row: nothing.
+    app.page = Page::Shaders;
+    click(list.chips[1].x - 2, 13);
+    click(list.chips[0].x + 5, 28);
+    EXPECT_EQ(app.page, Page::Shaders);
 }
 
 TEST_F(ShadersPage, TheChipsAreCollectedOncePerCatalogue) {

@@ -49,6 +49,10 @@ struct PatchChips {
     float laid_out_for = -1;              // the width they were last laid out in
     std::vector<PatchChip> chips;         // the cars first, then the circuits, in catalogue order
     std::vector<std::size_t> row_starts;  // the first chip of each row
+    // The chip under the pointer and the one under it before, whose hover still eases out.
+    std::optional<std::size_t> under;
+    std::optional<std::size_t> leaving;
+    float top = 0, left = 0;  // where the list was last drawn, in screen points
 };
 
 struct ShadersPageState {
