@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,19 @@ TEST(Clock, RealClockIsMonotonic) {
     auto a = real_clock().now();
     real_clock().sleep_for(1ms);
     EXPECT_GE(real_clock().now() - a, 1ms);
+}
+
+TEST(Clock, AStopEndsARealSleepWhetherItCameBeforeOrDuringIt) {
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_FALSE(real_clock().sleep_for(1h, before.get_token()));
+    EXPECT_TRUE(real_clock().sleep_for(1ms, std::stop_source().get_token()));
+    // Many short races between the sleep starting and the stop: none may be missed.
+    for (int i = 0; i < 200; ++i) {
+        std::stop_source during;
+        std::jthread sleeper([&] { EXPECT_FALSE(real_clock().sleep_for(1h, during.get_token())); });
+        during.request_stop();
+    }
 }
 
 TEST(NamedThread, RunsTheWorkAndJoins) {
