@@ -9,8 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // The first byte picks the size asked for, so both the whole and the reduced-scale decodes are tried.
-    const std::uint32_t limit = size > 0 && (data[0] & 1) ? vd::art::k_full_side : vd::art::k_thumb_side;
+    // The first byte picks the size asked for (the launcher's full and thumbnail sides), so both the whole
+    // and the reduced-scale decodes are tried.
+    constexpr std::uint32_t k_full_side = 1280;
+    constexpr std::uint32_t k_thumb_side = 384;
+    const std::uint32_t limit = size > 0 && (data[0] & 1) ? k_full_side : k_thumb_side;
     auto picture = vd::art::decode_picture(bytes, limit);
     if (!picture) return 0;
     const std::uint64_t pixels = std::uint64_t{picture->width} * picture->height;
