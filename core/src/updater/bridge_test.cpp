@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
@@ -38,11 +39,23 @@ class BridgeFind : public testing::Test {
         return temp.write(relative, "MZ\x90 padding " + std::string(version_marker) + " more");
     }
     // Every file and folder here a minute back, as on a machine where nothing changed lately.
+    // Every place a minute old, so the memo trusts it. Where a folder's time cannot be set (Windows' C
+    // library opens only files for that), the folders are left to age past the memo's second instead.
     std::filesystem::file_time_type settle() {
         const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+        bool folders_set = true;
+        const auto set = [&](const std::filesystem::path& path) {
+            std::error_code failed;
+            std::filesystem::last_write_time(path, then, failed);
+            if (failed && std::filesystem::is_directory(path))
+                folders_set = false;
+            else if (failed)
+                ADD_FAILURE() << path << ": " << failed.message();
+        };
         for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path()))
-            std::filesystem::last_write_time(entry.path(), then);
-        std::filesystem::last_write_time(temp.path(), then);
+            set(entry.path());
+        set(temp.path());
+        if (!folders_set) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         return then;
     }
     TempFolder temp;
