@@ -4,19 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/temp_folder.h"
+#include "support/content_entries.h"
 
 namespace vd::session {
 namespace {
 
 using platform::TempFolder;
 using ::testing::ElementsAre;
-
-ac::CarEntry classed_car(std::string id, std::string car_class) {
-    ac::CarEntry entry;
-    entry.id = std::move(id);
-    entry.car_class = std::move(car_class);
-    return entry;
-}
 
 ac::TrackEntry circuit(std::uint32_t pitboxes) {
     ac::TrackEntry entry;
@@ -29,9 +23,10 @@ ac::TrackEntry circuit(std::uint32_t pitboxes) {
 // its class.
 struct OpponentGarage {
     TempFolder game;
-    std::vector<ac::CarEntry> cars = {classed_car("vd_gt", "GT3"), classed_car("vd_lonely", "gt3"),
-                                      classed_car("vd_solo", "Kart"), classed_car("vd_rival", "Gt3"),
-                                      classed_car("vd_street", "street")};
+    std::vector<ac::CarEntry> cars = {ac::test_car("vd_gt", {}, "GT3"), ac::test_car("vd_lonely", {}, "gt3"),
+                                      ac::test_car("vd_solo", {}, "Kart"),
+                                      ac::test_car("vd_rival", {}, "Gt3"),
+                                      ac::test_car("vd_street", {}, "street")};
     OpponentGarage() {
         for (const char* skin : {"b", "a", "c"})
             game.make_folder(std::string("content/cars/vd_gt/skins/") + skin);

@@ -5,38 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "support/content_entries.h"
+
 namespace vd::app {
 namespace {
 
-ac::CarEntry car(std::string id, std::string name, std::string car_class, float power = 100,
-                 float weight = 1000, std::optional<std::int32_t> year = std::nullopt) {
-    ac::CarEntry c;
-    c.id = std::move(id);
-    c.name = std::move(name);
-    c.car_class = std::move(car_class);
-    c.power = power;
-    c.weight = weight;
-    c.year = year;
-    return c;
-}
-
-ac::TrackEntry track(std::string id, std::string layout, std::string name, std::string country = "",
-                     std::uint32_t length_m = 0) {
-    ac::TrackEntry t;
-    t.id = std::move(id);
-    t.layout = std::move(layout);
-    t.name = std::move(name);
-    t.country = std::move(country);
-    t.length_m = length_m;
-    return t;
-}
-
 ac::Catalogue catalogue() {
     ac::Catalogue c;
-    c.cars = {car("a_gt3", "Alpha", "GT3"), car("b_gt3", "Bravo", "gt3"), car("c_road", "Charlie", "street"),
-              car("d_gt3", "Delta", "GT3")};
-    c.tracks = {track("monza", "", "Monza"), track("spa", "gp", "Spa GP"),
-                track("spa", "short", "Spa Short")};
+    c.cars = {ac::test_car("a_gt3", "Alpha", "GT3"), ac::test_car("b_gt3", "Bravo", "gt3"),
+              ac::test_car("c_road", "Charlie", "street"), ac::test_car("d_gt3", "Delta", "GT3")};
+    c.tracks = {ac::test_track("monza", "", "Monza"), ac::test_track("spa", "gp", "Spa GP"),
+                ac::test_track("spa", "short", "Spa Short")};
     return c;
 }
 
@@ -126,11 +105,12 @@ TEST(DrivePickers, GridsKeepTwoColumnsHoweverNarrow) {
 }
 
 TEST(DrivePickers, CardTexts) {
-    EXPECT_EQ(car_subtitle(car("x", "X", "gt3", 500.4f)), "gt3  \u00b7  500 hp");  // as the car spells it
-    EXPECT_EQ(car_subtitle(car("x", "X", "", 90)), "  \u00b7  90 hp");
-    EXPECT_EQ(car_subtitle(car("x", "X", " 1.5L Sports ", 90)), "1.5L Sports  \u00b7  90 hp");
-    EXPECT_EQ(track_subtitle(track("spa", "", "Spa", "Belgium", 7004)), "Belgium  \u00b7  7.00 km");
-    EXPECT_EQ(track_subtitle(track("monza", "", "Monza", "Italy", 0)), "Italy");
+    EXPECT_EQ(car_subtitle(ac::test_car("x", "X", "gt3", 500.4f)),
+              "gt3  \u00b7  500 hp");  // as the car spells it
+    EXPECT_EQ(car_subtitle(ac::test_car("x", "X", "", 90)), "  \u00b7  90 hp");
+    EXPECT_EQ(car_subtitle(ac::test_car("x", "X", " 1.5L Sports ", 90)), "1.5L Sports  \u00b7  90 hp");
+    EXPECT_EQ(track_subtitle(ac::test_track("spa", "", "Spa", "Belgium", 7004)), "Belgium  \u00b7  7.00 km");
+    EXPECT_EQ(track_subtitle(ac::test_track("monza", "", "Monza", "Italy", 0)), "Italy");
 }
 
 TEST(DriveLayout, TheHeroGivesWaySoTheLowerAreaKeepsItsRows) {

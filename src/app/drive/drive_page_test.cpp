@@ -6,21 +6,10 @@
 #include <vector>
 
 #include "app/drive/drive_hero.h"
+#include "support/content_entries.h"
 
 namespace vd::app {
 namespace {
-
-ac::CarEntry hero_car(std::string id, std::string name, std::string car_class, float power = 100,
-                      float weight = 1000, std::optional<std::int32_t> year = std::nullopt) {
-    ac::CarEntry c;
-    c.id = std::move(id);
-    c.name = std::move(name);
-    c.car_class = std::move(car_class);
-    c.power = power;
-    c.weight = weight;
-    c.year = year;
-    return c;
-}
 
 TEST(DrivePage, ClassChips) {
     DrivePageState page;
@@ -36,9 +25,9 @@ TEST(DrivePage, ClassChips) {
 }
 
 TEST(DriveHero, PillsAndTheLiveryStrip) {
-    EXPECT_EQ(hero_pills(hero_car("x", "X", "gt3", 500, 1250, 2019)),
+    EXPECT_EQ(hero_pills(ac::test_car("x", "X", "gt3", 500, 1250, 2019)),
               (std::vector<std::string>{"500 HP", "1250 KG", "GT3", "2019"}));
-    EXPECT_EQ(hero_pills(hero_car("x", "X", " ", 0, 900)), (std::vector<std::string>{"900 KG"}));
+    EXPECT_EQ(hero_pills(ac::test_car("x", "X", " ", 0, 900)), (std::vector<std::string>{"900 KG"}));
 
     // Cells start at 26 and step 84; one fits while its right edge (26 + 84 i + 76) stays within 0.62 w.
     EXPECT_EQ(livery_strip_fit(10, 1000), 7u);

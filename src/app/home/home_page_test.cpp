@@ -8,24 +8,10 @@
 #include "app/app.h"
 #include "app/home/after_drive_card.h"
 #include "platform/fake/temp_folder.h"
+#include "support/content_entries.h"
 
 namespace vd::app {
 namespace {
-
-ac::CarEntry home_car(std::string id, std::string name) {
-    ac::CarEntry c;
-    c.id = std::move(id);
-    c.name = std::move(name);
-    return c;
-}
-
-ac::TrackEntry layout(std::string id, std::string layout_id, std::string name) {
-    ac::TrackEntry t;
-    t.id = std::move(id);
-    t.layout = std::move(layout_id);
-    t.name = std::move(name);
-    return t;
-}
 
 struct HomeWorld {
     platform::TempFolder data;
@@ -36,7 +22,7 @@ struct HomeWorld {
         if (with_game) catalogue->game_folder = data.path() + "/game";
         catalogue->cars = std::move(cars);
         catalogue->car_previews.resize(catalogue->cars.size());
-        catalogue->tracks = {layout("spa", "gp", "Spa GP")};
+        catalogue->tracks = {ac::test_track("spa", "gp", "Spa GP")};
         app.scan = std::shared_ptr<const ac::Catalogue>(std::move(catalogue));
     }
 };
@@ -52,7 +38,7 @@ TEST(HomeView, FirstStartLastDriveNoGameAndNoCars) {
     EXPECT_EQ(garage_tile_lines(view).front().text, "Choose a car on DRIVE first.");
 
     HomeWorld driven;
-    driven.arrive(true, {home_car("a", "Alpha"), home_car("b", "Bravo at Night")});
+    driven.arrive(true, {ac::test_car("a", "Alpha"), ac::test_car("b", "Bravo at Night")});
     driven.app.plan.car = "b";
     driven.app.plan.track = "spa";
     driven.app.plan.track_config = "gp";

@@ -10,6 +10,7 @@
 #include "support/widget_test_gui.h"
 
 #include "platform/fake/temp_folder.h"
+#include "support/content_entries.h"
 
 namespace vd::app {
 namespace {
@@ -21,16 +22,9 @@ TrackRecord lap(std::string car, std::string track, std::string config, std::int
     return {std::move(car), std::move(track), std::move(config), ms, "P", std::move(date), std::move(source)};
 }
 
-ac::CarEntry record_car(std::string id, std::string name) {
-    ac::CarEntry c;
-    c.id = std::move(id);
-    c.name = std::move(name);
-    return c;
-}
-
-const std::vector<ac::CarEntry> k_cars = {record_car("ks_bmw_m3", "BMW M3 E30"),
-                                          record_car("abarth500", "Abarth 500"),
-                                          record_car("ks_bmw_m3", "Second of that id")};
+const std::vector<ac::CarEntry> k_cars = {ac::test_car("ks_bmw_m3", "BMW M3 E30"),
+                                          ac::test_car("abarth500", "Abarth 500"),
+                                          ac::test_car("ks_bmw_m3", "Second of that id")};
 const std::vector<ac::TrackEntry> k_tracks = {
     {"monza", "", "Monza", "Italy", 0, 0},
     {"ks_nordschleife", "endurance", "Nordschleife - Endurance", "Germany", 0, 0},

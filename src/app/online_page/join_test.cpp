@@ -5,15 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "support/content_entries.h"
 
 namespace vd::app {
 namespace {
-
-ac::CarEntry joined_car(std::string id) {
-    ac::CarEntry c;
-    c.id = std::move(id);
-    return c;
-}
 
 TEST(JoinAddress, ReadsAddressAndPort) {
     struct Case {
@@ -92,7 +87,7 @@ struct Recorder {
 struct JoinTyped : ::testing::Test {
     App app;
     Recorder rec;
-    const std::vector<ac::CarEntry> cars = {joined_car("ks_bmw"), joined_car("abarth")};
+    const std::vector<ac::CarEntry> cars = {ac::test_car("ks_bmw"), ac::test_car("abarth")};
     const std::optional<std::string> game = std::string("/games/ac");
 
     void SetUp() override {
