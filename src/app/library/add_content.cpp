@@ -27,7 +27,7 @@ void space(float points) {
 }
 
 void draw_drop_zone(const App& app) {
-    const float width = std::max(ImGui::GetContentRegionAvail().x - 32, 100.0f);
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 100.0f);
     const kit::Response r = kit::reserve(kit::widget_id(0xADDC0), {width, 150}, kit::Sense::Hover);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const float h = kit::animate_amount(kit::widget_id(0xADDC1), app.files_hovering, 0.2f);
