@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Page {
     kit::TestGui gui;
-    kept::Kept kept;
+    kept::Settings kept;
     settings::AppearanceLayout layout;
     bool held_back = false;
     double now = 1.0;

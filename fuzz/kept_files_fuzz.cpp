@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         vd::json::Reader reader(bytes);
-        vd::kept::Last last;
+        vd::kept::SessionPlan last;
         if (vd::json::read(reader, last)) {
             // The plan's aids reach the game's aids file: each one kept must be one line that reads back.
             const vd::session::Session session = vd::session::session_from_plan(last);

@@ -51,7 +51,7 @@ TEST(OnlineJoin, AListedServerStartsTheGameOnItsRaceAndHttpPorts) {
 
     JoinEffects effects = real_join_effects(app);
     int companions = 0;
-    effects.save_settings = [](const kept::Kept&) {};
+    effects.save_settings = [](const kept::Settings&) {};
     effects.steam_id = [] { return std::optional<std::string>("76561198000000001"); };
     effects.start_companions = [&](App&) { ++companions; };
     start_join(app, 12.0, game, model.request, *model.car, "pw", listing.name, effects);

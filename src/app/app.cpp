@@ -66,7 +66,7 @@ std::array<float, 4> app_clear_color(const App&) {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
 }
 
-bool set_up_looks(const kept::Kept& settings) {
+bool set_up_looks(const kept::Settings& settings) {
     kit::install_theme(Looks{settings.palette, settings.monospace, settings.corners, settings.motion});
     return kit::set_up_fonts(clamp_zoom(settings.zoom));
 }
@@ -111,7 +111,7 @@ App new_app(platform::Os& os, const std::string& data_folder, std::shared_ptr<ch
 }
 
 App prepare_app(chrome::Gui& gui, platform::Os& os, StartupHandoff handoff) {
-    const kept::Kept settings = kept::load_settings(handoff.data_folder);
+    const kept::Settings settings = kept::load_settings(handoff.data_folder);
     if (set_up_looks(settings)) gui.fonts_changed();
     gui.set_zoom(clamp_zoom(settings.zoom));
     std::unique_ptr<instance::KnockListener> knocks;

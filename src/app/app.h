@@ -80,10 +80,10 @@ struct App {
     double page_changed_at = 0;
     std::chrono::steady_clock::time_point started_at = std::chrono::steady_clock::now();
 
-    kept::Kept kept;
-    kept::Last plan;
+    kept::Settings kept;
+    kept::SessionPlan plan;
     // The loaded plan, waiting for the content lists to match its car and circuit against.
-    std::optional<kept::Last> pending_plan;
+    std::optional<kept::SessionPlan> pending_plan;
     session::Session session;
     std::optional<std::size_t> chosen_car;
     std::optional<std::size_t> chosen_track;
@@ -165,7 +165,7 @@ std::array<float, 4> app_clear_color(const App& app);
 
 // Installs the theme the settings choose and builds the fonts for their zoom. True when the font atlas
 // was rebuilt (done once, ahead of the window, when nothing changed since).
-bool set_up_looks(const kept::Kept& settings);
+bool set_up_looks(const kept::Settings& settings);
 
 // The installed content once the scan's catalogue has arrived; null while it is still being read.
 std::shared_ptr<const ac::Catalogue> received_catalogue(const App& app);

@@ -74,8 +74,8 @@ TEST(App, WithNothingSavedTheRecordStartsOnHomeWithTheDefaults) {
     EXPECT_EQ(app.page, Page::Home);
     EXPECT_EQ(app.previous_page, Page::Home);
     EXPECT_EQ(app.page_changed_at, 0);
-    EXPECT_EQ(app.plan, kept::Last{});
-    EXPECT_EQ(app.pending_plan, kept::Last{});
+    EXPECT_EQ(app.plan, kept::SessionPlan{});
+    EXPECT_EQ(app.pending_plan, kept::SessionPlan{});
     EXPECT_EQ(app.kept, kept::default_kept());
     EXPECT_EQ(app.session, session::Session{});  // no Steam user: no driver name
     EXPECT_FALSE(app.chosen_car);

@@ -64,7 +64,7 @@ void take_catalogue(App& app) {
     }
     const ac::Catalogue& catalogue = *std::get<std::shared_ptr<const ac::Catalogue>>(app.scan);
     if (app.pending_plan) {
-        const kept::Last plan = *std::exchange(app.pending_plan, std::nullopt);
+        const kept::SessionPlan plan = *std::exchange(app.pending_plan, std::nullopt);
         app.chosen_car = index_where(catalogue.cars, [&](const ac::CarEntry& c) { return c.id == plan.car; });
         app.chosen_track = index_where(catalogue.tracks, [&](const ac::TrackEntry& t) {
             return t.id == plan.track && t.layout == plan.track_config;

@@ -20,7 +20,7 @@
 namespace vd::app {
 namespace {
 
-App app_waiting_for(Receiver<ac::Catalogue> receiver, kept::Last plan) {
+App app_waiting_for(Receiver<ac::Catalogue> receiver, kept::SessionPlan plan) {
     App app;
     app.scan = std::move(receiver);
     app.pending_plan = std::move(plan);
@@ -40,7 +40,7 @@ TEST(Catalogue, ThePlanIsMatchedByteForByteAndWhatIsMissingFallsToTheFirst) {
     };
     for (const Case& c : cases) {
         auto [tx, rx] = channel<ac::Catalogue>();
-        kept::Last plan;
+        kept::SessionPlan plan;
         plan.car = c.car;
         plan.track = c.track;
         plan.track_config = c.layout;

@@ -86,7 +86,7 @@ int run_launcher(std::span<char* const> args) {
     handoff.crash_note = take_crash_note(data_folder);
 
     handoff.data_folder = data_folder;
-    const kept::Kept settings = kept::load_settings(data_folder);
+    const kept::Settings settings = kept::load_settings(data_folder);
     chrome::WindowOptions options = window_options(settings.full_screen, os);
     // The creator sets the looks up again in its place in the order; finding them done, it costs nothing.
     options.prepare = [settings] { set_up_looks(settings); };

@@ -104,7 +104,8 @@ std::optional<std::string> selected_livery_preview(std::string_view plan_car, st
     return answer;
 }
 
-std::optional<std::string> selected_livery_preview(const kept::Last& plan, const ac::Catalogue* catalogue,
+std::optional<std::string> selected_livery_preview(const kept::SessionPlan& plan,
+                                                   const ac::Catalogue* catalogue,
                                                    std::optional<PreviewMemo>& memo,
                                                    const std::optional<std::string>& game_folder) {
     std::optional<std::string_view> first_car;

@@ -49,7 +49,8 @@ std::optional<std::string> selected_livery_preview(std::string_view plan_car, st
                                                    std::optional<PreviewMemo>& memo,
                                                    const std::optional<std::string>& game_folder);
 // The same for the plan itself and the catalogue, when it has arrived.
-std::optional<std::string> selected_livery_preview(const kept::Last& plan, const ac::Catalogue* catalogue,
+std::optional<std::string> selected_livery_preview(const kept::SessionPlan& plan,
+                                                   const ac::Catalogue* catalogue,
                                                    std::optional<PreviewMemo>& memo,
                                                    const std::optional<std::string>& game_folder);
 

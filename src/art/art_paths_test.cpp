@@ -91,7 +91,7 @@ TEST_F(ArtPaths, SelectedPreviewAsksTheDiskOncePerChoice) {
     ac::Catalogue catalogue;
     catalogue.cars.resize(2);
     catalogue.cars[0].id = "gt3";
-    kept::Last plan;
+    kept::SessionPlan plan;
     plan.skin = "b";
     EXPECT_EQ(selected_livery_preview(plan, nullptr, memo, folder), std::nullopt);
     EXPECT_EQ(selected_livery_preview(plan, &catalogue, memo, folder), in_skins("gt3", "a", "preview.png"));

@@ -6,14 +6,14 @@
 
 namespace vd::kept {
 
-Last load_session_plan(std::string_view data_folder) {
+SessionPlan load_session_plan(std::string_view data_folder) {
     auto text = read_kept_file(platform::join(data_folder, k_plan_file));
     if (!text) return {};
-    auto plan = json::read<Last>(*text);
-    return plan ? *plan : Last{};
+    auto plan = json::read<SessionPlan>(*text);
+    return plan ? *plan : SessionPlan{};
 }
 
-void save_session_plan(std::string_view data_folder, const Last& plan) {
+void save_session_plan(std::string_view data_folder, const SessionPlan& plan) {
     auto text = json::write(plan);
     if (!text) return;
     (void)platform::create_folders(data_folder);

@@ -32,7 +32,7 @@ constexpr auto json_mapping(const Aid*) {
 
 // No range is checked here: a weather index above 6 or a huge lap count is kept as read, and whoever uses
 // a value as an index or a count must bound it.
-struct Last {
+struct SessionPlan {
     std::string car;
     std::string skin;
     std::string track;
@@ -55,7 +55,7 @@ struct Last {
     // run under Proton): written into it at the next start.
     std::vector<Aid> aids;
 
-    bool operator==(const Last&) const = default;
+    bool operator==(const SessionPlan&) const = default;
 };
 
 constexpr auto json_enum(const SessionKind*) {
@@ -74,24 +74,26 @@ constexpr auto json_enum(const Field*) {
     return json::names<Field>({{SameCar, "SameCar"}, {SameClass, "SameClass"}});
 }
 
-constexpr auto json_mapping(const Last*) {
+constexpr auto json_mapping(const SessionPlan*) {
     using json::field;
-    return json::record<Last>(
-        "Last", field("car", &Last::car), field("skin", &Last::skin), field("track", &Last::track),
-        field("track_config", &Last::track_config), field("hour", &Last::hour),
-        field("ambient_c", &Last::ambient_c), field("weather", &Last::weather), field("grip", &Last::grip),
-        field("penalties", &Last::penalties), field("kind", &Last::kind), field("minutes", &Last::minutes),
-        field("laps", &Last::laps), field("opponents", &Last::opponents), field("ai_level", &Last::ai_level),
-        field("start", &Last::start), field("field", &Last::field),
-        field("practice_minutes", &Last::practice_minutes),
-        field("qualifying_minutes", &Last::qualifying_minutes), field("aids", &Last::aids));
+    return json::record<SessionPlan>(
+        "SessionPlan", field("car", &SessionPlan::car), field("skin", &SessionPlan::skin),
+        field("track", &SessionPlan::track), field("track_config", &SessionPlan::track_config),
+        field("hour", &SessionPlan::hour), field("ambient_c", &SessionPlan::ambient_c),
+        field("weather", &SessionPlan::weather), field("grip", &SessionPlan::grip),
+        field("penalties", &SessionPlan::penalties), field("kind", &SessionPlan::kind),
+        field("minutes", &SessionPlan::minutes), field("laps", &SessionPlan::laps),
+        field("opponents", &SessionPlan::opponents), field("ai_level", &SessionPlan::ai_level),
+        field("start", &SessionPlan::start), field("field", &SessionPlan::field),
+        field("practice_minutes", &SessionPlan::practice_minutes),
+        field("qualifying_minutes", &SessionPlan::qualifying_minutes), field("aids", &SessionPlan::aids));
 }
 
 inline constexpr std::string_view k_plan_file = "velodeck.json";
 
 // The plan in velodeck.json under `data_folder`; anything wrong with the file gives the empty plan.
-Last load_session_plan(std::string_view data_folder);
+SessionPlan load_session_plan(std::string_view data_folder);
 // Writes the plan beside the file and renames it in; failures are dropped (the drive goes on).
-void save_session_plan(std::string_view data_folder, const Last& plan);
+void save_session_plan(std::string_view data_folder, const SessionPlan& plan);
 
 }  // namespace vd::kept

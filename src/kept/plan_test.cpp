@@ -31,15 +31,15 @@ class PlanFile : public testing::Test {
         s << in.rdbuf();
         return s.str();
     }
-    Last load() { return load_session_plan(folder.string()); }
+    SessionPlan load() { return load_session_plan(folder.string()); }
 
     fs::path folder;
 };
 
 TEST_F(PlanFile, TheEmptyPlanIsWrittenExactly) {
-    EXPECT_EQ(load(), Last{});
+    EXPECT_EQ(load(), SessionPlan{});
     EXPECT_FALSE(fs::exists(folder)) << "loading creates nothing";
-    save_session_plan(folder.string(), Last{});
+    save_session_plan(folder.string(), SessionPlan{});
     EXPECT_EQ(slurp(), R"({
   "car": "",
   "skin": "",
@@ -64,25 +64,25 @@ TEST_F(PlanFile, TheEmptyPlanIsWrittenExactly) {
 }
 
 TEST_F(PlanFile, AFullPlanReadsBackAsWritten) {
-    Last plan{"ks_ferrari \"sf\" \\ 70",
-              "rosso",
-              "ks_n\xC3\xBCrburgring",
-              "layout_gp",
-              11,
-              24,
-              18'446'744'073'709'551'615ull,
-              100,
-              false,
-              SessionKind::TimeAttack,
-              30,
-              5,
-              9,
-              90,
-              6,
-              Field::SameClass,
-              10,
-              4'294'967'295u,
-              {{"ABS", "2"}, {"IDEAL_LINE", "1"}}};
+    SessionPlan plan{"ks_ferrari \"sf\" \\ 70",
+                     "rosso",
+                     "ks_n\xC3\xBCrburgring",
+                     "layout_gp",
+                     11,
+                     24,
+                     18'446'744'073'709'551'615ull,
+                     100,
+                     false,
+                     SessionKind::TimeAttack,
+                     30,
+                     5,
+                     9,
+                     90,
+                     6,
+                     Field::SameClass,
+                     10,
+                     4'294'967'295u,
+                     {{"ABS", "2"}, {"IDEAL_LINE", "1"}}};
     save_session_plan(folder.string(), plan);
     std::string text = slurp();
     EXPECT_NE(text.find(R"("car": "ks_ferrari \"sf\" \\ 70")"), std::string::npos) << text;
@@ -92,19 +92,19 @@ TEST_F(PlanFile, AFullPlanReadsBackAsWritten) {
 }
 
 TEST_F(PlanFile, ReadsBothFormsAndRejectsTheWholeFileOnAnyFault) {
-    Last hour7;
+    SessionPlan hour7;
     hour7.hour = 7;
-    Last race;
+    SessionPlan race;
     race.kind = SessionKind::Race;
-    Last weather9;
+    SessionPlan weather9;
     weather9.weather = 9;
-    Last three;
+    SessionPlan three;
     three.car = "car";
     three.skin = "skin";
     three.track = "track";
     struct Case {
         std::string text;
-        Last expected;
+        SessionPlan expected;
     } cases[] = {
         {R"({"hour": 7})", hour7},
         {"{\"hour\": 7}\r\n\t ", hour7},

@@ -6,7 +6,7 @@
 
 namespace vd::kept {
 
-bool keep_preset(std::vector<Preset>& presets, std::string_view name, const Last& plan) {
+bool keep_preset(std::vector<Preset>& presets, std::string_view name, const SessionPlan& plan) {
     name = trim(name);
     if (name.empty()) return false;
     auto same = std::find_if(presets.begin(), presets.end(), [&](const Preset& p) { return p.name == name; });

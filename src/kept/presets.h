@@ -15,7 +15,7 @@ namespace vd::kept {
 
 struct Preset {
     std::string name;
-    Last what;
+    SessionPlan what;
     bool operator==(const Preset&) const = default;
 };
 
@@ -48,7 +48,7 @@ constexpr auto json_mapping(const Companion*) {
 
 // Saves `plan` under `name` trimmed: the first preset of that name gets the plan and keeps its place,
 // else a new one is appended. A name of white space only saves nothing. True when the list changed.
-bool keep_preset(std::vector<Preset>& presets, std::string_view name, const Last& plan);
+bool keep_preset(std::vector<Preset>& presets, std::string_view name, const SessionPlan& plan);
 // Removes every preset named `name`.
 void forget_preset(std::vector<Preset>& presets, std::string_view name);
 

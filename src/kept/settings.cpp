@@ -12,7 +12,7 @@ namespace vd::kept {
 
 namespace {
 
-Result<Kept> read_settings_text(std::string_view text) {
+Result<Settings> read_settings_text(std::string_view text) {
     json::Reader reader(text);
     auto kept = read_kept(reader);
     if (!kept) return kept;
@@ -31,12 +31,12 @@ std::string default_palette() {
     return "Terminal";
 }
 
-Kept default_kept() {
-    return Kept{};
+Settings default_kept() {
+    return Settings{};
 }
 
-Result<Kept> read_kept(json::Reader& reader) {
-    Kept kept;
+Result<Settings> read_kept(json::Reader& reader) {
+    Settings kept;
     if (auto ok = json::read(reader, kept); !ok) return std::unexpected(ok.error());
     if (!std::isfinite(kept.zoom)) kept.zoom = k_default_zoom;
     // A delay too large either way for a float: the longest wait above, none below.
@@ -46,18 +46,18 @@ Result<Kept> read_kept(json::Reader& reader) {
     return kept;
 }
 
-Result<std::string> settings_text(const Kept& kept) {
+Result<std::string> settings_text(const Settings& kept) {
     return json::write(kept);
 }
 
-Kept load_settings(std::string_view data_folder) {
+Settings load_settings(std::string_view data_folder) {
     auto text = read_kept_file(platform::join(data_folder, k_settings_file));
     if (!text) return default_kept();
     auto kept = read_settings_text(*text);
     return kept ? std::move(*kept) : default_kept();
 }
 
-void save_settings(std::string_view data_folder, const Kept& kept) {
+void save_settings(std::string_view data_folder, const Settings& kept) {
     auto text = settings_text(kept);
     if (!text) return;
     (void)platform::create_folders(data_folder);

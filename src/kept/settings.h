@@ -35,7 +35,7 @@ namespace vd::kept {
 std::string default_palette();
 
 // Field order is the order of the keys in the file and of the values in its array form.
-struct Kept {
+struct Settings {
     std::vector<Preset> presets;
     bool full_screen = true;
     bool close_when_driving = false;
@@ -61,26 +61,26 @@ struct Kept {
     std::vector<std::string> starred_servers;
     std::vector<std::string> lobby;
 
-    bool operator==(const Kept&) const = default;
+    bool operator==(const Settings&) const = default;
 };
 
-constexpr auto json_mapping(const Kept*) {
+constexpr auto json_mapping(const Settings*) {
     using json::field;
-    return json::record<Kept>(
-        "Kept", field("presets", &Kept::presets), field("full_screen", &Kept::full_screen),
-        field("close_when_driving", &Kept::close_when_driving),
-        field("close_engineer_on_exit", &Kept::close_engineer_on_exit),
-        field("mention_the_engineer", &Kept::mention_the_engineer),
-        field("start_engineer_with_game", &Kept::start_engineer_with_game),
-        field("check_for_updates", &Kept::check_for_updates),
-        field("update_by_itself", &Kept::update_by_itself), field("last_server", &Kept::last_server),
-        field("starred_cars", &Kept::starred_cars), field("starred_tracks", &Kept::starred_tracks),
-        field("recent_cars", &Kept::recent_cars), field("recent_tracks", &Kept::recent_tracks),
-        field("engineer_at", &Kept::engineer_at, json::path), field("calm", &Kept::calm),
-        field("palette", &Kept::palette), field("corners", &Kept::corners), field("motion", &Kept::motion),
-        field("monospace", &Kept::monospace), field("zoom", &Kept::zoom),
-        field("companions", &Kept::companions), field("starred_servers", &Kept::starred_servers),
-        field("lobby", &Kept::lobby));
+    return json::record<Settings>(
+        "Settings", field("presets", &Settings::presets), field("full_screen", &Settings::full_screen),
+        field("close_when_driving", &Settings::close_when_driving),
+        field("close_engineer_on_exit", &Settings::close_engineer_on_exit),
+        field("mention_the_engineer", &Settings::mention_the_engineer),
+        field("start_engineer_with_game", &Settings::start_engineer_with_game),
+        field("check_for_updates", &Settings::check_for_updates),
+        field("update_by_itself", &Settings::update_by_itself), field("last_server", &Settings::last_server),
+        field("starred_cars", &Settings::starred_cars), field("starred_tracks", &Settings::starred_tracks),
+        field("recent_cars", &Settings::recent_cars), field("recent_tracks", &Settings::recent_tracks),
+        field("engineer_at", &Settings::engineer_at, json::path), field("calm", &Settings::calm),
+        field("palette", &Settings::palette), field("corners", &Settings::corners),
+        field("motion", &Settings::motion), field("monospace", &Settings::monospace),
+        field("zoom", &Settings::zoom), field("companions", &Settings::companions),
+        field("starred_servers", &Settings::starred_servers), field("lobby", &Settings::lobby));
 }
 
 inline constexpr std::string_view k_settings_file = "velodeck-settings.json";
@@ -88,24 +88,24 @@ inline constexpr std::string_view k_settings_backup = "velodeck-settings.json.ba
 inline constexpr float k_default_zoom = 1.0f;
 inline constexpr float k_unreadable_delay = 120.0f;
 
-Kept default_kept();
+Settings default_kept();
 
 // One settings record in object or array form; the reader stands after it. A zoom or delay too large for
 // a float would be written as null and then refused, so it reads as the default zoom, and a delay as the
 // longest the starter waits (a negative one as no wait).
-Result<Kept> read_kept(json::Reader& reader);
+Result<Settings> read_kept(json::Reader& reader);
 
 // The file's text, as saved. Fails only for a path that is not UTF-8.
-Result<std::string> settings_text(const Kept& kept);
+Result<std::string> settings_text(const Settings& kept);
 
 // The settings in velodeck-settings.json under `data_folder`; the defaults when the file is missing or
 // anything in it is wrong. Nothing is reported or written.
-Kept load_settings(std::string_view data_folder);
+Settings load_settings(std::string_view data_folder);
 
 // Writes the whole record beside the file and renames it in. A file that is there but would not load is
 // first copied to velodeck-settings.json.bak (or, when a folder has that name, the next free of
 // velodeck-settings.json.bak.2 to .bak.9), so whatever the player kept in it can be recovered; when that
 // copy cannot be made, nothing is written. Failures are dropped.
-void save_settings(std::string_view data_folder, const Kept& kept);
+void save_settings(std::string_view data_folder, const Settings& kept);
 
 }  // namespace vd::kept

@@ -61,16 +61,16 @@ class SettingsFile : public testing::Test {
     }
     fs::path file() const { return folder / k_settings_file; }
     fs::path backup() const { return folder / k_settings_backup; }
-    Kept load() const { return load_settings(folder.string()); }
-    void save(const Kept& kept) const { save_settings(folder.string(), kept); }
+    Settings load() const { return load_settings(folder.string()); }
+    void save(const Settings& kept) const { save_settings(folder.string(), kept); }
 
     fs::path folder;
 };
 
 // A record that uses every field, nested plans and escapes included.
-Kept everything() {
-    Kept k;
-    Last plan;
+Settings everything() {
+    Settings k;
+    SessionPlan plan;
     plan.car = "ks_mazda_mx5";
     plan.skin = "red";
     plan.track = "ks_vallelunga";
@@ -111,33 +111,33 @@ TEST_F(SettingsFile, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_NE(first.find(R"("delay": -5.0,)"), std::string::npos) << first;
     EXPECT_NE(first.find(R"("engineer_at": "C:\\Program Files\\Engineer\\engineer.exe",)"),
               std::string::npos);
-    Kept loaded = load();
+    Settings loaded = load();
     EXPECT_EQ(loaded, everything());
     save(loaded);
     EXPECT_EQ(slurp(file()), first);
 }
 
 TEST_F(SettingsFile, AcceptedVariantsLoadAndAreWrittenInTheirOwnForm) {
-    Kept array_form;
+    Settings array_form;
     array_form.full_screen = false;
     array_form.close_when_driving = true;
-    Kept round;
+    Settings round;
     round.corners = Corners::Round;
-    Kept huge_zoom;  // too large for a float: would be written as null and refused next time
+    Settings huge_zoom;  // too large for a float: would be written as null and refused next time
     huge_zoom.starred_cars = {"a"};
-    Kept huge_delay;
+    Settings huge_delay;
     huge_delay.companions = {{"x", "y", "", k_unreadable_delay, true, true},
                              {"z", "w", "", 5.0f, true, true}};
-    Kept present_but_empty;
+    Settings present_but_empty;
     present_but_empty.last_server = "";
     present_but_empty.engineer_at = "";
-    Kept plain_companion;
+    Settings plain_companion;
     plain_companion.companions = {{"n", "p", "", 0.0f, true, true}};
-    Kept twelve;
+    Settings twelve;
     twelve.recent_cars = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
     struct Case {
         std::string text;
-        Kept expected;
+        Settings expected;
     } cases[] = {
         {std::string(k_default_text) + "\n", {}},
         {"{}", {}},
@@ -201,7 +201,7 @@ TEST_F(SettingsFile, ABrokenFileGivesTheDefaultsAndIsKeptAsABackup) {
         EXPECT_EQ(load(), default_kept()) << text;
         EXPECT_EQ(slurp(file()), text) << "loading changes nothing";
 
-        Kept changed = default_kept();
+        Settings changed = default_kept();
         changed.calm = true;
         save(changed);
         EXPECT_EQ(slurp(backup()), text);
@@ -213,7 +213,7 @@ TEST_F(SettingsFile, ABackupNameTakenByAFolderGoesToTheNextFreeName) {
     put("{broken");
     fs::create_directories(backup() / "inside");
     fs::create_directories(folder / (std::string(k_settings_backup) + ".2"));
-    Kept changed = default_kept();
+    Settings changed = default_kept();
     changed.calm = true;
     save(changed);
     EXPECT_EQ(slurp(folder / (std::string(k_settings_backup) + ".3")), "{broken");
@@ -224,9 +224,9 @@ TEST_F(SettingsFile, ABackupNameTakenByAFolderGoesToTheNextFreeName) {
 TEST_F(SettingsFile, APathThatIsNotUtf8WritesNothing) {
     save(everything());
     std::string before = slurp(file());
-    for (auto spoil : {+[](Kept& k) { k.engineer_at = "C:\\caf\xE9.exe"; },
-                       +[](Kept& k) { k.companions[1].path = "/opt/\xFF"; }}) {
-        Kept k = everything();
+    for (auto spoil : {+[](Settings& k) { k.engineer_at = "C:\\caf\xE9.exe"; },
+                       +[](Settings& k) { k.companions[1].path = "/opt/\xFF"; }}) {
+        Settings k = everything();
         spoil(k);
         EXPECT_FALSE(settings_text(k));
         save(k);
@@ -255,9 +255,9 @@ TEST(KeptLists, StarsAndRecents) {
 }
 
 TEST(KeptPresets, SavingAndForgettingByName) {
-    Last one;
+    SessionPlan one;
     one.hour = 1;
-    Last two;
+    SessionPlan two;
     two.hour = 2;
     std::vector<Preset> presets = {{"club", {}}, {"x", {}}, {"club", {}}};
     EXPECT_TRUE(keep_preset(presets, "  club \t", one));

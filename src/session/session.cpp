@@ -8,7 +8,7 @@
 
 namespace vd::session {
 
-Session session_from_plan(const kept::Last& plan) {
+Session session_from_plan(const kept::SessionPlan& plan) {
     Session s;
     s.weather = plan.weather.value_or(s.weather);
     s.minutes = plan.minutes.value_or(s.minutes);
@@ -31,8 +31,8 @@ Session session_from_plan(const kept::Last& plan) {
     return s;
 }
 
-kept::Last plan_from_session(const Session& s) {
-    kept::Last plan;
+kept::SessionPlan plan_from_session(const Session& s) {
+    kept::SessionPlan plan;
     plan.car = s.car;
     plan.skin = s.skin;
     plan.track = s.track;

@@ -80,11 +80,11 @@ std::string with_kept_aids(std::string_view aids_file_text, const std::vector<ke
 
 // The defaults with every value the plan holds put in (of its aids, the first sound ones). The plan's texts
 // (car, circuit) are not taken here: they are matched against the installed content once it is known.
-Session session_from_plan(const kept::Last& plan);
+Session session_from_plan(const kept::SessionPlan& plan);
 
 // The plan to save: the session's texts and every planned value. The password, the driver, the road
 // offset, the opponents and the server are not part of it.
-kept::Last plan_from_session(const Session& session);
+kept::SessionPlan plan_from_session(const Session& session);
 
 struct WeatherChoice {
     std::string_view id;  // what the game reads

@@ -30,13 +30,13 @@ TEST(Session, AnEmptyPlanGivesTheDefaultSetUp) {
 }
 
 TEST(Session, EachValueThePlanHoldsReplacesItsDefaultAndNothingElse) {
-    kept::Last only_laps;
+    kept::SessionPlan only_laps;
     only_laps.laps = 12;
     Session expected;
     expected.laps = 12;
     EXPECT_EQ(session_from_plan(only_laps), expected);
 
-    kept::Last full;
+    kept::SessionPlan full;
     full.car = "ks_mazda_mx5_cup";  // texts wait for the content lists
     full.track = "magione";
     full.weather = 6;
@@ -102,12 +102,12 @@ TEST(Session, ThePlanReadBackKeepsEveryPlannedValue) {
     s.remote = Remote{};
     s.remote->ip = "203.0.113.7";
 
-    const kept::Last plan = plan_from_session(s);
+    const kept::SessionPlan plan = plan_from_session(s);
     auto text = json::write(plan);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("secret"), std::string::npos);
     EXPECT_EQ(text->find("Sam Rider"), std::string::npos);
-    auto read = json::read<kept::Last>(*text);
+    auto read = json::read<kept::SessionPlan>(*text);
     ASSERT_TRUE(read) << read.error().text;
     EXPECT_EQ(*read, plan);
 
@@ -127,7 +127,7 @@ TEST(Session, ThePlanReadBackKeepsEveryPlannedValue) {
 
 // The plan's file is outside input: an aid that could break the aids file's lines never reaches it.
 TEST(Session, OnlySoundAidsAreTakenFromThePlan) {
-    kept::Last plan;
+    kept::SessionPlan plan;
     plan.aids = {{"ABS", "2"},
                  {"STABILITY_CONTROL", "50"},
                  {"ABS", "1"},  // a repeat: the later value in the first place

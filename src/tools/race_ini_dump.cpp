@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const std::string game = argv[2];
     auto text = platform::read_file(plan_file, 1u << 20);
     if (!text) return refuse(text.error().text);
-    auto plan = json::read<kept::Last>(*text);
+    auto plan = json::read<kept::SessionPlan>(*text);
     if (!plan) return refuse(plan_file + ": " + plan.error().text);
 
     const ac::Catalogue catalogue = ac::scan_game_folder(game);

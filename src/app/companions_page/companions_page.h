@@ -105,7 +105,7 @@ int engineer_columns(float width);
 
 // What the page draws with.
 struct CompanionsPageParts {
-    kept::Kept& kept;
+    kept::Settings& kept;
     std::optional<Notice>& notice;
     double now = 0;
     const std::optional<std::string>& engineer_path;

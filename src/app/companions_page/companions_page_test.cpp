@@ -190,7 +190,7 @@ TEST(CompanionsPage, DrawsWithoutAWindowAndSavesOnlyOnAChange) {
     TempFolder temp;
     platform::FakeOs os;
     kit::TestGui gui;
-    kept::Kept kept;
+    kept::Settings kept;
     std::optional<Notice> notice;
     AddProgramForm form;
     std::optional<std::string> engineer;

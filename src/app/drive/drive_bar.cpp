@@ -186,7 +186,7 @@ void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track,
     app.start_pending_since = now;
 }
 
-void forget_written_aids(App& app, const std::function<void(const kept::Last&)>& save_plan) {
+void forget_written_aids(App& app, const std::function<void(const kept::SessionPlan&)>& save_plan) {
     if (app.session.aids.empty() && app.plan.aids.empty()) return;
     app.session.aids.clear();
     app.plan.aids.clear();
@@ -196,8 +196,12 @@ void forget_written_aids(App& app, const std::function<void(const kept::Last&)>&
 DriveEffects machine_drive_effects(App& app, const std::string& game_folder, const ac::Catalogue& catalogue) {
     DriveEffects effects;
     const std::string data_folder = app.data_folder;
-    effects.save_plan = [data_folder](const kept::Last& plan) { kept::save_session_plan(data_folder, plan); };
-    effects.save_settings = [data_folder](const kept::Kept& kept) { kept::save_settings(data_folder, kept); };
+    effects.save_plan = [data_folder](const kept::SessionPlan& plan) {
+        kept::save_session_plan(data_folder, plan);
+    };
+    effects.save_settings = [data_folder](const kept::Settings& kept) {
+        kept::save_settings(data_folder, kept);
+    };
     effects.notes_started = [&app](std::string_view car,
                                    std::string_view circuit) -> std::optional<std::string> {
         auto note = family::read_followup(family::followup_store_in(app.data_folder), car, circuit);

@@ -102,8 +102,8 @@ bool enter_presses_drive(bool enter_pressed, bool text_field_has_keyboard);
 
 // What a press does outside the App record, so that a test can watch each step.
 struct DriveEffects {
-    std::function<void(const kept::Last&)> save_plan;
-    std::function<void(const kept::Kept&)> save_settings;
+    std::function<void(const kept::SessionPlan&)> save_plan;
+    std::function<void(const kept::Settings&)> save_settings;
     std::function<std::optional<std::string>(std::string_view car, std::string_view circuit)> notes_started;
     std::function<std::optional<std::uint32_t>(std::string_view car, std::string_view circuit,
                                                std::string_view layout)>
@@ -121,7 +121,7 @@ void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track,
 
 // After a start: the kept aids are in the game's aids file now, which is theirs from here on, so the
 // session and the plan keep none; the plan is saved through `save_plan` when it changed.
-void forget_written_aids(App& app, const std::function<void(const kept::Last&)>& save_plan);
+void forget_written_aids(App& app, const std::function<void(const kept::SessionPlan&)>& save_plan);
 
 // The effects on this machine for the given game folder and content.
 DriveEffects machine_drive_effects(App& app, const std::string& game_folder, const ac::Catalogue& catalogue);

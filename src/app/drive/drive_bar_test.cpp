@@ -158,8 +158,8 @@ struct PressWorld {
     std::vector<kept::Aid> aids_written;
     DriveEffects effects() {
         DriveEffects e;
-        e.save_plan = [this](const kept::Last& plan) { steps.push_back("plan " + plan.car); };
-        e.save_settings = [this](const kept::Kept& kept) {
+        e.save_plan = [this](const kept::SessionPlan& plan) { steps.push_back("plan " + plan.car); };
+        e.save_settings = [this](const kept::Settings& kept) {
             steps.push_back("settings " + (kept.recent_tracks.empty() ? "" : kept.recent_tracks.front()));
         };
         e.notes_started = [this](std::string_view, std::string_view) -> std::optional<std::string> {

@@ -221,9 +221,9 @@ void draw_lower_area(App& app, const ImRect& area, const std::string& game_folde
     ImGui::BeginChild("drive-lower", area.GetSize());
     if (view == DriveView::Session) {
         const std::uint32_t limit = session::opponent_limit(&catalogue, app.chosen_track);
-        SessionEdit edit{app.session, app.kept, limit, [folder = app.data_folder](const kept::Kept& kept) {
-                             kept::save_settings(folder, kept);
-                         }};
+        SessionEdit edit{
+            app.session, app.kept, limit,
+            [folder = app.data_folder](const kept::Settings& kept) { kept::save_settings(folder, kept); }};
         const auto documents = game_documents(app);
         SessionPanelPlace place{std::move(edit),
                                 app.kept.mention_the_engineer && app.engineer_path.has_value(), documents,

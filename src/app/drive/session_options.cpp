@@ -64,8 +64,8 @@ std::uint32_t effective_opponents(const session::Session& session, std::uint32_t
     return std::min(session.opponent_count, opponent_limit);
 }
 
-std::string option_value_text(const session::Session& s, const kept::Kept& kept, std::uint32_t opponent_limit,
-                              SessionOption option) {
+std::string option_value_text(const session::Session& s, const kept::Settings& kept,
+                              std::uint32_t opponent_limit, SessionOption option) {
     const auto minutes = [](std::uint32_t m) { return fmt::format("{} min", m); };
     switch (option) {
         case SessionOption::TimeOfDay:

@@ -48,16 +48,16 @@ kit::IconKind option_icon(SessionOption option);
 // save leaves the setting changed in memory for the next one).
 struct SessionEdit {
     session::Session& session;
-    kept::Kept& kept;
+    kept::Settings& kept;
     std::uint32_t opponent_limit = session::k_most_opponents;  // of the chosen circuit layout
-    std::function<void(const kept::Kept&)> save_settings;
+    std::function<void(const kept::Settings&)> save_settings;
 };
 
 // The opponents the grid holds: the plan's count, at most what the circuit takes.
 std::uint32_t effective_opponents(const session::Session& session, std::uint32_t opponent_limit);
 
 // The large value text of a card.
-std::string option_value_text(const session::Session& session, const kept::Kept& kept,
+std::string option_value_text(const session::Session& session, const kept::Settings& kept,
                               std::uint32_t opponent_limit, SessionOption option);
 
 // A slider card's control: the number shown and the slider's bounds and step. None for the cards with

@@ -61,12 +61,12 @@ TEST(SessionOptions, ValueTextsAndSliders) {
          "Same class",
          {}},
     };
-    const kept::Kept kept;
+    const kept::Settings kept;
     for (const Case& c : cases) {
         EXPECT_EQ(option_value_text(c.s, kept, c.limit, c.option), c.text) << c.what;
         EXPECT_EQ(option_slider(c.s, c.limit, c.option), c.slider) << c.what;
     }
-    kept::Kept off;
+    kept::Settings off;
     off.start_engineer_with_game = false;
     EXPECT_EQ(option_value_text({}, off, 23, O::StartEngineer), "Off");
     EXPECT_EQ(option_value_text({}, kept, 23, O::StartEngineer), "With the game");
@@ -97,9 +97,9 @@ TEST_F(SessionOptionCards, APlanValueStaysUntilItsSliderMovesAndTheEngineerToggl
     session::Session s;
     s.hour = 7;
     s.opponent_count = 9;
-    kept::Kept kept;
+    kept::Settings kept;
     int saves = 0;
-    SessionEdit edit{s, kept, 5, [&](const kept::Kept&) { ++saves; }};
+    SessionEdit edit{s, kept, 5, [&](const kept::Settings&) { ++saves; }};
     const ImRect hour_card({20, 20}, {420, 112});
     const ImRect opponents_card({20, 130}, {420, 222});
     const ImRect engineer_card({20, 240}, {420, 332});

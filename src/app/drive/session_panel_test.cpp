@@ -186,7 +186,7 @@ class SessionPanelWidgets : public kit::WidgetGui {
     }
 
     session::Session session;
-    kept::Kept kept;
+    kept::Settings kept;
     DrivePageState drive;
     std::optional<Notice> notice;
 };

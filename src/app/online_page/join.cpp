@@ -45,8 +45,12 @@ JoinSectionView join_section_view(std::string_view address) {
 
 JoinEffects real_join_effects(App& app) {
     JoinEffects effects;
-    effects.save_settings = [&app](const kept::Kept& kept) { kept::save_settings(app.data_folder, kept); };
-    effects.save_plan = [&app](const kept::Last& plan) { kept::save_session_plan(app.data_folder, plan); };
+    effects.save_settings = [&app](const kept::Settings& kept) {
+        kept::save_settings(app.data_folder, kept);
+    };
+    effects.save_plan = [&app](const kept::SessionPlan& plan) {
+        kept::save_session_plan(app.data_folder, plan);
+    };
     effects.steam_id = [&app]() -> std::optional<std::string> {
         if (!app.os) return std::nullopt;
         auto user = ac::read_login_users(*app.os);
@@ -66,7 +70,7 @@ JoinEffects real_join_effects(App& app) {
     return effects;
 }
 
-std::string join_livery(std::string_view car, const session::Session& session, const kept::Last& plan,
+std::string join_livery(std::string_view car, const session::Session& session, const kept::SessionPlan& plan,
                         std::span<const std::string> liveries) {
     const auto usable = [&](const std::string& skin) {
         return !skin.empty() && (liveries.empty() || std::ranges::find(liveries, skin) != liveries.end());

@@ -47,8 +47,8 @@ JoinSectionView join_section_view(std::string_view address);
 
 // What a join does to the world, so it can be watched without a game.
 struct JoinEffects {
-    std::function<void(const kept::Kept&)> save_settings;
-    std::function<void(const kept::Last&)> save_plan;
+    std::function<void(const kept::Settings&)> save_settings;
+    std::function<void(const kept::SessionPlan&)> save_plan;
     std::function<std::optional<std::string>()> steam_id;  // this machine's most recent Steam account
     std::function<std::expected<void, session::LaunchError>(const std::string& game_folder,
                                                             const session::Session& session)>
@@ -63,7 +63,7 @@ JoinEffects real_join_effects(App& app);
 // The livery a join in `car` wears: the one last used with it (the session's when the session is in that
 // car, else the saved plan's when the plan's car is it) while the car still has it, else the car's first;
 // empty for a car without liveries.
-std::string join_livery(std::string_view car, const session::Session& session, const kept::Last& plan,
+std::string join_livery(std::string_view car, const session::Session& session, const kept::SessionPlan& plan,
                         std::span<const std::string> liveries);
 
 // Why a join cannot start now: the game runs, or a start has not come up yet.

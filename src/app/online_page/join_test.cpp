@@ -69,7 +69,7 @@ struct Recorder {
 
     JoinEffects effects() {
         JoinEffects e;
-        e.save_settings = [this](const kept::Kept& k) {
+        e.save_settings = [this](const kept::Settings& k) {
             ++saves;
             saved_last_server = k.last_server;
         };
@@ -210,7 +210,7 @@ TEST(JoinLivery, WearsTheJoinedCarsLastLiveryElseItsFirst) {
         return s;
     };
     const auto plan = [](std::string car, std::string skin) {
-        kept::Last l;
+        kept::SessionPlan l;
         l.car = std::move(car);
         l.skin = std::move(skin);
         return l;
@@ -219,7 +219,7 @@ TEST(JoinLivery, WearsTheJoinedCarsLastLiveryElseItsFirst) {
     const std::vector<std::string> none;
     struct Case {
         session::Session session;
-        kept::Last plan;
+        kept::SessionPlan plan;
         const std::vector<std::string>* liveries;
         std::string expected;
     };

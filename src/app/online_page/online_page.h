@@ -55,7 +55,7 @@ void draw_online_page(App& app, const std::string& game_folder, std::span<const 
 // The JOIN A SERVER cards: the typed address with a preview of the join, the last joined address and a
 // pointer to the public list. True when JOIN was pressed this frame. `launch_message` is the last start's
 // problem, shown under JOIN.
-bool draw_join_section(JoinFields& fields, const kept::Kept& settings,
+bool draw_join_section(JoinFields& fields, const kept::Settings& settings,
                        const std::optional<std::string>& launch_message);
 
 }  // namespace vd::app

@@ -217,7 +217,7 @@ std::string missing_cars_line(std::span<const std::string> ids, std::size_t show
     return "Not installed here: " + names;
 }
 
-bool draw_join_section(JoinFields& fields, const kept::Kept& settings,
+bool draw_join_section(JoinFields& fields, const kept::Settings& settings,
                        const std::optional<std::string>& launch_message) {
     bool pressed = false;
     settings::settings_section("JOIN A SERVER", [&] {

@@ -169,8 +169,8 @@ bool palette_is_current(std::string_view preset_name, std::string_view stored) {
                               [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
 }
 
-void reset_looks(kept::Kept& kept) {
-    const kept::Kept defaults = kept::default_kept();
+void reset_looks(kept::Settings& kept) {
+    const kept::Settings defaults = kept::default_kept();
     kept.palette = defaults.palette;
     kept.zoom = defaults.zoom;
     kept.calm = defaults.calm;
@@ -192,7 +192,7 @@ std::string zoom_percent(float zoom) {
     return fmt::format("{}%", std::lround(static_cast<double>(zoom) * 100.0));
 }
 
-void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome, AppearanceLayout* layout) {
+void draw_appearance(kept::Settings& kept, SettingsOutcome& outcome, AppearanceLayout* layout) {
     bool changed = false;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 0});
     ImGui::PushID("appearance");

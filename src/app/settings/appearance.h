@@ -19,7 +19,7 @@ namespace vd::settings {
 bool palette_is_current(std::string_view preset_name, std::string_view stored);
 
 // "Back to how it came": the six look fields from the defaults, every other field kept.
-void reset_looks(kept::Kept& kept);
+void reset_looks(kept::Settings& kept);
 
 // Where the five palette cards stand in a row `available` points wide: each card's left edge from the
 // row's left, the card width (never under 150; the row may then run past its right edge) and the row's
@@ -41,6 +41,6 @@ struct AppearanceLayout {
     float size_slider_left = 0, size_slider_right = 0, size_slider_middle = 0;
 };
 
-void draw_appearance(kept::Kept& kept, SettingsOutcome& outcome, AppearanceLayout* layout = nullptr);
+void draw_appearance(kept::Settings& kept, SettingsOutcome& outcome, AppearanceLayout* layout = nullptr);
 
 }  // namespace vd::settings

@@ -19,7 +19,7 @@ TEST(Appearance, TheCurrentPaletteIsMatchedIgnoringAsciiCaseOnly) {
 }
 
 TEST(Appearance, BackToHowItCameResetsTheSixLookFieldsOnly) {
-    kept::Kept kept;
+    kept::Settings kept;
     kept.palette = "Paper";
     kept.zoom = 1.3f;
     kept.calm = true;
@@ -32,8 +32,8 @@ TEST(Appearance, BackToHowItCameResetsTheSixLookFieldsOnly) {
     kept.companions.push_back({"Dash", "/opt/dash", "", 0.0f, true, true});
     kept.starred_cars = {"ks_mazda_mx5_cup"};
 
-    kept::Kept expected = kept;
-    const kept::Kept defaults = kept::default_kept();
+    kept::Settings expected = kept;
+    const kept::Settings defaults = kept::default_kept();
     expected.palette = defaults.palette;
     expected.zoom = defaults.zoom;
     expected.calm = defaults.calm;
@@ -82,7 +82,7 @@ class AppearanceView : public kit::WidgetGui {
         frame([&] { draw(); });
     }
 
-    kept::Kept kept;
+    kept::Settings kept;
     SettingsOutcome outcome;
 };
 

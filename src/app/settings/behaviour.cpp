@@ -15,7 +15,7 @@
 
 namespace vd::settings {
 
-void take_engineer_text(kept::Kept& kept, std::string_view text, const platform::Os& os) {
+void take_engineer_text(kept::Settings& kept, std::string_view text, const platform::Os& os) {
     kept.engineer_at = path_from_text(text, os);
 }
 
@@ -25,7 +25,7 @@ std::optional<std::string> engineer_path_warning(std::string_view text, const pl
     return fmt::format("{} is not a file", kit::path_text(*path));
 }
 
-void draw_behaviour(kept::Kept& kept, std::string& engineer_at_text, FoundEngineerView engineer,
+void draw_behaviour(kept::Settings& kept, std::string& engineer_at_text, FoundEngineerView engineer,
                     const platform::Os& os, SettingsOutcome& outcome, BehaviourLayout* layout) {
     bool changed = false;
     settings_section("THE WINDOW", [&] {

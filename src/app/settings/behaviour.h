@@ -19,7 +19,7 @@ struct FoundEngineerView {
 };
 
 // The OR TYPE IT field was edited: the stored path follows it (none for a blank text).
-void take_engineer_text(kept::Kept& kept, std::string_view text, const platform::Os& os);
+void take_engineer_text(kept::Settings& kept, std::string_view text, const platform::Os& os);
 // "{} is not a file" when the typed text names something that is not an existing file; none for blank.
 std::optional<std::string> engineer_path_warning(std::string_view text, const platform::Os& os);
 
@@ -28,7 +28,7 @@ struct BehaviourLayout {
     float install_switch_x = 0, install_switch_y = 0;  // the switch's top-left corner
 };
 
-void draw_behaviour(kept::Kept& kept, std::string& engineer_at_text, FoundEngineerView engineer,
+void draw_behaviour(kept::Settings& kept, std::string& engineer_at_text, FoundEngineerView engineer,
                     const platform::Os& os, SettingsOutcome& outcome, BehaviourLayout* layout = nullptr);
 
 }  // namespace vd::settings

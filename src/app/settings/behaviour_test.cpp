@@ -14,7 +14,7 @@ TEST(EngineerField, StoresWhatIsTypedAndWarnsOfAnythingButAFile) {
     platform::FakeOs os;
     platform::TempFolder home;
     ASSERT_TRUE(platform::write_file(home / "engineer", "x"));
-    kept::Kept kept;
+    kept::Settings kept;
     kept.engineer_at = "/old/engineer";
 
     take_engineer_text(kept, "   ", os);
@@ -51,7 +51,7 @@ class BehaviourView : public kit::WidgetGui {
         return pressed;
     }
 
-    kept::Kept kept;
+    kept::Settings kept;
     std::string text;
     std::optional<std::string> path, version;
     platform::FakeOs os;

@@ -83,7 +83,7 @@ std::optional<PresetPress> preset_row(const kept::Preset& preset, std::size_t in
 
 }  // namespace
 
-std::string preset_summary(const kept::Last& plan) {
+std::string preset_summary(const kept::SessionPlan& plan) {
     std::string text = plan.car;
     if (!plan.track.empty()) {
         if (!text.empty()) text += k_separator;

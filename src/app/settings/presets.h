@@ -13,7 +13,7 @@ namespace vd::settings {
 
 // One line for a kept plan: the car, the circuit and layout and the hour ("07:00"), parted by "  ·  ";
 // "nothing was chosen when this was saved" for none of them.
-std::string preset_summary(const kept::Last& plan);
+std::string preset_summary(const kept::SessionPlan& plan);
 
 // The view's one request for the frame; a later press replaces an earlier one.
 enum class PresetPress { Save, Forget, Use };

@@ -19,7 +19,7 @@ TEST(PresetSummary, NamesWhatWasChosenPartedByDots) {
         {"", "", "", std::nullopt, "nothing was chosen when this was saved"},
     };
     for (const Case& c : cases) {
-        kept::Last plan;
+        kept::SessionPlan plan;
         plan.car = c.car;
         plan.track = c.track;
         plan.track_config = c.layout;

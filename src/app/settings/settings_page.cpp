@@ -33,7 +33,7 @@ void paint_picture_behind(const std::optional<art::Texture>& picture, const ImRe
 }  // namespace
 
 void finish_settings_frame(App& app, chrome::Gui& gui, const settings::SettingsOutcome& outcome,
-                           const std::optional<std::string>& game_folder, kept::Last snapshot) {
+                           const std::optional<std::string>& game_folder, kept::SessionPlan snapshot) {
     if (outcome.recheck_machine && app.os)
         app.machine_check.start(*app.os, game_folder, app.documents_override);
     const LooksFollowUp looks = looks_follow_up(outcome, app.settings_page.looks_held_back);
@@ -52,7 +52,7 @@ void draw_settings_frame(App& app, chrome::Gui& gui, const ImRect& panel) {
 
     const std::shared_ptr<const ac::Catalogue> catalogue = received_catalogue(app);
     const std::optional<std::string> game_folder = catalogue ? catalogue->game_folder : std::nullopt;
-    kept::Last snapshot = selection_snapshot(app);
+    kept::SessionPlan snapshot = selection_snapshot(app);
 
     settings::SettingsPageInputs inputs;
     inputs.game_folder = game_folder;

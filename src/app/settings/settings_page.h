@@ -25,6 +25,6 @@ void draw_settings_frame(App& app, chrome::Gui& gui, const ImRect& panel);
 // and put in force (the zoom clamped to what the window can show; while the Size slider is held only
 // the zoom follows it); then `apply_settings_change` with the snapshot taken before the views ran.
 void finish_settings_frame(App& app, chrome::Gui& gui, const settings::SettingsOutcome& outcome,
-                           const std::optional<std::string>& game_folder, kept::Last snapshot);
+                           const std::optional<std::string>& game_folder, kept::SessionPlan snapshot);
 
 }  // namespace vd::app

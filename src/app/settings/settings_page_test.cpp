@@ -102,7 +102,7 @@ TEST_F(SettingsFrame, LooksAreSavedOnlyWhenChangedAndTheZoomIsClamped) {
     finish_settings_frame(app, gui, changed, std::nullopt, {});
     EXPECT_FLOAT_EQ(gui.zoom(), 1.6f);
     EXPECT_EQ(kit::current_looks().palette, "Paper");
-    const kept::Kept saved = kept::load_settings(data.path());
+    const kept::Settings saved = kept::load_settings(data.path());
     EXPECT_FLOAT_EQ(saved.zoom, 2.0f) << "the file keeps what was set";
     EXPECT_EQ(saved.palette, "Paper");
 }

@@ -13,7 +13,7 @@ namespace vd::app {
 namespace {
 
 // Each value the plan holds replaces the session's; one it does not hold leaves it.
-void put_plan_values(session::Session& s, const kept::Last& plan) {
+void put_plan_values(session::Session& s, const kept::SessionPlan& plan) {
     if (plan.weather) s.weather = *plan.weather;
     if (plan.hour) s.hour = *plan.hour;
     if (plan.ambient_c) s.ambient_c = *plan.ambient_c;
@@ -33,8 +33,8 @@ void put_plan_values(session::Session& s, const kept::Last& plan) {
 
 }  // namespace
 
-kept::Last selection_snapshot(const App& app) {
-    kept::Last plan = session::plan_from_session(app.session);
+kept::SessionPlan selection_snapshot(const App& app) {
+    kept::SessionPlan plan = session::plan_from_session(app.session);
     const std::shared_ptr<const ac::Catalogue> catalogue = received_catalogue(app);
     if (!catalogue) return plan;
     const ac::Catalogue& c = *catalogue;
@@ -46,7 +46,7 @@ kept::Last selection_snapshot(const App& app) {
     return plan;
 }
 
-void apply_settings_change(App& app, const settings::SettingsOutcome& outcome, kept::Last snapshot) {
+void apply_settings_change(App& app, const settings::SettingsOutcome& outcome, kept::SessionPlan snapshot) {
     if (outcome.look_again) {
         if (app.os) app.scan = ac::start_content_scan(*app.os, app.game_folder_override);
         app.drive_page.liveries = ChosenCarLiveries{};

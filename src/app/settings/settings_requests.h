@@ -13,7 +13,7 @@ struct App;
 
 // The plan as chosen now: the session's texts and values, with the car and the circuit taken from the
 // catalogue's lists when it has arrived and the chosen index is inside its list.
-kept::Last selection_snapshot(const App& app);
+kept::SessionPlan selection_snapshot(const App& app);
 
 // In this order: `look_again` (a new content scan with the configured game folder, the chosen car,
 // circuit and liveries forgotten, the snapshot waiting to be chosen again, the dropped lists emptied);
@@ -21,6 +21,6 @@ kept::Last selection_snapshot(const App& app);
 // `save_preset_as` (trimmed; replaces the first preset of exactly that name or is appended; the typed
 // name emptied and the settings written, also for a blank name); `forget_preset` (every preset of
 // exactly that name, then a write); `settings_changed` (a write). Write failures are not reported.
-void apply_settings_change(App& app, const settings::SettingsOutcome& outcome, kept::Last snapshot);
+void apply_settings_change(App& app, const settings::SettingsOutcome& outcome, kept::SessionPlan snapshot);
 
 }  // namespace vd::app

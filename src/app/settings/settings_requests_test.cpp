@@ -17,8 +17,8 @@
 namespace vd::app {
 namespace {
 
-kept::Last plan_named(std::string car) {
-    kept::Last plan;
+kept::SessionPlan plan_named(std::string car) {
+    kept::SessionPlan plan;
     plan.car = std::move(car);
     return plan;
 }
@@ -31,7 +31,7 @@ struct Settings {
         app.scan = std::make_shared<const ac::Catalogue>(two_cars_two_layouts());
     }
     // What the settings file holds now.
-    kept::Kept saved() const { return kept::load_settings(data.path()); }
+    kept::Settings saved() const { return kept::load_settings(data.path()); }
     bool written() const {
         return platform::file_kind(data / kept::k_settings_file) == platform::FileKind::File;
     }
@@ -45,7 +45,7 @@ TEST(SelectionSnapshot, TakesTheSessionAndTheChosenEntriesInsideTheirLists) {
     s.app.session.grip = 97;
     s.app.chosen_car = 1;
     s.app.chosen_track = 1;
-    kept::Last plan = selection_snapshot(s.app);
+    kept::SessionPlan plan = selection_snapshot(s.app);
     EXPECT_EQ(plan.car, "ks_mazda_mx5");
     EXPECT_EQ(plan.track, "spa");
     EXPECT_EQ(plan.track_config, "gp");
@@ -99,7 +99,7 @@ TEST(ApplySettingsChange, UseCopiesOnlyTheHeldValuesAndTheLiveryAndGoesToDrive) 
     s.app.session.grip = 93;
     s.app.session.laps = 12;
     s.app.session.skin = "red";
-    kept::Last preset = plan_named("abarth500");
+    kept::SessionPlan preset = plan_named("abarth500");
     preset.hour = 7;
     preset.kind = kept::SessionKind::Race;
     preset.skin = "";  // an empty livery is taken as it is

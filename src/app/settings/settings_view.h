@@ -29,7 +29,7 @@ SettingsView shown_settings_view(SettingsView view);
 // One frame's requests; a fresh one every frame, the views only ever set fields. At most one of the
 // three preset requests is set (a later one replaces an earlier one).
 struct SettingsOutcome {
-    std::optional<kept::Last> use_plan;
+    std::optional<kept::SessionPlan> use_plan;
     std::optional<std::string> save_preset_as;
     std::optional<std::string> forget_preset;
     bool look_again = false;
