@@ -77,8 +77,8 @@ bool paint_machine_row(ImDrawList& painter, float x0, float y, std::string_view 
 // How often a running program's halo is drawn again while the window is in front.
 constexpr auto k_halo_frame = std::chrono::milliseconds(100);
 
-// Draws the sidebar; the page of a clicked row, if any. The halos breathe only while `in_front`.
-std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool in_front) {
+// Draws the sidebar; the page of a clicked row, if any. The halos breathe only while `lively`.
+std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool lively) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const float x0 = panel.Min.x, y0 = panel.Min.y, bottom = panel.Max.y;
     kit::fill_rect(painter, {x0, y0, x0 + k_sidebar_width, bottom}, 0,
@@ -145,7 +145,7 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool in_front) {
     bool moves = paint_machine_row(painter, x0, bottom - 134, "Steam", states.steam);
     moves |= paint_machine_row(painter, x0, bottom - 112, "Assetto Corsa", states.game);
     moves |= paint_machine_row(painter, x0, bottom - 90, "Engineer", states.engineer);
-    if (moves && in_front && app.window) app.window->request_repaint_after(k_halo_frame);
+    if (moves && lively && app.window) app.window->request_repaint_after(k_halo_frame);
 
     const std::string& name = app.session.driver_name;
     painter.AddCircleFilled({x0 + 38, bottom - 40}, 13, kit::paint_colour(colour(Slot::accent, 0.2f)));
@@ -269,9 +269,12 @@ void refresh_chosen_car_liveries(App& app, const std::string& game_folder,
 void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entrance) {
     // While the game runs, the launcher behind it draws nothing it is not asked to.
     gui.set_rest_in_background(app.process_watch.latest && app.process_watch.latest->game_running);
-    if (auto clicked = draw_sidebar(app, panel, gui.focused())) app.page = *clicked;
-    const float left = panel.Min.x + k_sidebar_width;
     const std::chrono::duration<double> untouched = std::chrono::steady_clock::now() - gui.last_input();
+    // Like the background, the running halos rest once the window has gone untouched for a while: Steam
+    // runs on most players' machines the whole day.
+    const bool lively = gui.focused() && untouched.count() < ambient::k_ambient_rest_after_seconds;
+    if (auto clicked = draw_sidebar(app, panel, lively)) app.page = *clicked;
+    const float left = panel.Min.x + k_sidebar_width;
     ambient::draw_ambient(*ImGui::GetWindowDrawList(), left, panel.Min.y, panel.Max.x, panel.Max.y,
                           !app.kept.calm && untouched.count() < ambient::k_ambient_rest_after_seconds);
 
