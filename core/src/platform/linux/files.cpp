@@ -158,89 +158,108 @@ std::optional<std::string> canonical_path(std::string_view path) {
 
 Result<std::vector<FolderEntry>> list_folder(std::string_view path, Listing detail) {
     if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
-    std::string name(path);
-    int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail(path_error(path, errno));
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        int error = errno;
-        ::close(fd);
-        return fail(path_error(path, error));
-    }
-    std::vector<FolderEntry> entries;
-    for (;;) {
-        errno = 0;
-        struct dirent* d = ::readdir(dir);
-        if (d == nullptr) break;
-        std::string_view raw = d->d_name;
-        if (raw == "." || raw == "..") continue;
-        FolderEntry entry;
-        // Most file systems tell a plain entry's kind in the listing itself; a look at it costs a call.
-        if (detail == Listing::Kinds && d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) {
-            entry.own_kind = d->d_type == DT_REG   ? FileKind::File
-                             : d->d_type == DT_DIR ? FileKind::Folder
-                                                   : FileKind::Other;
-            entry.kind = entry.own_kind;
-        } else {
-            struct stat own;
-            // An entry that went away between the listing and the look at it is simply not there.
-            if (::fstatat(fd, d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            struct stat followed;
-            bool have_followed = S_ISLNK(own.st_mode) && ::fstatat(fd, d->d_name, &followed, 0) == 0;
-            describe(entry, own, have_followed ? &followed : nullptr);
-            if (detail == Listing::Kinds) entry.size = 0, entry.modified_ns = 0;
-        }
-        entry.raw_name = raw;
-        entry.name = utf8_lossy(raw);
-        entries.push_back(std::move(entry));
-    }
-    int error = errno;
-    ::closedir(dir);
-    if (error != 0) return fail(path_error(path, error));
-    return entries;
+    return posix::list_folder_at(AT_FDCWD, "", path, detail);
 }
 
 Result<std::string> read_file(std::string_view path, std::size_t limit) {
     if (auto ok = check_path(path); !ok) return std::unexpected(ok.error());
-    const std::string name(path);
+    return posix::read_file_at(AT_FDCWD, "", path, limit);
+}
+
+namespace posix {
+
+Result<std::vector<FolderEntry>> list_folder_at(int at, std::string_view base, std::string_view relative,
+                                                Listing detail) {
+    // Errors name the whole path, joined only when there is one to tell.
+    const auto path_error = [&](int error) { return posix::path_error(join(base, relative), error); };
+    Fd fd(::openat(at, std::string(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(path_error(errno));
+    std::vector<FolderEntry> entries;
+    // The system's records straight from the descriptor: no directory stream, whose making asks the
+    // system about the descriptor twice more.
+    alignas(8) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(path_error(errno));
+        if (got == 0) break;
+        for (std::size_t at_record = 0; at_record < static_cast<std::size_t>(got);) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer + at_record);
+            at_record += d->d_reclen;
+            const std::string_view raw = d->d_name;
+            if (raw == "." || raw == "..") continue;
+            FolderEntry entry;
+            // Most file systems tell a plain entry's kind in the listing itself; a look at it costs a call.
+            if (detail == Listing::Kinds && d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) {
+                entry.own_kind = d->d_type == DT_REG   ? FileKind::File
+                                 : d->d_type == DT_DIR ? FileKind::Folder
+                                                       : FileKind::Other;
+                entry.kind = entry.own_kind;
+            } else {
+                struct stat own;
+                // An entry that went away between the listing and the look at it is simply not there.
+                if (::fstatat(fd.get(), d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                struct stat followed;
+                bool have_followed =
+                    S_ISLNK(own.st_mode) && ::fstatat(fd.get(), d->d_name, &followed, 0) == 0;
+                describe(entry, own, have_followed ? &followed : nullptr);
+                if (detail == Listing::Kinds) entry.size = 0, entry.modified_ns = 0;
+            }
+            entry.raw_name = raw;
+            entry.name = utf8_lossy(raw);
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+Result<std::string> read_file_at(int at, std::string_view base, std::string_view relative,
+                                 std::size_t limit) {
+    const auto path = [&] { return join(base, relative); };
+    const auto path_error = [&](int error) { return posix::path_error(path(), error); };
+    const std::string name(relative);
     // Opening a pipe for reading waits for a writer, and opening a device may do something: only a plain
     // file is opened, and the open itself never waits, in case the entry was swapped in between.
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return fail(path_error(path, errno));
-    if (S_ISDIR(st.st_mode)) return fail(path_error(path, EISDIR));
-    const auto not_plain = [&] { return fail(std::string(path) + ": not a plain file"); };
+    if (::fstatat(at, name.c_str(), &st, 0) != 0) return fail(path_error(errno));
+    if (S_ISDIR(st.st_mode)) return fail(path_error(EISDIR));
+    const auto not_plain = [&] { return fail(path() + ": not a plain file"); };
     if (!S_ISREG(st.st_mode)) return not_plain();
-    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) return fail(path_error(path, errno));
-    if (::fstat(fd.get(), &st) != 0) return fail(path_error(path, errno));
-    if (S_ISDIR(st.st_mode)) return fail(path_error(path, EISDIR));
+    Fd fd(::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return fail(path_error(errno));
+    if (::fstat(fd.get(), &st) != 0) return fail(path_error(errno));
+    if (S_ISDIR(st.st_mode)) return fail(path_error(EISDIR));
     if (!S_ISREG(st.st_mode)) return not_plain();
-    const auto too_large = [&] {
-        return fail(std::string(path) + ": larger than " + std::to_string(limit) + " bytes");
-    };
-    if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
-    // Straight into the result, as large as the system says the file is; the size is only a hint (0 for
-    // generated files, or changing while we read), so reading goes on until the end.
+    const auto too_large = [&] { return fail(path() + ": larger than " + std::to_string(limit) + " bytes"); };
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > limit) return too_large();
+    // Straight into the result, with room for one byte more than the system says the file holds: a read
+    // that stops at exactly that size has met the end, so a file read whole takes one call. The size is
+    // only a hint (0 for generated files, or changing while we read): otherwise reading goes on until
+    // the end.
     std::string out;
     int error = 0;
-    out.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [&](char* data, std::size_t size) {
+    out.resize_and_overwrite(static_cast<std::size_t>(size) + 1, [&](char* data, std::size_t room) {
         std::size_t got = 0;
-        while (got < size) {
-            ssize_t n = ::read(fd.get(), data + got, size - got);
+        while (got < room) {
+            ssize_t n = ::read(fd.get(), data + got, room - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) error = errno;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
+            if (got == size && size != 0) break;
         }
         return got;
     });
-    if (error != 0) return fail(path_error(path, error));
+    if (error != 0) return fail(path_error(error));
+    if (out.size() == size && size != 0) return out;
+    if (out.size() > limit) return too_large();
     char buffer[16 * 1024];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(path_error(path, errno));
+            return fail(path_error(errno));
         }
         if (n == 0) break;
         if (out.size() + static_cast<std::size_t>(n) > limit) return too_large();
@@ -248,6 +267,8 @@ Result<std::string> read_file(std::string_view path, std::size_t limit) {
     }
     return out;
 }
+
+}  // namespace posix
 
 Result<void> read_file_in_pieces(std::string_view path, const std::function<bool(std::string_view)>& take) {
     if (auto ok = check_path(path); !ok) return ok;
