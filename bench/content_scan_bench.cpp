@@ -1,8 +1,10 @@
 // The content scan against what it cannot do without: the same folder listings and the same file reads,
 // made one after another on one thread with nothing parsed and nothing else looked at. The scan is timed
 // with its helper threads and reported as a share of that baseline (`scan_over_baseline`); the two run
-// in turns over the same warm tree. Sizes grow in cars (5 liveries each) with circuits in proportion
-// (300 per 1,000 cars); `us_per_car` stays flat while the time grows linearly.
+// in turns over the same warm tree. `cpu_over_baseline` is the processor time both take (all threads),
+// which more cores do not shrink: on a busy machine, or pinned to a few cores, it bounds the ratio. Sizes
+// grow in cars (5 liveries each) with circuits in proportion (300 per 1,000 cars); `us_per_car` stays flat
+// while the time grows linearly.
 //
 //   build/release/bench/content_scan_bench
 //
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -127,17 +130,26 @@ void content_scan(benchmark::State& state) {
     const auto seconds_since = [](Clock::time_point start) {
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
+    double scan_cpu_s = 0;
+    double baseline_cpu_s = 0;
+    const auto cpu_seconds_since = [](std::clock_t start) {
+        return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    };
     bool baseline_first = true;
     for (auto _ : state) {
         // In turns, so that neither always finds the tree just read by the other.
         if (baseline_first) {
             const auto start = Clock::now();
+            const std::clock_t cpu_start = std::clock();
             benchmark::DoNotOptimize(baseline_bytes = list_and_read_like_the_scan(folder, options));
             baseline_s += seconds_since(start);
+            baseline_cpu_s += cpu_seconds_since(cpu_start);
         }
         const auto start = Clock::now();
+        const std::clock_t cpu_start = std::clock();
         ac::Catalogue catalogue = ac::scan_game_folder(folder);
         const double scan = seconds_since(start);
+        scan_cpu_s += cpu_seconds_since(cpu_start);
         scan_s += scan;
         state.SetIterationTime(scan);
         cars = catalogue.cars.size();
@@ -145,8 +157,10 @@ void content_scan(benchmark::State& state) {
         benchmark::DoNotOptimize(catalogue);
         if (!baseline_first) {
             const auto again = Clock::now();
+            const std::clock_t cpu_again = std::clock();
             benchmark::DoNotOptimize(baseline_bytes = list_and_read_like_the_scan(folder, options));
             baseline_s += seconds_since(again);
+            baseline_cpu_s += cpu_seconds_since(cpu_again);
         }
         baseline_first = !baseline_first;
     }
@@ -155,6 +169,7 @@ void content_scan(benchmark::State& state) {
     state.counters["layouts"] = static_cast<double>(tracks);
     state.counters["baseline_ms"] = baseline_s / runs * 1e3;
     state.counters["scan_over_baseline"] = scan_s / baseline_s;
+    state.counters["cpu_over_baseline"] = scan_cpu_s / baseline_cpu_s;
     state.counters["us_per_car"] = scan_s / runs / static_cast<double>(cars_wanted) * 1e6;
     state.counters["baseline_MiB"] = static_cast<double>(baseline_bytes) / (1 << 20);
     state.counters["peak_MiB"] = peak_mib();

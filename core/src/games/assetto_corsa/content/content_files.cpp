@@ -160,6 +160,12 @@ std::optional<json::Value> read_ui_json(std::string_view path) {
     return parse_ui_json(*bytes);
 }
 
+std::optional<json::Value> read_ui_json(const platform::OpenFolder& folder, std::string_view relative) {
+    const auto bytes = folder.read(relative, k_ui_json_limit);
+    if (!bytes) return std::nullopt;
+    return parse_ui_json(*bytes);
+}
+
 std::optional<json::Value> parse_ui_json(std::string_view bytes) {
     if (is_valid_utf8(bytes)) {
         if (auto strict = json::parse(bytes)) return std::move(*strict);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/value.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -31,6 +32,7 @@ std::optional<float> parse_number_text(std::string_view text);
 // A ui json file read as JSON; when that fails, read once more after `repair_ui_json_text`. Nothing when
 // the file cannot be read or neither reading gives a document.
 std::optional<json::Value> read_ui_json(std::string_view path);
+std::optional<json::Value> read_ui_json(const platform::OpenFolder& folder, std::string_view relative);
 // The same on the file's bytes.
 std::optional<json::Value> parse_ui_json(std::string_view bytes);
 

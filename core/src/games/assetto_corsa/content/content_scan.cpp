@@ -62,32 +62,31 @@ std::optional<std::int32_t> year_of(const json::Value& ui) {
 // A car's data files, loose in data/ or packed in data.acd; each is looked for at most once.
 class CarData {
   public:
-    CarData(std::string folder, std::string_view key) : folder_(std::move(folder)), key_(key) {}
+    // `car` is the car's folder inside `cars`, its name as the system spells it.
+    CarData(const platform::OpenFolder& cars, std::string_view car) : cars_(cars), car_(car) {}
 
     std::optional<std::string> file(std::string_view name) {
         if (!loose_looked_) {
             loose_looked_ = true;
-            loose_ = platform::file_kind(platform::join(folder_, "data")) == platform::FileKind::Folder;
+            loose_ = cars_.kind(car_ + "/data") == platform::FileKind::Folder;
         }
         if (loose_) {
-            auto loose =
-                platform::read_file(platform::join(platform::join(folder_, "data"), name), k_data_file_limit);
+            auto loose = cars_.read(car_ + "/data/" + std::string(name), k_data_file_limit);
             if (loose && is_valid_utf8(*loose)) return std::move(*loose);
         }
         if (!packed_read_) {
             packed_read_ = true;
-            if (auto bytes = platform::read_file(platform::join(folder_, "data.acd")))
-                packed_ = std::move(*bytes);
+            if (auto bytes = cars_.read(car_ + "/data.acd")) packed_ = std::move(*bytes);
         }
         if (!packed_) return std::nullopt;
-        auto entry = acd_entry(*packed_, key_, name);
+        auto entry = acd_entry(*packed_, car_, name);
         if (!entry || !is_valid_utf8(*entry)) return std::nullopt;
         return entry;
     }
 
   private:
-    std::string folder_;
-    std::string_view key_;  // the folder's own name: the game derives the packed file's key from it
+    const platform::OpenFolder& cars_;
+    std::string car_;  // also the packed file's key: the game derives it from the folder's own name
     bool loose_looked_ = false;
     bool loose_ = false;
     bool packed_read_ = false;
@@ -121,28 +120,30 @@ struct ScannedCar {
 
 // ui/ui_car.json spelled as nearly every car spells it is read at once; only when that fails are the
 // folder and the file looked up in any spelling.
-std::optional<json::Value> read_car_ui(const std::string& folder) {
-    const std::string usual = platform::join(platform::join(folder, "ui"), "ui_car.json");
-    if (auto ui = read_ui_json(usual)) return ui;
-    auto ui_folder = find_entry_ignoring_case(folder, "ui");
+std::optional<json::Value> read_car_ui(const platform::OpenFolder& cars, const std::string& car) {
+    const std::string usual_relative = car + "/ui/ui_car.json";
+    if (auto ui = read_ui_json(cars, usual_relative)) return ui;
+    const std::string usual = cars.path_of(usual_relative);
+    auto ui_folder = find_entry_ignoring_case(cars.path_of(car), "ui");
     if (!ui_folder) return std::nullopt;
     auto ui_file = find_entry_ignoring_case(*ui_folder, "ui_car.json");
     if (!ui_file || *ui_file == usual) return std::nullopt;
     return read_ui_json(*ui_file);
 }
 
-ScannedCar scan_car(const std::string& cars_folder, const ContentFolder& entry) {
+// Every look inside the car starts at content/cars, held open: a path walked from the root again for each
+// file was most of the scan's time.
+ScannedCar scan_car(const platform::OpenFolder& cars, const ContentFolder& entry) {
     ScannedCar out;
-    std::string folder = platform::join(cars_folder, entry.raw_name);
-    auto ui = read_car_ui(folder);
+    auto ui = read_car_ui(cars, entry.raw_name);
     if (!ui) return out;
     CarEntry car = car_entry_from_ui(entry.id, *ui);
-    CarData data(folder, entry.raw_name);
+    CarData data(cars, entry.raw_name);
     if (auto tyres = data.file("tyres.ini")) car.ideal_pressures = ideal_pressures_from_text(*tyres);
     if (auto setup = data.file("setup.ini")) car.adjustables = setup_adjustables_from_text(*setup);
     out.car = std::move(car);
-    out.preview = first_livery_preview(platform::join(folder, "skins"));
-    out.patch_config = patch_config_present(folder);
+    out.preview = first_livery_preview(cars, entry.raw_name + "/skins");
+    out.patch_config = patch_config_present(cars, entry.raw_name);
     return out;
 }
 
@@ -211,11 +212,13 @@ Catalogue scan_game_folder(std::string_view game_folder) {
     catalogue.game_folder = std::string(game_folder);
     const std::string content = platform::join(game_folder, "content");
 
-    const std::string cars_folder = platform::join(content, "cars");
-    const std::vector<ContentFolder> car_folders = own_folders(cars_folder);
-    std::vector<ScannedCar> scanned(car_folders.size());
-    for_each_index(car_folders.size(), threads,
-                   [&](std::size_t i) { scanned[i] = scan_car(cars_folder, car_folders[i]); });
+    std::vector<ScannedCar> scanned;
+    if (auto cars = platform::OpenFolder::open(platform::join(content, "cars"))) {
+        const std::vector<ContentFolder> car_folders = own_folders(cars->path());
+        scanned.resize(car_folders.size());
+        for_each_index(car_folders.size(), threads,
+                       [&](std::size_t i) { scanned[i] = scan_car(*cars, car_folders[i]); });
+    }
     for (ScannedCar& s : scanned) {
         if (!s.car) continue;
         catalogue.cars.push_back(std::move(*s.car));
@@ -223,20 +226,24 @@ Catalogue scan_game_folder(std::string_view game_folder) {
         catalogue.car_patch_config.push_back(s.patch_config);
     }
 
-    const std::string tracks_folder = platform::join(content, "tracks");
-    const std::vector<ContentFolder> track_folders = own_folders(tracks_folder);
     // One whole object per index: helpers write neighbouring slots at once, so no two may share a word
     // (as the bits of a vector<bool> do).
     struct ScannedTrack {
         std::vector<TrackEntry> layouts;
         bool patch_config = false;
     };
-    std::vector<ScannedTrack> per_track(track_folders.size());
-    for_each_index(track_folders.size(), threads, [&](std::size_t i) {
-        std::string folder = platform::join(tracks_folder, track_folders[i].raw_name);
-        per_track[i].layouts = track_folder_entries(folder, track_folders[i].id);
-        if (!per_track[i].layouts.empty()) per_track[i].patch_config = patch_config_present(folder);
-    });
+    std::vector<ScannedTrack> per_track;
+    auto tracks = platform::OpenFolder::open(platform::join(content, "tracks"));
+    if (tracks) {
+        const std::vector<ContentFolder> track_folders = own_folders(tracks->path());
+        per_track.resize(track_folders.size());
+        for_each_index(track_folders.size(), threads, [&](std::size_t i) {
+            const ContentFolder& track = track_folders[i];
+            per_track[i].layouts = track_folder_entries(*tracks, track.raw_name, track.id);
+            if (!per_track[i].layouts.empty())
+                per_track[i].patch_config = patch_config_present(*tracks, track.raw_name);
+        });
+    }
     struct Ranked {
         std::string lower_name;
         TrackEntry entry;
@@ -257,9 +264,11 @@ Catalogue scan_game_folder(std::string_view game_folder) {
     catalogue.patch = detect_shader_patch(game_folder);
     catalogue.classes = classes_by_frequency(catalogue.cars);
     catalogue.outlines.resize(catalogue.tracks.size());
-    for_each_index(catalogue.tracks.size(), threads, [&](std::size_t j) {
-        catalogue.outlines[j] = build_outline(game_folder, catalogue.tracks[j]);
-    });
+    if (tracks) {
+        for_each_index(catalogue.tracks.size(), threads, [&](std::size_t j) {
+            catalogue.outlines[j] = build_outline(*tracks, catalogue.tracks[j]);
+        });
+    }
     return catalogue;
 }
 

@@ -111,6 +111,10 @@ bool patch_config_present(std::string_view item_folder) {
     return platform::file_kind(platform::join(item_folder, "extension")) == platform::FileKind::Folder;
 }
 
+bool patch_config_present(const platform::OpenFolder& folder, std::string_view item) {
+    return folder.kind(std::string(item) + "/extension") == platform::FileKind::Folder;
+}
+
 PatchReport remove_shader_patch(const std::optional<std::string>& game_folder, const RemovalCalls& calls) {
     if (!game_folder) return {"the game was not found, so there is nothing to take it out of", false};
     std::vector<std::string> removed;

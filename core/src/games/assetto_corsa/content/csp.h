@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "platform/walk.h"
 
@@ -101,5 +102,7 @@ ModulePress press_module(const std::optional<std::string>& documents_game_folder
 
 // `item_folder` is content/cars/<id> or content/tracks/<id> under the game folder.
 bool patch_config_present(std::string_view item_folder);
+// The same for the item `item` inside `folder` (content/cars or content/tracks).
+bool patch_config_present(const platform::OpenFolder& folder, std::string_view item);
 
 }  // namespace vd::ac

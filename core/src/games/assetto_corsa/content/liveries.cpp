@@ -26,11 +26,6 @@ std::size_t first_character_length(std::string_view text) {
     return std::min(length, text.size());
 }
 
-bool picture_present(const std::string& path) {
-    platform::FileKind kind = platform::file_kind(path);
-    return kind != platform::FileKind::Missing && kind != platform::FileKind::Folder;
-}
-
 }  // namespace
 
 bool safe_content_id(std::string_view id) {
@@ -99,8 +94,8 @@ std::string livery_name_from_folder(std::string_view folder_name) {
     return to_upper(std::string_view(spaced).substr(0, first)) + spaced.substr(first);
 }
 
-std::optional<std::string> first_livery_preview(std::string_view skins_folder) {
-    auto entries = platform::list_folder(skins_folder, platform::Listing::Kinds);
+std::optional<std::string> first_livery_preview(const platform::OpenFolder& folder, std::string_view skins) {
+    auto entries = folder.list(skins, platform::Listing::Kinds);
     if (!entries) return std::nullopt;
     std::vector<std::string> names;
     for (platform::FolderEntry& entry : *entries) {
@@ -109,10 +104,11 @@ std::optional<std::string> first_livery_preview(std::string_view skins_folder) {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        std::string folder = platform::join(skins_folder, name);
-        for (std::string_view picture : {"preview.jpg", "preview.png"}) {
-            std::string path = platform::join(folder, picture);
-            if (picture_present(path)) return path;
+        for (std::string_view picture : {"/preview.jpg", "/preview.png"}) {
+            const std::string relative = std::string(skins) + '/' + name + std::string(picture);
+            const platform::FileKind kind = folder.kind(relative);
+            if (kind != platform::FileKind::Missing && kind != platform::FileKind::Folder)
+                return folder.path_of(relative);
         }
     }
     return std::nullopt;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/folder.h"
+
 namespace vd::ac {
 
 struct Livery {
@@ -36,8 +38,8 @@ std::vector<Livery> car_liveries(std::string_view game_folder, std::string_view 
 // the first letter in capitals.
 std::string livery_name_from_folder(std::string_view folder_name);
 
-// The first preview.jpg, else preview.png, of the livery folders taken in byte order of their names; the
-// car's picture when no livery is chosen.
-std::optional<std::string> first_livery_preview(std::string_view skins_folder);
+// The first preview.jpg, else preview.png, of the livery folders of `skins` inside `folder`, taken in byte
+// order of their names; the car's picture when no livery is chosen. Gives the whole path.
+std::optional<std::string> first_livery_preview(const platform::OpenFolder& folder, std::string_view skins);
 
 }  // namespace vd::ac

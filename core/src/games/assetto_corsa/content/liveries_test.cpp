@@ -60,16 +60,19 @@ TEST(Liveries, IdsThatWouldLeaveTheirFolderAreRefused) {
 }
 
 TEST(Liveries, FirstPreviewInByteOrder) {
-    TempFolder skins;
-    EXPECT_EQ(first_livery_preview(skins / "none"), std::nullopt);
-    skins.make_folder("b/preview.jpg");  // a folder with a picture's name is no picture
-    skins.write("b/preview.png", "png");
-    skins.write("c/preview.jpg", "jpg");
-    skins.make_folder("a");
-    EXPECT_EQ(first_livery_preview(skins.path()), join_names(skins.path(), {"b", "preview.png"}));
-    skins.write("b/preview.jpg/inside", "x");
-    skins.write("B2/preview.jpg", "jpg");  // byte order: capitals first
-    EXPECT_EQ(first_livery_preview(skins.path()), join_names(skins.path(), {"B2", "preview.jpg"}));
+    TempFolder car;
+    const auto folder = platform::OpenFolder::open(car.path());
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(first_livery_preview(*folder, "skins"), std::nullopt);
+    car.make_folder("skins/b/preview.jpg");  // a folder with a picture's name is no picture
+    car.write("skins/b/preview.png", "png");
+    car.write("skins/c/preview.jpg", "jpg");
+    car.make_folder("skins/a");
+    const std::string skins = car / "skins";
+    EXPECT_EQ(first_livery_preview(*folder, "skins"), join_names(skins, {"b", "preview.png"}));
+    car.write("skins/b/preview.jpg/inside", "x");
+    car.write("skins/B2/preview.jpg", "jpg");  // byte order: capitals first
+    EXPECT_EQ(first_livery_preview(*folder, "skins"), join_names(skins, {"B2", "preview.jpg"}));
 }
 
 }  // namespace

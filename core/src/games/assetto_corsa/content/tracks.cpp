@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <utility>
@@ -37,10 +38,11 @@ std::string string_member(const json::Value& doc, std::string_view key) {
     return v && v->kind() == json::Kind::String ? v->as_string() : std::string();
 }
 
+// Little-endian, as the game writes it: one load where the machine is little-endian too.
 std::uint32_t u32_at(std::string_view bytes, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = std::byteswap(v);
     return v;
 }
 
@@ -88,21 +90,30 @@ TrackOutline outline_from_fast_lane(std::string_view bytes) {
 
     TrackOutline outline;
     outline.points.reserve(finite / step + 2);
-    std::size_t index = 0;
-    each_finite_point(bytes, static_cast<std::size_t>(count), [&](OutlinePoint p) {
-        if (index++ % step != 0) return;
+    const auto keep = [&](OutlinePoint p) {
         outline.points.push_back({static_cast<float>((p.x - double{min_x}) / extent_x),
                                   static_cast<float>((p.z - double{min_z}) / extent_z)});
-    });
+    };
+    if (finite == count) {
+        // Every record is a point: the kept ones are found by their place alone.
+        for (std::size_t i = 0; i < finite; i += step) {
+            const std::size_t at = k_fast_lane_header + k_fast_lane_record * i;
+            keep({f32_at(bytes, at), f32_at(bytes, at + 8)});
+        }
+    } else {
+        std::size_t index = 0;
+        each_finite_point(bytes, static_cast<std::size_t>(count), [&](OutlinePoint p) {
+            if (index++ % step == 0) keep(p);
+        });
+    }
     outline.points.push_back(outline.points.front());
     outline.aspect =
         static_cast<float>(std::min(extent_x / extent_z, double{std::numeric_limits<float>::max()}));
     return outline;
 }
 
-std::optional<TrackEntry> read_track_entry(std::string_view ui_track_json, std::string_view id,
-                                           std::string_view layout) {
-    const auto doc = read_ui_json(ui_track_json);
+std::optional<TrackEntry> track_entry_from_ui(const std::optional<json::Value>& doc, std::string_view id,
+                                              std::string_view layout) {
     if (!doc || !doc->is_object()) return std::nullopt;
     TrackEntry entry;
     entry.name = string_member(*doc, "name");
@@ -115,6 +126,11 @@ std::optional<TrackEntry> read_track_entry(std::string_view ui_track_json, std::
     entry.length_m = saturating_cast<std::uint32_t>(length);
     entry.pitboxes = saturating_cast<std::uint32_t>(number_member(*doc, "pitboxes"));
     return entry;
+}
+
+std::optional<TrackEntry> read_track_entry(std::string_view ui_track_json, std::string_view id,
+                                           std::string_view layout) {
+    return track_entry_from_ui(read_ui_json(ui_track_json), id, layout);
 }
 
 std::optional<TrackEntry> next_layout_entry(std::string_view ui_folder, std::string_view id,
@@ -151,30 +167,38 @@ std::vector<TrackEntry> track_folder_entries(std::string_view track_folder, std:
     return entries;
 }
 
-std::optional<std::string> first_existing_file(std::optional<std::string_view> layout_folder,
-                                               std::string_view track_folder, std::string_view relative) {
-    if (layout_folder) {
-        auto path = platform::join(*layout_folder, relative);
-        if (platform::file_kind(path) == platform::FileKind::File) return path;
-    }
-    auto path = platform::join(track_folder, relative);
-    if (platform::file_kind(path) == platform::FileKind::File) return path;
-    return std::nullopt;
+std::vector<TrackEntry> track_folder_entries(const platform::OpenFolder& tracks, std::string_view track,
+                                             std::string_view id) {
+    // Nearly every circuit has one layout, its ui_track.json spelled the usual way: read at once.
+    if (auto only =
+            track_entry_from_ui(read_ui_json(tracks, std::string(track) + "/ui/ui_track.json"), id, ""))
+        return {std::move(*only)};
+    return track_folder_entries(tracks.path_of(track), id);
 }
 
 std::shared_ptr<const TrackOutline> build_outline(std::string_view game_folder, const TrackEntry& entry) {
-    const std::string track_folder =
-        platform::join(platform::join(platform::join(game_folder, "content"), "tracks"), entry.id);
-    if (platform::file_kind(track_folder) != platform::FileKind::Folder) {
-        return std::make_shared<const TrackOutline>();
+    auto tracks =
+        platform::OpenFolder::open(platform::join(platform::join(game_folder, "content"), "tracks"));
+    if (!tracks) return std::make_shared<const TrackOutline>();
+    return build_outline(*tracks, entry);
+}
+
+std::shared_ptr<const TrackOutline> build_outline(const platform::OpenFolder& tracks,
+                                                  const TrackEntry& entry) {
+    // The line read at once: only when that fails is it asked whether a file was there (one that cannot be
+    // read is no line, and the track's own is not looked for).
+    const auto outline_in = [&](const std::string& folder) -> std::shared_ptr<const TrackOutline> {
+        const std::string line = folder + "/ai/fast_lane.ai";
+        if (auto bytes = tracks.read(line))
+            return std::make_shared<const TrackOutline>(outline_from_fast_lane(*bytes));
+        if (tracks.kind(line) == platform::FileKind::File) return std::make_shared<const TrackOutline>();
+        return nullptr;
+    };
+    if (!entry.layout.empty()) {
+        if (auto outline = outline_in(entry.id + "/" + entry.layout)) return outline;
     }
-    std::optional<std::string> layout_folder;
-    if (!entry.layout.empty()) layout_folder = platform::join(track_folder, entry.layout);
-    const auto path = first_existing_file(layout_folder, track_folder, "ai/fast_lane.ai");
-    if (!path) return std::make_shared<const TrackOutline>();
-    const auto bytes = platform::read_file(*path);
-    if (!bytes) return std::make_shared<const TrackOutline>();
-    return std::make_shared<const TrackOutline>(outline_from_fast_lane(*bytes));
+    if (auto outline = outline_in(entry.id)) return outline;
+    return std::make_shared<const TrackOutline>();
 }
 
 std::string layout_label(std::string_view layout) {

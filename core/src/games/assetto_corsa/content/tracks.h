@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -53,6 +54,9 @@ std::optional<TrackEntry> next_layout_entry(std::string_view ui_folder, std::str
 
 // All drivable layouts of one track folder, sorted by name.
 std::vector<TrackEntry> track_folder_entries(std::string_view track_folder, std::string_view id);
+// The same for the track folder `track` inside `tracks` (content/tracks).
+std::vector<TrackEntry> track_folder_entries(const platform::OpenFolder& tracks, std::string_view track,
+                                             std::string_view id);
 
 // Layouts that share a name get " — " and their layout's label after it; then all are sorted by name
 // (bytes, stable).
@@ -60,12 +64,12 @@ void name_and_sort_layouts(std::vector<TrackEntry>& entries);
 // "layout_national_2019" -> "national 2019".
 std::string layout_label(std::string_view layout);
 
-// <layout folder>/<relative> when a layout folder is given and that is a file, else <track folder>/<relative>
-// when that is, else nothing.
-std::optional<std::string> first_existing_file(std::optional<std::string_view> layout_folder,
-                                               std::string_view track_folder, std::string_view relative);
-
+// The outline of a layout from its AI line: the layout folder's ai/fast_lane.ai when that is a file, else the
+// track folder's. Empty when neither gives one.
 std::shared_ptr<const TrackOutline> build_outline(std::string_view game_folder, const TrackEntry& entry);
+// The same with content/tracks already open.
+std::shared_ptr<const TrackOutline> build_outline(const platform::OpenFolder& tracks,
+                                                  const TrackEntry& entry);
 
 // The outline held in the bytes of a fast_lane.ai. Points with a coordinate that is not finite are
 // dropped before anything else looks at them.
