@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/fake/temp_folder.h"
+#include "platform/mapped_file.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -342,6 +343,41 @@ TEST(Files, FoldersRenamesAndRemoval) {
     EXPECT_EQ(file_kind(from), FileKind::Missing);
     ASSERT_TRUE(remove_file(to));
     EXPECT_FALSE(remove_file(to));
+}
+
+TEST(LinuxFiles, AMappedFileKeepsItsBytesWhenReplacedAndTellsWhenWrittenInPlace) {
+    TempFolder temp;
+    const std::string path = temp.write("face.ttf", "the face's bytes");
+    auto mapped = MappedFile::open(path, 1024);
+    ASSERT_TRUE(mapped) << mapped.error().text;
+    EXPECT_EQ(mapped->view(), "the face's bytes");
+    EXPECT_FALSE(mapped->changed());
+
+    // Replaced by a rename, as packages are updated: the old file's bytes stay mapped.
+    ASSERT_TRUE(replace_file(path, "another face"));
+    EXPECT_EQ(mapped->view(), "the face's bytes");
+    EXPECT_FALSE(mapped->changed());
+
+    // Shortened in place: said, so that nothing reads past the new end.
+    auto in_place = MappedFile::open(path, 1024);
+    ASSERT_TRUE(in_place);
+    ASSERT_TRUE(write_file(path, "short"));
+    EXPECT_TRUE(in_place->changed());
+
+    MappedFile moved = std::move(*mapped);
+    EXPECT_EQ(moved.view(), "the face's bytes");
+    EXPECT_TRUE(mapped->empty());
+
+    temp.write("empty.ttf", "");
+    temp.make_folder("folder");
+    ASSERT_TRUE(temp.make_pipe("pipe.ttf"));
+    for (const std::string& bad :
+         {temp / "missing.ttf", temp / "empty.ttf", temp / "folder", temp / "pipe.ttf"}) {
+        auto refused = MappedFile::open(bad, 1024);
+        ASSERT_FALSE(refused) << bad;
+        EXPECT_TRUE(refused.error().text.starts_with(bad + ": ")) << refused.error().text;
+    }
+    EXPECT_FALSE(MappedFile::open(path, 4));  // larger than the limit
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/fake/temp_folder.h"
+#include "platform/mapped_file.h"
 #include "platform/platform.h"
 #include "platform/windows/wide.h"
 
@@ -113,6 +114,30 @@ TEST(WindowsFiles, FoldersRenamesCopiesAndRemoval) {
     ASSERT_TRUE(SetFileAttributesW(win::widen(to).c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(remove_file(to));
     EXPECT_FALSE(remove_file(to));
+}
+
+TEST(WindowsFiles, AMappedFileCannotBeWrittenWhileMapped) {
+    TempFolder temp;
+    const std::string path = temp.write("face.ttf", "the face's bytes");
+    auto mapped = MappedFile::open(path, 1024);
+    ASSERT_TRUE(mapped) << mapped.error().text;
+    EXPECT_EQ(mapped->view(), "the face's bytes");
+    // Neither written nor shortened in place while mapped: the bytes stay the file's.
+    EXPECT_FALSE(write_file(path, "short"));
+    EXPECT_EQ(mapped->view(), "the face's bytes");
+    EXPECT_FALSE(mapped->changed());
+    EXPECT_EQ(read_file(path).value(), "the face's bytes");  // others may still read it
+
+    temp.write("empty.ttf", "");
+    temp.make_folder("folder");
+    for (const std::string& bad : {temp / "missing.ttf", temp / "empty.ttf", temp / "folder"}) {
+        auto refused = MappedFile::open(bad, 1024);
+        ASSERT_FALSE(refused) << bad;
+        EXPECT_TRUE(refused.error().text.starts_with(bad + ": ")) << refused.error().text;
+    }
+    EXPECT_FALSE(MappedFile::open(path, 4));  // larger than the limit
+    *mapped = MappedFile();
+    EXPECT_TRUE(write_file(path, "short"));  // unmapped, the file is free again
 }
 
 }  // namespace
