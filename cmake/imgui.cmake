@@ -33,10 +33,14 @@ if(VELODECK_SANITIZE)
   target_compile_options(imgui PRIVATE -O2 -fno-sanitize=address,undefined)
 endif()
 target_link_libraries(imgui PUBLIC PkgConfig::GLFW3 OpenGL::GL ${CMAKE_DL_LIBS})
-# Colour emoji are drawn through FreeType where the system has it (with its PNG support, for the usual
-# colour face's pictures); without it the toolkit's own rasteriser draws emoji from the symbol faces.
-if(NOT WIN32)
-  pkg_check_modules(FREETYPE2 IMPORTED_TARGET freetype2)
+# Colour emoji are drawn through FreeType: on Linux where the system has it (with its PNG support, for
+# the usual colour face's pictures), else the toolkit's own rasteriser draws emoji from the symbol faces;
+# on Windows always, built by scripts/setup with the other Windows libraries (the system's colour face is
+# layers of outlines, which FreeType draws itself).
+pkg_check_modules(FREETYPE2 IMPORTED_TARGET freetype2)
+if(WIN32 AND NOT FREETYPE2_FOUND)
+  message(FATAL_ERROR "FreeType is missing from the Windows libraries in ${VELODECK_WINDOWS_PREFIX}: "
+                      "run scripts/setup")
 endif()
 if(FREETYPE2_FOUND)
   # Only the kit's colour emoji source reads FreeType's headers; the others compile as before.
@@ -50,5 +54,10 @@ if(FREETYPE2_FOUND)
                SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
   unset(freetype_includes)
   target_link_libraries(imgui PUBLIC ${FREETYPE2_LINK_LIBRARIES})
+  if(WIN32)
+    # The static library reads gzip-packed faces through the zlib the other libraries link.
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(imgui PUBLIC ZLIB::ZLIB)
+  endif()
 endif()
 unset(dir)

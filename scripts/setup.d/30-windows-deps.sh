@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries velodeck.exe links (GLFW, libzip, curl with Schannel, fmt, GoogleTest)
+# Cross-builds the libraries velodeck.exe links (GLFW, libzip, curl with Schannel, fmt, FreeType,
+# GoogleTest)
 # from Debian 12's source packages into third_party/fetched/windows/prefix, and writes the Unicode
 # tables the Windows build maps case with. Built once per machine: stamps name this script, the
 # toolchain file and the table maker, so a re-run with none of them changed returns at once.
@@ -54,7 +55,7 @@ rm -rf "$root/src" "$root/build" "$prefix"
 mkdir -p "$root/src" "$root/build" "$prefix"
 cd "$root/src"
 # The /bookworm suffix keeps to Debian 12's versions even where a newer suite's sources are listed.
-sources=(glfw3/bookworm libzip/bookworm curl/bookworm fmtlib/bookworm)
+sources=(glfw3/bookworm libzip/bookworm curl/bookworm fmtlib/bookworm freetype/bookworm)
 if ! apt-get source -q "${sources[@]}" >"$root/src/fetch.log" 2>&1; then
   # The source list may be older than the entry: read it again once.
   sudo_if_needed apt-get update -q
@@ -90,6 +91,10 @@ build libzip "$(only_dir 'libzip-*')" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENA
   -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
   "${zlib[@]}"
 build fmt "$(only_dir 'fmtlib-*')" -DFMT_DOC=OFF -DFMT_TEST=OFF
+# FreeType draws the colour emoji face, whose colour layers it reads itself: of its optional libraries
+# only zlib, which the others link already (without it FreeType builds its own copy, whose names clash).
+build freetype "$(only_dir 'freetype-*')" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON "${zlib[@]}"
 build googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
 
 wait "$curl_pid"

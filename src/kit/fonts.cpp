@@ -82,12 +82,22 @@ constexpr double k_build_look_again = 1.0 / 30;
 // the pixel size the toolkit bakes them at (their ascent and descent together).
 constexpr float k_em_of_pixel_size = 0.82f;
 
+// The em of a colour emoji, in pixels, for a font baked at `pixels`.
+float colour_emoji_em(float pixels) {
+    return k_em_of_pixel_size * pixels;
+}
+
+// The pixel size a family is baked at, for one of the baked sizes.
+float baked_pixels(std::size_t size_index, float pixel_scale) {
+    return std::round(k_baked_sizes[size_index] * pixel_scale);
+}
+
 // One colour emoji at one size of one font, waiting for the atlas to place it.
 struct ColourGlyph {
     int rect = 0;  // the atlas's custom rectangle
     ImFont* font = nullptr;
     ImWchar c = 0;
-    std::size_t picture = 0;
+    const EmojiPicture* picture = nullptr;
     int width = 0;
     int height = 0;
     float top = 0.0f;  // from the baseline, in the atlas's pixels
@@ -97,7 +107,16 @@ struct FaceSet {
     ImVector<ImWchar> ranges;        // what the faces are baked with; read by the atlas while it builds
     ImVector<ImWchar> small_ranges;  // the same without the extra characters, for large sizes that must
                                      // make room
-    std::vector<std::pair<ImWchar, EmojiPicture>> pictures;  // colour emoji, kept out of the ranges
+    // Colour emoji, kept out of the ranges: each one's picture at every baked size, or one picture of a
+    // fixed size shrunk to each.
+    struct Emoji {
+        ImWchar c = 0;
+        std::vector<EmojiPicture> pictures;
+        const EmojiPicture& at(std::size_t size_index) const {
+            return pictures.size() == 1 ? pictures.front() : pictures[size_index];
+        }
+    };
+    std::vector<Emoji> emoji;
 };
 
 bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float largest_extra_size,
@@ -109,7 +128,7 @@ bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float
     const std::vector<std::string>* families[] = {&d.proportional, &d.monospace, &d.display};
     for (std::size_t f = 0; f < 3; ++f) {
         for (std::size_t i = 0; i < k_baked_sizes.size(); ++i) {
-            const float pixels = std::round(k_baked_sizes[i] * d.pixel_scale);
+            const float pixels = baked_pixels(i, d.pixel_scale);
             const bool extras = k_baked_sizes[i] <= largest_extra_size;
             const ImWchar* ranges = extras ? faces.ranges.Data : faces.small_ranges.Data;
             ImFont* font = nullptr;
@@ -145,15 +164,18 @@ bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float
             }
             out.fonts[f][i] = font;
             if (!font || !extras) continue;
-            for (std::size_t p = 0; p < faces.pictures.size(); ++p) {
-                const auto& [c, picture] = faces.pictures[p];
-                const float scale = k_em_of_pixel_size * pixels / picture.em;
-                const int width = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
-                const int height = std::max(1, static_cast<int>(std::lround(picture.height * scale)));
+            for (const FaceSet::Emoji& emoji : faces.emoji) {
+                const EmojiPicture& picture = emoji.at(i);
+                const float scale = colour_emoji_em(pixels) / picture.em;
+                // A picture is never stretched: past its own size, it stays that size.
+                const int width =
+                    std::clamp(static_cast<int>(std::lround(picture.width * scale)), 1, picture.width);
+                const int height =
+                    std::clamp(static_cast<int>(std::lround(picture.height * scale)), 1, picture.height);
                 const float gap = std::max(1.0f, std::round(pixels * 0.06f));
-                const int rect = atlas.AddCustomRectFontGlyph(font, c, width, height,
+                const int rect = atlas.AddCustomRectFontGlyph(font, emoji.c, width, height,
                                                               static_cast<float>(width) + gap, {gap / 2, 0});
-                colour.push_back({rect, font, c, p, width, height, picture.top * scale});
+                colour.push_back({rect, font, emoji.c, &picture, width, height, picture.top * scale});
             }
         }
     }
@@ -161,7 +183,7 @@ bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float
 }
 
 // Paints the colour emoji into their rectangles of the built atlas and marks them to be drawn untinted.
-void paint_colour_glyphs(ImFontAtlas& atlas, const FaceSet& faces, const std::vector<ColourGlyph>& colour) {
+void paint_colour_glyphs(ImFontAtlas& atlas, const std::vector<ColourGlyph>& colour) {
     unsigned char* rgba = nullptr;
     int width = 0;
     int height = 0;
@@ -170,8 +192,7 @@ void paint_colour_glyphs(ImFontAtlas& atlas, const FaceSet& faces, const std::ve
     for (const ColourGlyph& g : colour) {
         const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(g.rect);
         if (!rect || !rect->IsPacked()) continue;
-        const std::vector<std::uint32_t> shrunk =
-            shrink_picture(faces.pictures[g.picture].second, g.width, g.height);
+        const std::vector<std::uint32_t> shrunk = shrink_picture(*g.picture, g.width, g.height);
         for (int y = 0; y < g.height; ++y)
             std::copy_n(&shrunk[static_cast<std::size_t>(y) * g.width], g.width,
                         pixels + static_cast<std::size_t>(rect->Y + y) * width + rect->X);
@@ -215,6 +236,10 @@ std::vector<std::string> symbol_font_files() {
             files.push_back(platform::join(platform::join(*windows, "Fonts"), name));
     }
     return files;
+}
+
+std::vector<std::string> colour_emoji_font_files() {
+    return colour_emoji_font_files(platform::real_os().env("WINDIR"));
 }
 
 FontDefinitions font_definitions(bool monospace, bool has_system, bool has_symbols) {
@@ -312,8 +337,15 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
     builder.BuildRanges(&faces.small_ranges);
     for (ImWchar c : out->input.extra) {
         if (colour_face && emoji_in_colour(c)) {
-            if (auto picture = colour_face->picture(c)) {
-                faces.pictures.emplace_back(c, std::move(*picture));
+            FaceSet::Emoji emoji{c, {}};
+            const std::size_t sizes = colour_face->scalable() ? k_baked_sizes.size() : 1;
+            for (std::size_t i = 0; i < sizes; ++i) {
+                auto picture = colour_face->picture(c, colour_emoji_em(baked_pixels(i, d.pixel_scale)));
+                if (!picture) break;
+                emoji.pictures.push_back(std::move(*picture));
+            }
+            if (emoji.pictures.size() == sizes) {
+                faces.emoji.push_back(std::move(emoji));
                 continue;
             }
         }
@@ -333,7 +365,7 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
         }
     }
     // The renderer uploads RGBA: converted here, off the GUI thread.
-    paint_colour_glyphs(atlas, faces, colour);
+    paint_colour_glyphs(atlas, colour);
     out->colour_glyphs = colour.size();
     for (auto& family : out->fonts) {
         for (ImFont* font : family) {
@@ -360,15 +392,16 @@ FontRegistry::FontRegistry() : known_(std::size_t{0x110000}, false) {
 
 FontRegistry::~FontRegistry() = default;  // a build running beside is waited for
 
-bool FontRegistry::offer(FontDefinitions definitions, std::string system_bytes,
+bool FontRegistry::offer(FontDefinitions definitions, platform::MappedFile system_face,
                          std::vector<std::string> symbol_bytes) {
     definitions.pixel_scale = definitions.zoom * desktop_scale_;
     // Faces named anew come with their bytes, which are held from now on; the ones held serve otherwise.
     if (definitions.system_path != system_path_ || definitions.system_size != system_size_) {
         system_path_ = definitions.system_path;
         system_size_ = definitions.system_size;
-        system_face_ =
-            system_bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(system_bytes));
+        system_face_ = system_face.empty()
+                           ? nullptr
+                           : std::make_shared<const platform::MappedFile>(std::move(system_face));
     }
     if (definitions.symbol_faces != symbol_paths_) {
         symbol_paths_ = definitions.symbol_faces;
@@ -430,6 +463,13 @@ FontBuildInput FontRegistry::next_input() {
     in.definitions.pixel_scale = in.definitions.zoom * desktop_scale_;
     pending_.reset();
     rebuild_ = false;
+    if (system_face_ && system_face_->changed()) {
+        // Written in place since it was mapped: its bytes are no longer a face to trust, and may end
+        // before the mapping does. Builds go without it until the file is offered anew.
+        system_face_.reset();
+        system_path_.clear();
+        system_size_ = 0;
+    }
     if (!in.definitions.system_path.empty()) in.system_face = system_face_;
     if (!in.definitions.symbol_faces.empty()) in.symbol_faces = symbol_faces_;
     in.extra = wanted_extra_;
@@ -516,15 +556,15 @@ FontAt FontRegistry::font(Family family, float size) const {
 
 bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
                   const std::vector<std::string>& symbol_files,
-                  std::span<const std::string_view> colour_files) {
+                  const std::vector<std::string>& colour_files) {
     const Theme theme = current_theme();  // the looks and the palette of one install
     const Looks& looks = theme.looks;
     FontRegistry& fonts = registry();
-    std::string system_bytes;
+    platform::MappedFile system_face;
     std::string system_path;
     std::size_t system_size = 0;
     for (std::string_view path : fallback_files) {
-        // The face held, unchanged on disk, is not read again (it is tens of megabytes).
+        // The face held, unchanged on disk, is not mapped again.
         if (!fonts.system_path().empty() && fonts.system_path() == path) {
             if (auto info = platform::file_info(path); info && info->size == fonts.system_size()) {
                 system_path = path;
@@ -532,10 +572,13 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
                 break;
             }
         }
-        if (auto bytes = platform::read_file(path, k_fallback_read_limit); bytes && usable_font(*bytes)) {
-            system_bytes = std::move(*bytes);
+        // Mapped, not read: of a face of tens of megabytes, only the pages of the glyphs baked are read,
+        // and the system may drop them again.
+        if (auto mapped = platform::MappedFile::open(path, k_fallback_read_limit);
+            mapped && usable_font(mapped->view())) {
+            system_face = std::move(*mapped);
             system_path = path;
-            system_size = system_bytes.size();
+            system_size = system_face.size();
             break;
         }
     }
@@ -563,7 +606,7 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
     d.system_size = system_size;
     d.symbol_faces = std::move(symbol_faces);
     if (colour_emoji_supported()) {
-        for (std::string_view path : colour_files) {
+        for (const std::string& path : colour_files) {
             if (auto info = platform::file_info(path); info && info->kind == platform::FileKind::File) {
                 d.colour_emoji_path = path;
                 break;
@@ -574,7 +617,7 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
 
     apply_toolkit_style(ImGui::GetStyle(), toolkit_style(theme.colours, looks.corners));
 
-    return fonts.offer(std::move(d), std::move(system_bytes), std::move(symbol_bytes));
+    return fonts.offer(std::move(d), std::move(system_face), std::move(symbol_bytes));
 }
 
 bool apply_pending_fonts() {

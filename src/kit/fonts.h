@@ -38,6 +38,7 @@
 #include "kit/fonts_colour_emoji.h"
 #include "kit/looks.h"
 #include "kit/palettes.h"
+#include "platform/mapped_file.h"
 
 namespace vd::kit {
 
@@ -64,6 +65,8 @@ inline constexpr std::array<std::string_view, 6> k_symbol_font_files = {
     "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
 };
 std::vector<std::string> symbol_font_files();
+// The colour emoji faces to try on this machine (colour_emoji_font_files of its Windows folder).
+std::vector<std::string> colour_emoji_font_files();
 
 // The sizes, in points, every family is baked at.
 inline constexpr std::array<float, 5> k_baked_sizes = {13.0f, 16.0f, 20.0f, 28.0f, 40.0f};
@@ -113,10 +116,10 @@ struct AtlasDeleter {
 using FontTable = std::array<std::array<ImFont*, k_baked_sizes.size()>, 3>;
 
 // What one atlas is built from. The faces' bytes are read once and shared with every build, which may
-// run beside the GUI thread.
+// run beside the GUI thread; the system face, tens of megabytes, is mapped from its file instead.
 struct FontBuildInput {
     FontDefinitions definitions;
-    std::shared_ptr<const std::string> system_face;
+    std::shared_ptr<const platform::MappedFile> system_face;
     std::shared_ptr<const std::vector<std::string>> symbol_faces;
     std::vector<ImWchar> extra;  // the characters beyond the launcher's own list, in the order first seen
     int atlas_limit = k_default_atlas_limit;
@@ -140,9 +143,9 @@ class FontRegistry {
 
     // Takes new definitions; builds the atlas when they differ from the latest ones and no frame is
     // running, else leaves them pending. True when a new atlas is in use now (the runner must upload it).
-    // `system_bytes` and `symbol_bytes` are the faces' files, or nothing when the ones held serve (the
-    // same paths and sizes): each file is read once.
-    bool offer(FontDefinitions definitions, std::string system_bytes,
+    // `system_face` (mapped) and `symbol_bytes` are the faces' files, or nothing when the ones held serve
+    // (the same paths and sizes): each file is read once.
+    bool offer(FontDefinitions definitions, platform::MappedFile system_face,
                std::vector<std::string> symbol_bytes = {});
     // Notes the characters of `utf8` that are not baked yet; they are baked by the next apply_pending.
     // True when there were any.
@@ -190,7 +193,7 @@ class FontRegistry {
     std::optional<FontDefinitions> pending_;
     std::string system_path_;
     std::size_t system_size_ = 0;
-    std::shared_ptr<const std::string> system_face_;
+    std::shared_ptr<const platform::MappedFile> system_face_;
     std::vector<std::pair<std::string, std::size_t>> symbol_paths_;
     std::shared_ptr<const std::vector<std::string>> symbol_faces_;
     std::shared_ptr<Job> job_;           // a build running beside
@@ -216,7 +219,7 @@ class FontRegistry {
 // `colour_files` are the colour emoji faces to try (the first this build can read serves).
 bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files = k_fallback_font_files,
                   const std::vector<std::string>& symbol_files = symbol_font_files(),
-                  std::span<const std::string_view> colour_files = k_colour_emoji_font_files);
+                  const std::vector<std::string>& colour_files = colour_emoji_font_files());
 // Before a frame: builds fonts offered, and characters noted, during the last one (beside the GUI thread
 // once the window asks for it), or swaps in one built. True when the atlas changed.
 bool apply_pending_fonts();

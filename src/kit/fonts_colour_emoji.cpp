@@ -1,7 +1,10 @@
 #include "kit/fonts_colour_emoji.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "platform/paths.h"
 
 #ifdef VELODECK_COLOUR_EMOJI
 #include <ft2build.h>
@@ -38,6 +41,12 @@ bool in(std::span<const std::pair<char32_t, char32_t>> ranges, char32_t c) {
 constexpr int k_largest_picture = 512;
 
 }  // namespace
+
+std::vector<std::string> colour_emoji_font_files(const std::optional<std::string>& windows_folder) {
+    if (windows_folder && !windows_folder->empty())
+        return {platform::join(platform::join(*windows_folder, "Fonts"), "seguiemj.ttf")};
+    return {k_colour_emoji_font_files.begin(), k_colour_emoji_font_files.end()};
+}
 
 bool emoji_in_colour(char32_t c) {
     if (c < 0x2000) return false;
@@ -107,10 +116,7 @@ std::unique_ptr<ColourEmojiFace> ColourEmojiFace::open(const std::string& path) 
     if (FT_Init_FreeType(&f->library) != 0) return nullptr;
     if (FT_New_Face(f->library, path.c_str(), 0, &f->face) != 0) return nullptr;
     if (!FT_HAS_COLOR(f->face) || FT_Select_Charmap(f->face, FT_ENCODING_UNICODE) != 0) return nullptr;
-    if (FT_IS_SCALABLE(f->face)) {
-        if (FT_Set_Pixel_Sizes(f->face, 0, 128) != 0) return nullptr;
-        f->em = 128.0f;
-    } else {
+    if (!FT_IS_SCALABLE(f->face)) {
         // A face of pictures only: its largest size, shrunk from there.
         if (f->face->num_fixed_sizes <= 0) return nullptr;
         int largest = 0;
@@ -119,8 +125,8 @@ std::unique_ptr<ColourEmojiFace> ColourEmojiFace::open(const std::string& path) 
         }
         if (FT_Select_Size(f->face, largest) != 0) return nullptr;
         f->em = static_cast<float>(f->face->available_sizes[largest].y_ppem) / 64.0f;
+        if (!(f->em > 0.0f)) return nullptr;
     }
-    if (!(f->em > 0.0f)) return nullptr;
     return std::unique_ptr<ColourEmojiFace>(new ColourEmojiFace(std::move(f)));
 }
 
@@ -128,9 +134,21 @@ bool ColourEmojiFace::has(char32_t c) const {
     return FT_Get_Char_Index(face_->face, c) != 0;
 }
 
-std::optional<EmojiPicture> ColourEmojiFace::picture(char32_t c) {
+bool ColourEmojiFace::scalable() const {
+    return FT_IS_SCALABLE(face_->face);
+}
+
+std::optional<EmojiPicture> ColourEmojiFace::picture(char32_t c, float em) {
     const FT_UInt index = FT_Get_Char_Index(face_->face, c);
-    if (index == 0 || FT_Load_Glyph(face_->face, index, FT_LOAD_COLOR) != 0) return std::nullopt;
+    if (index == 0) return std::nullopt;
+    FT_Int32 load = FT_LOAD_COLOR;
+    if (scalable()) {
+        if (!(em >= 1.0f && em <= k_largest_picture)) return std::nullopt;
+        // In 64ths of a pixel at 72 dots an inch: the em in pixels, fractions kept.
+        if (FT_Set_Char_Size(face_->face, 0, std::lround(em * 64.0f), 72, 72) != 0) return std::nullopt;
+        load |= FT_LOAD_NO_HINTING;  // each layer hinted alone would no longer meet the others
+    }
+    if (FT_Load_Glyph(face_->face, index, load) != 0) return std::nullopt;
     FT_GlyphSlot slot = face_->face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return std::nullopt;
@@ -143,7 +161,7 @@ std::optional<EmojiPicture> ColourEmojiFace::picture(char32_t c) {
     EmojiPicture p;
     p.width = width;
     p.height = height;
-    p.em = face_->em;
+    p.em = scalable() ? em : face_->em;
     p.top = static_cast<float>(slot->bitmap_top);
     p.bgra.resize(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -168,7 +186,11 @@ bool ColourEmojiFace::has(char32_t) const {
     return false;
 }
 
-std::optional<EmojiPicture> ColourEmojiFace::picture(char32_t) {
+bool ColourEmojiFace::scalable() const {
+    return false;
+}
+
+std::optional<EmojiPicture> ColourEmojiFace::picture(char32_t, float) {
     return std::nullopt;
 }
 

@@ -2,10 +2,11 @@
 
 // Emoji drawn in their own colours, from the machine's colour emoji face.
 //
-// The usual colour face holds each emoji as one large picture (about 136 × 128 pixels) and no outlines, so
+// Debian's colour face holds each emoji as one large picture (about 136 × 128 pixels) and no outlines, so
 // it cannot be baked at a text size like the other faces: each emoji a text needs is read once per atlas,
-// shrunk to every baked size, and drawn untinted. A build without FreeType, or a machine without the face,
-// draws emoji from the monochrome symbol faces instead.
+// shrunk to every baked size, and drawn untinted. Windows's colour face is scalable, each emoji layers of
+// outlines in a palette's colours: it is drawn at every baked size itself. A build without FreeType, or a
+// machine without the face, draws emoji from the monochrome symbol faces instead.
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,10 @@ inline constexpr std::array<std::string_view, 4> k_colour_emoji_font_files = {
     "/usr/share/fonts/google-noto-emoji/NotoColorEmoji.ttf",
     "/usr/share/fonts/noto-emoji/NotoColorEmoji.ttf",
 };
+
+// The colour faces to try, the first found serving: given the Windows folder (%WINDIR%), the system's own
+// face in its fonts folder; else the usual distributions' files.
+std::vector<std::string> colour_emoji_font_files(const std::optional<std::string>& windows_folder);
 
 // Whether this build can draw a colour face at all.
 bool colour_emoji_supported();
@@ -56,8 +61,11 @@ class ColourEmojiFace {
     ColourEmojiFace& operator=(const ColourEmojiFace&) = delete;
 
     bool has(char32_t c) const;
-    // The emoji's picture; nothing when the face lacks it or cannot draw it.
-    std::optional<EmojiPicture> picture(char32_t c);
+    // Drawn at any size; else each emoji is one picture of a fixed size.
+    bool scalable() const;
+    // The emoji's picture, a scalable face's drawn with an em of `em` pixels; nothing when the face lacks
+    // it or cannot draw it.
+    std::optional<EmojiPicture> picture(char32_t c, float em);
 
   private:
     struct Face;

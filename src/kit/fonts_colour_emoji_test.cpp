@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string_view>
+
+#include "kit/font_files.h"
+#include "kit/test_fonts/colour_layers.h"
+#include "platform/fake/temp_folder.h"
+
 namespace vd::kit {
 namespace {
 
@@ -41,6 +48,48 @@ TEST(ColourEmoji, ShrinkingAveragesTheAreaAndUndoesThePremultipliedAlpha) {
     // Never larger than the picture, never empty, and a picture without pixels gives clear ones.
     EXPECT_EQ(shrink_picture(p, 9, 9).size(), 8u);
     EXPECT_EQ(shrink_picture(EmojiPicture{}, 3, 2), std::vector<std::uint32_t>(1, 0u));
+}
+
+std::string_view as_text(std::span<const unsigned char> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+TEST(ColourEmoji, AFaceOfColourLayersIsDrawnAtTheSizeAskedFor) {
+    if (!colour_emoji_supported()) GTEST_SKIP() << "no FreeType in this build";
+    const platform::TempFolder folder;
+    auto face = ColourEmojiFace::open(folder.write("layers.ttf", as_text(colour_layers_font())));
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->scalable());
+    EXPECT_TRUE(face->has(0x1F3C1));
+    EXPECT_FALSE(face->has(0x2705));
+    EXPECT_FALSE(face->picture(0x2705, 16.0f));
+
+    for (float em : {10.0f, 16.4f, 32.8f, 65.6f}) {
+        const auto p = face->picture(0x1F3C1, em);
+        ASSERT_TRUE(p) << em;
+        // The square is 0.8 em: drawn at the em asked for, not shrunk from a picture of a fixed size.
+        EXPECT_EQ(p->em, em);
+        EXPECT_NEAR(p->width, 0.8f * em, 1.5f) << em;
+        EXPECT_NEAR(p->height, 0.8f * em, 1.5f) << em;
+        EXPECT_NEAR(p->top, 0.8f * em, 1.5f) << em;
+        // BGRA: the lower left quarter red, the upper right green, both opaque.
+        const auto pixel = [&](float fx, float fy) {
+            const auto at = (static_cast<std::size_t>(fy * p->height) * p->width +
+                             static_cast<std::size_t>(fx * p->width)) *
+                            4;
+            return std::array<unsigned, 4>{p->bgra[at], p->bgra[at + 1], p->bgra[at + 2], p->bgra[at + 3]};
+        };
+        EXPECT_EQ(pixel(0.25f, 0.75f), (std::array<unsigned, 4>{0, 0, 255, 255})) << em;
+        EXPECT_EQ(pixel(0.75f, 0.25f), (std::array<unsigned, 4>{0, 255, 0, 255})) << em;
+    }
+    // Sizes no emoji is drawn at are refused, not drawn.
+    EXPECT_FALSE(face->picture(0x1F3C1, 0.0f));
+    EXPECT_FALSE(face->picture(0x1F3C1, 100000.0f));
+    EXPECT_FALSE(face->picture(0x1F3C1, NAN));
+
+    // A face without colour is no colour face.
+    EXPECT_EQ(ColourEmojiFace::open(folder.write("inter.ttf", as_text(inter_regular_font()))), nullptr);
+    EXPECT_EQ(ColourEmojiFace::open(folder / "missing.ttf"), nullptr);
 }
 
 }  // namespace

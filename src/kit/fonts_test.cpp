@@ -12,6 +12,9 @@
 #include "kit/context_memory.h"
 #include "kit/font_check.h"
 #include "kit/font_files.h"
+#include "kit/test_fonts/colour_layers.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/platform.h"
 #include "support/test_gui.h"
 
 #include <imgui_internal.h>
@@ -281,9 +284,8 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
     const auto face = colour_face();
     if (!face) GTEST_SKIP() << "no colour emoji face, or no FreeType in this build";
     const std::string_view none[] = {"/nonexistent/a.ttf"};
-    const std::string_view colour[] = {*face};
     install_theme({"Terminal"});
-    set_up_fonts(1.0f, none, {}, colour);
+    set_up_fonts(1.0f, none, {}, {std::string(*face)});
     bake_characters_of("\U0001F3C1 \u2705 \u2139 \U0001F1E9");  // chequered flag, tick, "i", "D"
     ASSERT_TRUE(apply_pending_fonts());
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -329,6 +331,38 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
     EXPECT_EQ(registry().colour_glyphs(), 0u);
     EXPECT_EQ(static_cast<unsigned>(font(Family::Proportional, 16).font->FindGlyph(0x1F3C1)->Codepoint),
               0xFFFDu);
+}
+
+TEST_F(FontSetUp, TheColourFaceInTheWindowsFontsFolderDrawsEmojiAtEverySize) {
+    if (!colour_emoji_supported()) GTEST_SKIP() << "no FreeType in this build";
+    const platform::TempFolder windows;
+    windows.write("Fonts/seguiemj.ttf",
+                  {reinterpret_cast<const char*>(colour_layers_font().data()), colour_layers_font().size()});
+    const std::string_view none[] = {"/nonexistent/a.ttf"};
+    install_theme({"Terminal"});
+    set_up_fonts(1.5f, none, {}, colour_emoji_font_files(windows.path()));
+    bake_characters_of("\U0001F3C1");
+    ASSERT_TRUE(apply_pending_fonts());
+    EXPECT_EQ(registry().colour_glyphs(), 3 * k_baked_sizes.size());
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
+    for (float size : k_baked_sizes) {
+        const ImFont* f = font(Family::Display, size).font;
+        const ImFontGlyph* flag = f->FindGlyphNoFallback(0x1F3C1);
+        ASSERT_NE(flag, nullptr) << size;
+        EXPECT_TRUE(flag->Colored);
+        // The square is 0.8 of the emoji's em, which is the text's.
+        EXPECT_NEAR(flag->X1 - flag->X0, 0.8f * 0.82f * f->FontSize, 1.5f) << size;
+        EXPECT_LE(flag->Y1, f->FontSize + 1.0f);
+        // In the atlas, straight RGBA: the lower left quarter red, the upper right green.
+        const auto pixel = [&](float fx, float fy) {
+            const int x = static_cast<int>((flag->U0 + fx * (flag->U1 - flag->U0)) * atlas.TexWidth);
+            const int y = static_cast<int>((flag->V0 + fy * (flag->V1 - flag->V0)) * atlas.TexHeight);
+            return atlas.TexPixelsRGBA32[y * atlas.TexWidth + x];
+        };
+        EXPECT_EQ(pixel(0.25f, 0.75f), 0xFF0000FFu) << size;
+        EXPECT_EQ(pixel(0.75f, 0.25f), 0xFF00FF00u) << size;
+    }
 }
 
 TEST_F(FontSetUp, ABuildBesideLeavesTheAtlasInUseDrawingUntilItIsSwappedIn) {
@@ -402,31 +436,39 @@ TEST_F(FontSetUp, AnAtlasBuiltBesideWaitsForTheWindowToUploadIt) {
     EXPECT_EQ(registry().built()->zoom, 1.5f);
 }
 
-TEST_F(FontSetUp, TheSystemFaceIsReadOnceForEveryBuild) {
+TEST_F(FontSetUp, TheSystemFaceIsMappedOnceForEveryBuildAndLetGoWhenWrittenInPlace) {
     if (!std::filesystem::exists(std::string(k_dejavu))) GTEST_SKIP() << "no DejaVu Sans on this machine";
-    // A copy of the face whose file turns to noise of the same size after the first read: later builds
-    // (a zoom change, new characters) still have the face.
-    const std::filesystem::path copy =
-        std::filesystem::temp_directory_path() /
-        ("velodeck-face-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".ttf");
-    std::filesystem::copy_file(std::string(k_dejavu), copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    const std::string path = copy.string();
-    const std::string_view fallback[] = {path};
+    const platform::TempFolder temp;
+    const std::string face = platform::read_file(k_dejavu).value();
+    const std::string replaced = temp.write("replaced.ttf", face);
+    const std::string written = temp.write("written.ttf", face);
     install_theme({"Terminal"});
-    set_up_fonts(1.0f, fallback, {}, {});
-    ASSERT_EQ(registry().built()->system_path, path);
-    {
-        const auto size = std::filesystem::file_size(copy);
-        std::ofstream(copy, std::ios::binary | std::ios::trunc) << std::string(size, 'x');
-    }
-    set_up_fonts(1.5f, fallback, {}, {});
-    bake_characters_of("\u10D0");  // Georgian an, which the built-in faces lack
+
+    // Replaced by a rename with noise of the same size, as a package update replaces it: later builds
+    // (a zoom change, new characters) still have the face they mapped.
+    const std::string_view first[] = {replaced};
+    set_up_fonts(1.0f, first, {}, {});
+    ASSERT_EQ(registry().built()->system_path, replaced);
+    ASSERT_TRUE(platform::replace_file(replaced, std::string(face.size(), 'x')));
+    set_up_fonts(1.5f, first, {}, {});
+    bake_characters_of("\u2D00");  // a Georgian letter of the church script, which the built-in faces lack
     apply_pending_fonts();
     EXPECT_EQ(registry().built()->zoom, 1.5f);
-    EXPECT_EQ(registry().built()->system_path, path);
-    EXPECT_NE(glyph(Family::Proportional, 16, 0x10D0), nullptr);
-    std::filesystem::remove(copy);
+    EXPECT_EQ(registry().built()->system_path, replaced);
+    EXPECT_NE(glyph(Family::Proportional, 16, 0x2D00), nullptr);
+
+    // Shortened in place: the next build goes without it instead of reading past the file's end, and
+    // the file, no face any more, is not taken again.
+    const std::string_view second[] = {written};
+    set_up_fonts(1.0f, second, {}, {});
+    ASSERT_EQ(registry().built()->system_path, written);
+    ASSERT_TRUE(platform::write_file(written, std::string(100, 'x')));
+    bake_characters_of("\u2D01");  // the next letter
+    apply_pending_fonts();
+    EXPECT_EQ(glyph(Family::Proportional, 16, 0x2D01), nullptr);
+    set_up_fonts(1.0f, second, {}, {});
+    apply_pending_fonts();
+    EXPECT_EQ(registry().built()->system_path, "");
 }
 
 }  // namespace
