@@ -271,11 +271,12 @@ TEST_F(FontSetUp, FontsAreBakedForTheDesktopScale) {
     EXPECT_LT(width, 60.0f);
 }
 
-// The first colour emoji face this build can draw, or nothing.
+// The first of the machine's colour emoji faces this build can draw, or nothing (a Windows build reads no
+// pictures packed as PNG, which Debian's face holds).
 std::optional<std::string_view> colour_face() {
-    if (!colour_emoji_supported()) return std::nullopt;
     for (std::string_view path : k_colour_emoji_font_files) {
-        if (std::filesystem::exists(std::string(path))) return path;
+        auto face = ColourEmojiFace::open(std::string(path));
+        if (face && face->picture(0x1F3C1, 16.0f)) return path;
     }
     return std::nullopt;
 }
@@ -444,12 +445,12 @@ TEST_F(FontSetUp, TheSystemFaceIsMappedOnceForEveryBuildAndLetGoWhenWrittenInPla
     const std::string written = temp.write("written.ttf", face);
     install_theme({"Terminal"});
 
-    // Replaced by a rename with noise of the same size, as a package update replaces it: later builds
-    // (a zoom change, new characters) still have the face they mapped.
+    // Replaced by a rename with noise of the same size, as a package update replaces it (Windows refuses
+    // while the file is mapped): later builds (a zoom change, new characters) still have the face mapped.
     const std::string_view first[] = {replaced};
     set_up_fonts(1.0f, first, {}, {});
     ASSERT_EQ(registry().built()->system_path, replaced);
-    ASSERT_TRUE(platform::replace_file(replaced, std::string(face.size(), 'x')));
+    (void)platform::replace_file(replaced, std::string(face.size(), 'x'));
     set_up_fonts(1.5f, first, {}, {});
     bake_characters_of("\u2D00");  // a Georgian letter of the church script, which the built-in faces lack
     apply_pending_fonts();
@@ -457,18 +458,18 @@ TEST_F(FontSetUp, TheSystemFaceIsMappedOnceForEveryBuildAndLetGoWhenWrittenInPla
     EXPECT_EQ(registry().built()->system_path, replaced);
     EXPECT_NE(glyph(Family::Proportional, 16, 0x2D00), nullptr);
 
-    // Shortened in place: the next build goes without it instead of reading past the file's end, and
-    // the file, no face any more, is not taken again.
+    // Shortened in place (where the system lets it be while mapped): the next build goes without it
+    // instead of reading past the file's end, and the file, no face any more, is not taken again.
     const std::string_view second[] = {written};
     set_up_fonts(1.0f, second, {}, {});
     ASSERT_EQ(registry().built()->system_path, written);
-    ASSERT_TRUE(platform::write_file(written, std::string(100, 'x')));
+    const bool shortened = platform::write_file(written, std::string(100, 'x')).has_value();
     bake_characters_of("\u2D01");  // the next letter
     apply_pending_fonts();
-    EXPECT_EQ(glyph(Family::Proportional, 16, 0x2D01), nullptr);
+    EXPECT_EQ(glyph(Family::Proportional, 16, 0x2D01) == nullptr, shortened);
     set_up_fonts(1.0f, second, {}, {});
     apply_pending_fonts();
-    EXPECT_EQ(registry().built()->system_path, "");
+    EXPECT_EQ(registry().built()->system_path, shortened ? "" : written);
 }
 
 }  // namespace
