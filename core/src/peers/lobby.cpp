@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -298,23 +299,26 @@ std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers)
 
 // About how many elements the outermost array of `body` has: one more than its commas outside strings
 // and inner values. Exact for a good text with elements, one over for an empty one; any count for bad text.
+// A string is crossed from quote to quote by the C library's search, which is several times faster than
+// looking at each byte: its closing quote is the first one after an even run of backslashes.
 std::size_t outer_elements(std::string_view body) {
     std::size_t commas = 0;
     int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (in_string) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                in_string = false;
-            }
-            continue;
-        }
-        switch (c) {
+    const char* at = body.data();
+    const char* const end = at + body.size();
+    while (at < end) {
+        switch (*at++) {
             case '"':
-                in_string = true;
+                for (;;) {
+                    const auto* quote =
+                        static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+                    if (quote == nullptr) return commas + 1;
+                    const char* run = quote;
+                    while (run > at && run[-1] == '\\')
+                        --run;
+                    at = quote + 1;
+                    if ((quote - run) % 2 == 0) break;
+                }
                 break;
             case '[':
             case '{':

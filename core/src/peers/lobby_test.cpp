@@ -214,9 +214,10 @@ TEST(LobbyBody, RoomIsMadeOnceForAllItsListings) {
     const ServerList list = read_lobby_body(
         R"([{"ip":"a","cport":1,"name":"x, y ]} \", [{"},
             {"ip":"b","cport":2,"cars":["c,d","e"],"sessiontypes":[1,2,3]},
-            {"ip":"c","cport":3,"name":"\\"}, {"ip":"d","cport":4,"name":"{[,,,"}])");
-    ASSERT_EQ(list.servers.size(), 4u);
-    EXPECT_EQ(list.servers.capacity(), 4u) << "never grown, nor made larger than the list";
+            {"ip":"c","cport":3,"name":"\\"}, {"ip":"d","cport":4,"name":"{[,,,"},
+            {"ip":"e","cport":5,"name":"\\\", [\\\\"}])");
+    ASSERT_EQ(list.servers.size(), 5u);
+    EXPECT_EQ(list.servers.capacity(), 5u) << "never grown, nor made larger than the list";
 }
 
 TEST(LobbyText, FromTheBodyOfAnAnswerWithoutServers) {
