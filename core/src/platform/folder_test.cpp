@@ -47,7 +47,7 @@ TEST(OpenFolder, AnswersAsThePathCallsOnTheJoinedPath) {
     for (const char* relative :
          {"car/ui/ui_car.json", "car/data/ten", "car/empty", "car/skins", "car/skins/red", "car/data.acd",
           "car/linked", "car/dangling", "car/missing", "car/empty/below", "car", "car/ui/../data/ten"}) {
-        const std::string path = join(temp.path(), relative);
+        const std::string path = folder->path_of(relative);
         SCOPED_TRACE(relative);
         EXPECT_EQ(folder->kind(relative), file_kind(path));
         EXPECT_EQ(folder->own_kind(relative), own_file_kind(path));
