@@ -90,16 +90,19 @@ TEST(Http, TheHeadLimitHoldsAcrossRedirects) {
     HttpStandIn server;
     for (int i = 0; i < 4; ++i)
         server.redirect("/late" + std::to_string(i), server.address("/late" + std::to_string(i + 1)), 302,
-                        milliseconds(150));
+                        milliseconds(400));
     server.serve("/late4", 200, "too late");
+    // Wide margins both ways, so a busy machine does not decide the outcome.
+    HttpSettings settings;
+    settings.head_timeout = milliseconds(1000);
 
-    // Each answer comes well within the 400 ms, the four together do not.
-    auto chain = quick_client().get(server.address("/late0"));
+    // Each answer comes well within the limit, the four together do not.
+    auto chain = quick_client(settings).get(server.address("/late0"));
     ASSERT_FALSE(chain);
-    EXPECT_EQ(chain.error(), (HttpFailure{HttpStage::Reach, "no answer within 400 ms"}));
+    EXPECT_EQ(chain.error(), (HttpFailure{HttpStage::Reach, "no answer within 1 s"}));
     EXPECT_LT(server.requests().size(), 4u);
 
-    auto last_hop = quick_client().get(server.address("/late3"));
+    auto last_hop = quick_client(settings).get(server.address("/late3"));
     ASSERT_TRUE(last_hop) << last_hop.error().text;
     EXPECT_EQ(last_hop->body, "too late");
 }
@@ -120,12 +123,15 @@ TEST(Http, FollowsTenRedirectsAndNoMore) {
     server.serve("/r10", 200, "ten");
     server.redirect("/r-1", server.address("/r0"));
 
-    auto ten = quick_client().get(server.address("/r0"));
+    // Eleven connections: time enough for them on a busy machine.
+    HttpSettings settings;
+    settings.head_timeout = milliseconds(10'000);
+    auto ten = quick_client(settings).get(server.address("/r0"));
     ASSERT_TRUE(ten) << ten.error().text;
     EXPECT_EQ(ten->body, "ten");
     EXPECT_EQ(ten->head.address, server.address("/r10"));
 
-    auto eleven = quick_client().get(server.address("/r-1"));
+    auto eleven = quick_client(settings).get(server.address("/r-1"));
     ASSERT_FALSE(eleven);
     EXPECT_EQ(eleven.error().text, "stopped after 10 redirects at " + server.address("/r9"));
 }
