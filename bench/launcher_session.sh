@@ -3,7 +3,7 @@
 # work per frame and the processor time it takes. Starts the built launcher under a fresh X server with a
 # window manager, a synthetic game of CARS cars with pictures and a stand-in public list of SERVERS
 # servers, then: rests on HOME, scrolls LIBRARY and DRIVE end to end and back (PASSES times), rests on
-# ONLINE, looks at SETTINGS and changes the size there, leaves the window untouched (60 s, then IDLE s
+# ONLINE and has the list fetched three times more, looks at SETTINGS and changes the size there, leaves the window untouched (60 s, then IDLE s
 # more), and finally puts another window in front with a stand-in Steam and a stand-in game running. Run by hand (minutes, not a test):
 #
 #   cmake --build --preset release -j3 --target velodeck write-synthetic-game write-lobby-list
@@ -104,6 +104,10 @@ for n in $(seq "$passes"); do
   page Drive; wheel 2500; wheel -2500; mark "drive-$n"
 done
 page Online; sleep 15; wheel 300; wheel -300; mark online
+# Three refetches through the Refresh button (where it sits at 1280x800), each new list's rows scrolled.
+for n in 1 2 3; do
+  "$py" "$x11" click Velodeck 845 80; sleep 10; wheel 300; wheel -300; mark "online-refetch-$n"
+done
 page Settings; sleep 1; "$py" "$x11" keys Velodeck Tab; mark settings
 # The size slider on APPEARANCE, clicked a fifth along from 100 % (where it sits at 1280x800): one zoom
 # change, which builds the fonts again.
