@@ -86,7 +86,10 @@ struct Texture {
     std::uint32_t height = 0;
 };
 
-inline constexpr std::size_t k_default_texture_budget = std::size_t{40} << 20;
+// About a hundred previews: a full screen of the largest grid and a little around it. Each texture is one
+// copy of its pixels (the picture is let go once uploaded); with software OpenGL that copy is the
+// process's own memory.
+inline constexpr std::size_t k_default_texture_budget = std::size_t{24} << 20;
 // The pixels uploaded in one frame (the first picture of a frame goes up whatever its size).
 inline constexpr std::size_t k_upload_bytes_per_frame = std::size_t{768} << 10;
 
