@@ -141,6 +141,41 @@ void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQue
     }
 }
 
+// ---- spare textures ----
+
+std::optional<ImTextureID> SpareTextures::take(std::uint32_t width, std::uint32_t height) {
+    const auto same = std::find_if(spares_.rbegin(), spares_.rend(),
+                                   [&](const Spare& s) { return s.width == width && s.height == height; });
+    if (same == spares_.rend()) return std::nullopt;
+    const ImTextureID id = same->id;
+    bytes_ -= std::size_t{width} * height * 4;
+    spares_.erase(std::next(same).base());
+    return id;
+}
+
+std::vector<ImTextureID> SpareTextures::keep(ImTextureID texture, std::uint32_t width, std::uint32_t height) {
+    spares_.push_back({texture, width, height});
+    bytes_ += std::size_t{width} * height * 4;
+    std::vector<ImTextureID> past;
+    std::size_t oldest = 0;
+    while (bytes_ > bound_bytes_) {
+        const Spare& spare = spares_[oldest++];
+        bytes_ -= std::size_t{spare.width} * spare.height * 4;
+        past.push_back(spare.id);
+    }
+    spares_.erase(spares_.begin(), spares_.begin() + static_cast<std::ptrdiff_t>(oldest));
+    return past;
+}
+
+std::vector<ImTextureID> SpareTextures::take_all() {
+    std::vector<ImTextureID> all;
+    for (const Spare& spare : spares_)
+        all.push_back(spare.id);
+    spares_.clear();
+    bytes_ = 0;
+    return all;
+}
+
 // ---- the cache on the GUI thread ----
 
 TextureCache::TextureCache(TextureCacheSetup setup)

@@ -77,7 +77,35 @@ class TextureUploader {
     virtual void release(ImTextureID texture) = 0;
 };
 
-// Uploads through OpenGL (linear filtering, clamped edges, no mipmaps). Needs the window's GL context.
+// Textures let go, kept to be filled again with a picture of the same size: a texture made anew has
+// its storage allocated anew, and with software OpenGL that storage is in the process's own heap, where
+// what a released one leaves is seldom given back to the system. The most recently kept first; the
+// oldest go once the bound in bytes (four a pixel) is passed.
+class SpareTextures {
+  public:
+    explicit SpareTextures(std::size_t bound_bytes) : bound_bytes_(bound_bytes) {}
+    // A kept texture of exactly this size, taken out.
+    std::optional<ImTextureID> take(std::uint32_t width, std::uint32_t height);
+    // Keeps `texture`; gives those past the bound, to be deleted.
+    std::vector<ImTextureID> keep(ImTextureID texture, std::uint32_t width, std::uint32_t height);
+    // Takes out every kept texture.
+    std::vector<ImTextureID> take_all();
+
+  private:
+    struct Spare {
+        ImTextureID id;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    std::vector<Spare> spares_;  // oldest first
+    std::size_t bytes_ = 0;
+    std::size_t bound_bytes_;
+};
+
+inline constexpr std::size_t k_spare_texture_bytes = std::size_t{4} << 20;
+
+// Uploads through OpenGL (linear filtering, clamped edges, no mipmaps), filling a spare texture of the
+// same size when there is one. Needs the window's GL context.
 std::unique_ptr<TextureUploader> gl_texture_uploader();
 
 struct Texture {

@@ -363,5 +363,25 @@ TEST(ThumbDrawing, CoverCropsAroundTheCentreAndTints) {
     EXPECT_EQ(thumbnail_tint(-1.0f, false), 0);
 }
 
+TEST(SpareTextures, GivesBackOnlyOneOfTheSameSizeNewestFirstAndLetsTheOldestGoPastTheBound) {
+    const auto id = [](int n) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(n)); };
+    constexpr std::size_t k_thumb = 320 * 180 * 4;
+    SpareTextures spares(3 * k_thumb);
+    EXPECT_TRUE(spares.keep(id(1), 320, 180).empty());
+    EXPECT_TRUE(spares.keep(id(2), 180, 320).empty());
+    EXPECT_TRUE(spares.keep(id(3), 320, 180).empty());
+    EXPECT_EQ(spares.take(320, 181), std::nullopt);
+    EXPECT_EQ(spares.take(320, 180), id(3));
+    EXPECT_EQ(spares.take(320, 180), id(1));
+    EXPECT_EQ(spares.take(320, 180), std::nullopt);
+
+    EXPECT_TRUE(spares.keep(id(4), 320, 180).empty());
+    EXPECT_TRUE(spares.keep(id(5), 320, 180).empty());
+    EXPECT_EQ(spares.keep(id(6), 320, 180), std::vector<ImTextureID>{id(2)});
+    // One larger than the whole bound is never kept.
+    EXPECT_EQ(spares.keep(id(7), 1280, 720), (std::vector<ImTextureID>{id(4), id(5), id(6), id(7)}));
+    EXPECT_TRUE(spares.take_all().empty());
+}
+
 }  // namespace
 }  // namespace vd::art
