@@ -46,7 +46,11 @@ if(FREETYPE2_FOUND)
   # Only the kit's colour emoji source reads FreeType's headers; the others compile as before.
   set(freetype_includes)
   foreach(d IN LISTS FREETYPE2_INCLUDE_DIRS)
-    list(APPEND freetype_includes -isystem ${d})
+    # The compiler's own folders (zlib's, as the cross toolchain lists it) stay where the compiler puts
+    # them: named again here they would come first and break its #include_next.
+    if(NOT d IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+      list(APPEND freetype_includes -isystem ${d})
+    endif()
   endforeach()
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/kit/fonts_colour_emoji.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}/src
