@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
 
@@ -21,11 +22,24 @@ class MappedFile {
     static Result<MappedFile> open(std::string_view path, std::size_t limit);
 
     MappedFile() = default;
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(MappedFile&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          file_(std::exchange(other.file_, -1)),
+          modified_(other.modified_) {}
+    MappedFile& operator=(MappedFile&& other) noexcept {
+        if (this != &other) {
+            close();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            file_ = std::exchange(other.file_, -1);
+            modified_ = other.modified_;
+        }
+        return *this;
+    }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile();
+    ~MappedFile() { close(); }
 
     const char* data() const { return data_; }
     std::size_t size() const { return size_; }

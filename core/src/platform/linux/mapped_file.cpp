@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
 
 #include "platform/linux/posix_util.h"
 
@@ -56,27 +55,6 @@ void MappedFile::close() {
     data_ = nullptr;
     size_ = 0;
     file_ = -1;
-}
-
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      file_(std::exchange(other.file_, -1)),
-      modified_(other.modified_) {}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        file_ = std::exchange(other.file_, -1);
-        modified_ = other.modified_;
-    }
-    return *this;
-}
-
-MappedFile::~MappedFile() {
-    close();
 }
 
 }  // namespace vd::platform
