@@ -233,13 +233,12 @@ Result<std::string> read_file_at(int at, std::string_view base, std::string_view
     const auto too_large = [&] { return fail(path() + ": larger than " + std::to_string(limit) + " bytes"); };
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > limit) return too_large();
-    // Straight into the result, with room for one byte more than the system says the file holds: a read
-    // that stops at exactly that size has met the end, so a file read whole takes one call. The size is
-    // only a hint (0 for generated files, or changing while we read): otherwise reading goes on until
-    // the end.
+    // Straight into the result, as many bytes as the system says the file holds: a file read whole to that
+    // size takes one call, and is taken as it was when looked at. The size is only a hint for generated
+    // files (0) and ones shorter than it by now: those are read on until the end.
     std::string out;
     int error = 0;
-    out.resize_and_overwrite(static_cast<std::size_t>(size) + 1, [&](char* data, std::size_t room) {
+    out.resize_and_overwrite(static_cast<std::size_t>(size), [&](char* data, std::size_t room) {
         std::size_t got = 0;
         while (got < room) {
             ssize_t n = ::read(fd.get(), data + got, room - got);
@@ -247,13 +246,11 @@ Result<std::string> read_file_at(int at, std::string_view base, std::string_view
             if (n < 0) error = errno;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
-            if (got == size && size != 0) break;
         }
         return got;
     });
     if (error != 0) return fail(path_error(error));
     if (out.size() == size && size != 0) return out;
-    if (out.size() > limit) return too_large();
     char buffer[16 * 1024];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
