@@ -43,9 +43,11 @@ constexpr int k_largest_picture = 512;
 }  // namespace
 
 std::vector<std::string> colour_emoji_font_files(const std::optional<std::string>& windows_folder) {
+    std::vector<std::string> files;
     if (windows_folder && !windows_folder->empty())
-        return {platform::join(platform::join(*windows_folder, "Fonts"), "seguiemj.ttf")};
-    return {k_colour_emoji_font_files.begin(), k_colour_emoji_font_files.end()};
+        files.push_back(platform::join(platform::join(*windows_folder, "Fonts"), "seguiemj.ttf"));
+    files.insert(files.end(), k_colour_emoji_font_files.begin(), k_colour_emoji_font_files.end());
+    return files;
 }
 
 bool emoji_in_colour(char32_t c) {

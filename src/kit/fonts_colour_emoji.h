@@ -28,7 +28,7 @@ inline constexpr std::array<std::string_view, 4> k_colour_emoji_font_files = {
 };
 
 // The colour faces to try, the first found serving: given the Windows folder (%WINDIR%), the system's own
-// face in its fonts folder; else the usual distributions' files.
+// face in its fonts folder first; then the usual distributions' files (a WINDIR set on Linux hides none).
 std::vector<std::string> colour_emoji_font_files(const std::optional<std::string>& windows_folder);
 
 // Whether this build can draw a colour face at all.

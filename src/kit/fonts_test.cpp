@@ -14,6 +14,7 @@
 #include "kit/font_files.h"
 #include "kit/test_fonts/colour_layers.h"
 #include "platform/fake/temp_folder.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "support/test_gui.h"
 
@@ -335,6 +336,12 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
 }
 
 TEST_F(FontSetUp, TheColourFaceInTheWindowsFontsFolderDrawsEmojiAtEverySize) {
+    // A Windows folder puts its face first and hides none of the others (a WINDIR set on Linux).
+    const std::vector<std::string> files = colour_emoji_font_files("/w");
+    ASSERT_EQ(files.size(), k_colour_emoji_font_files.size() + 1);
+    EXPECT_EQ(files.front(), platform::join(platform::join("/w", "Fonts"), "seguiemj.ttf"));
+    EXPECT_EQ(files.back(), k_colour_emoji_font_files.back());
+
     if (!colour_emoji_supported()) GTEST_SKIP() << "no FreeType in this build";
     const platform::TempFolder windows;
     windows.write("Fonts/seguiemj.ttf",
