@@ -22,11 +22,18 @@ namespace vd::app {
 
 namespace {
 
-chrome::WindowOptions window_options(bool maximised, const platform::Os& os) {
+chrome::WindowOptions window_options(const kept::Settings& settings, const platform::Os& os) {
     chrome::WindowOptions options;
-    options.maximised = maximised;
-    options.icon = std::make_shared<const std::vector<std::uint8_t>>(
-        draw_window_icon(icon_colours(kit::palette_presets())));
+    options.maximised = settings.full_screen;
+    // Drawn, with the looks set up, beside the making of the window.
+    auto icon = std::make_shared<std::vector<std::uint8_t>>();
+    options.icon = icon;
+    options.prepare = [settings, icon] {
+        *icon = draw_window_icon(icon_colours(kit::palette_presets()));
+        // The creator sets the looks up again in its place in the order; finding them done, it costs
+        // nothing.
+        set_up_looks(settings);
+    };
     options.icon_width = k_icon_size;
     options.icon_height = k_icon_size;
     options.frame_log = os.env("VELODECK_FRAME_LOG").value_or("");
@@ -87,9 +94,7 @@ int run_launcher(std::span<char* const> args) {
 
     handoff.data_folder = data_folder;
     const kept::Settings settings = kept::load_settings(data_folder);
-    chrome::WindowOptions options = window_options(settings.full_screen, os);
-    // The creator sets the looks up again in its place in the order; finding them done, it costs nothing.
-    options.prepare = [settings] { set_up_looks(settings); };
+    const chrome::WindowOptions options = window_options(settings, os);
 
     auto ran = chrome::run_window(options, [&os, handoff = std::move(handoff)](chrome::Gui& gui) mutable {
         return create_app(gui, os, std::move(handoff));

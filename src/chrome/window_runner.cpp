@@ -108,13 +108,15 @@ class Runner {
 
   public:
     void set_desktop_scale(float scale);
-    // The font textures the runner made (the renderer made the first); they go before the renderer does.
+    // The font textures (the runner makes them all, not the renderer); they go before the renderer does.
     void release_font_textures();
 
   private:
     // Uploads a band of the next font atlas's rows into a texture of its own, the atlas in use drawing
     // meanwhile; once whole, the new atlas is swapped in with it.
     void step_font_upload();
+    // Uploads the atlas in use whole, when it was built on this thread (or is the first).
+    void upload_fonts_whole();
     const WindowOptions& options_;
     GLFWwindow* window_;
     Gui& gui_;
@@ -123,7 +125,7 @@ class Runner {
     std::optional<FrameSchedule::Clock::time_point> first_frame_at_;
     std::vector<FrameTime> frame_times_;
     std::unique_ptr<DropHover> drop_hover_;
-    GLuint font_texture_ = 0;    // the texture of the atlas in use, once it is one the runner made
+    GLuint font_texture_ = 0;    // the texture of the atlas in use
     GLuint upload_texture_ = 0;  // the next atlas's, while its rows go up
     int uploaded_rows_ = 0;
 };
@@ -131,44 +133,80 @@ class Runner {
 // A band of about a megabyte a frame: a few milliseconds even with software rendering.
 constexpr std::size_t k_font_upload_bytes = 1u << 20;
 
+// Constants of OpenGL 3.3 that the system's 1.1 header may lack.
+constexpr GLenum k_gl_r8 = 0x8229;
+constexpr GLenum k_gl_texture_swizzle_rgba = 0x8E46;
+
+std::size_t bytes_per_pixel(const kit::AtlasPixels& pixels) {
+    return pixels.rgba ? 4 : 1;
+}
+
+// A texture for an atlas, bound, with its pixels or with room for them. An atlas of coverage bytes is
+// kept as one channel read as white of that alpha, as the renderer's shader expects.
+GLuint make_font_texture(const kit::AtlasPixels& pixels, bool with_pixels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const void* data = with_pixels ? pixels.data : nullptr;
+    if (pixels.rgba) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     data);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(k_gl_r8), pixels.width, pixels.height, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, data);
+        const GLint white_of_alpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, k_gl_texture_swizzle_rgba, white_of_alpha);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return texture;
+}
+
+void Runner::upload_fonts_whole() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!font_texture_ && !atlas.IsBuilt()) atlas.Build();  // no fonts were set up: the toolkit's own
+    const kit::AtlasPixels pixels = kit::atlas_pixels(atlas);
+    if (!pixels.data) return;  // on the GPU already
+    GLint last_texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+    if (font_texture_) glDeleteTextures(1, &font_texture_);
+    font_texture_ = make_font_texture(pixels, true);
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
+}
+
 void Runner::step_font_upload() {
     ImFontAtlas* atlas = kit::fonts_waiting_for_upload();
     if (!atlas) return;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);  // converted already, on the worker
-    if (!pixels || width <= 0 || height <= 0) return;
+    const kit::AtlasPixels pixels = kit::atlas_pixels(*atlas);
+    if (!pixels.data || pixels.width <= 0 || pixels.height <= 0) return;
     GLint last_texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
     if (!upload_texture_) {
-        glGenTextures(1, &upload_texture_);
-        glBindTexture(GL_TEXTURE_2D, upload_texture_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        upload_texture_ = make_font_texture(pixels, false);
         uploaded_rows_ = 0;
     } else {
         glBindTexture(GL_TEXTURE_2D, upload_texture_);
     }
-    const int band =
-        std::max(1, static_cast<int>(k_font_upload_bytes / (static_cast<std::size_t>(width) * 4)));
-    const int rows = std::min(band, height - uploaded_rows_);
+    const std::size_t row_bytes = static_cast<std::size_t>(pixels.width) * bytes_per_pixel(pixels);
+    const int band = std::max(1, static_cast<int>(k_font_upload_bytes / row_bytes));
+    const int rows = std::min(band, pixels.height - uploaded_rows_);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, uploaded_rows_, width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    pixels + static_cast<std::size_t>(uploaded_rows_) * width * 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, uploaded_rows_, pixels.width, rows, pixels.rgba ? GL_RGBA : GL_RED,
+                    GL_UNSIGNED_BYTE, pixels.data + static_cast<std::size_t>(uploaded_rows_) * row_bytes);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     uploaded_rows_ += rows;
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
-    if (uploaded_rows_ < height) {
+    if (uploaded_rows_ < pixels.height) {
         kit::request_repaint();
         return;
     }
-    // Whole: the old atlas's texture goes with it (the renderer's own, the first time).
-    if (font_texture_) {
-        glDeleteTextures(1, &font_texture_);
-    } else {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-    }
+    // Whole: the old atlas's texture goes with it.
+    if (font_texture_) glDeleteTextures(1, &font_texture_);
     font_texture_ = std::exchange(upload_texture_, 0);
     kit::swap_in_uploaded_fonts(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
 }
@@ -331,13 +369,9 @@ void Runner::draw(Application& app) {
     app.before_frame(gui_);
     // Characters noted during the last frame, or a new desktop scale, bake the fonts again.
     if (kit::apply_pending_fonts()) gui_.fonts_changed_ = true;
-    ImGui_ImplOpenGL3_NewFrame();  // uploads the font atlas the first time
-    if (std::exchange(gui_.fonts_changed_, false)) {
-        // Built here at once (the first atlas, or no worker to be had): uploaded whole by the renderer.
-        if (font_texture_) glDeleteTextures(1, &font_texture_);
-        font_texture_ = 0;
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+    ImGui_ImplOpenGL3_NewFrame();
+    if (std::exchange(gui_.fonts_changed_, false) || !font_texture_) {
+        upload_fonts_whole();  // built here at once (the first atlas, or no worker to be had)
     } else {
         step_font_upload();
     }
@@ -399,6 +433,25 @@ void Runner::draw(Application& app) {
     schedule_.after_frame(g.InputEventsQueue.Size > 0);
 }
 
+namespace {
+
+// The renderer's shaders and buffers, made without the font texture it would make with them: an RGBA copy
+// of the atlas in use, which the runner uploads itself (in a quarter of the bytes where it can).
+void create_renderer_objects() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* const fonts = io.Fonts;
+    ImFontAtlas one_pixel;
+    one_pixel.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *one_pixel.TexPixelsRGBA32 = 0xFFFFFFFFu;
+    one_pixel.TexWidth = one_pixel.TexHeight = 1;
+    io.Fonts = &one_pixel;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = fonts;
+}
+
+}  // namespace
+
 Result<void> run_window(const WindowOptions& options, AppCreator create) {
     glfwSetErrorCallback(on_glfw_error);
     if (!glfwInit()) return fail("could not open the window: " + glfw_error());
@@ -419,15 +472,15 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
         glfwGetMonitorContentScale(primary, &desktop_scale, &unused);
     }
     kit::set_desktop_scale(desktop_scale);
+    auto handle = std::make_shared<WindowHandle>();
+    handle->attach([] { glfwPostEmptyEvent(); });
+    Gui gui(handle);
     // Making the window and its GL context is the slowest step of a cold start; the GUI's own preparation
-    // runs beside it. Nothing on this thread touches the GUI context until it is done.
-    auto prepare = [&options, &io] {
+    // and the application run beside it. Nothing on this thread touches the GUI context until they are done.
+    std::unique_ptr<Application> app;
+    auto prepare = [&options, &create, &gui, &app] {
         if (options.prepare) options.prepare();
-        // The renderer uploads the atlas as RGBA; converting it is a sizeable copy best made here too.
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        app = create(gui);
     };
     std::optional<std::jthread> preparing;
     if (auto started = start_named_thread("prepare-gui", prepare)) {
@@ -456,29 +509,28 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     if (!window) {
         std::string why = glfw_error();
         prepared();
+        app.reset();
         ImGui::DestroyContext();
         glfwTerminate();
         return fail("could not open the window: " + why);
     }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    prepared();
     if (options.icon && options.icon_width > 0 && options.icon_height > 0 &&
         options.icon->size() == static_cast<std::size_t>(options.icon_width) * options.icon_height * 4) {
         GLFWimage image{options.icon_width, options.icon_height,
                         const_cast<unsigned char*>(options.icon->data())};
         glfwSetWindowIcon(window, 1, &image);
     }
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(1);
-
-    prepared();
     ImGui_ImplGlfw_InitForOpenGL(window, false);
     ImGui_ImplOpenGL3_Init("#version 150");
+    create_renderer_objects();
     GLint largest_texture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest_texture);
     if (largest_texture > 0) kit::set_atlas_limit(largest_texture);
 
-    auto handle = std::make_shared<WindowHandle>();
-    handle->attach([] { glfwPostEmptyEvent(); });
-    Gui gui(handle);
     Runner runner(options, window, gui);
     runner.install_callbacks();
     runner.watch_drops();
@@ -487,7 +539,7 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
     glfwGetWindowContentScale(window, &window_scale, &unused);
     runner.set_desktop_scale(window_scale);
 
-    if (auto app = create(gui)) {
+    if (app) {
         runner.loop(*app);
         app.reset();  // its textures go while the GL context is still there
     }

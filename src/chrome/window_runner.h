@@ -72,9 +72,9 @@ struct WindowOptions {
     // written here as the window closes: tests count the frames of an idle window, benchmarks time the
     // first frame.
     std::string frame_log;
-    // Work that needs the GUI context but not the window (building the font atlas). It runs on a thread of
-    // its own while the window and its GL context are made, before the creator is called; it must not
-    // touch the window.
+    // Work that needs the GUI context but not the window (building the font atlas, drawing the icon). It
+    // runs on a thread of its own while the window and its GL context are made, before the creator is
+    // called; it must not touch the window. The icon is read once it is done.
     std::function<void()> prepare;
     // Close once the first frame is shown (for timing start-up).
     bool close_after_first_frame = false;
@@ -151,7 +151,8 @@ class Application {
     virtual bool hold_close() { return false; }
 };
 
-// Called once, after the window and the GUI context exist and before the first frame.
+// Called once, after the GUI context exists and before the first frame, on a thread beside the one that
+// makes the window (so it must not touch the window or GL); the window waits for it.
 using AppCreator = std::move_only_function<std::unique_ptr<Application>(Gui&)>;
 
 // Opens the window, runs it until it is closed, and tears everything down. Fails only when the window or

@@ -320,6 +320,13 @@ void AtlasDeleter::operator()(ImFontAtlas* atlas) const {
     IM_DELETE(atlas);
 }
 
+AtlasPixels atlas_pixels(const ImFontAtlas& atlas) {
+    if (atlas.TexPixelsRGBA32)
+        return {reinterpret_cast<const unsigned char*>(atlas.TexPixelsRGBA32), atlas.TexWidth,
+                atlas.TexHeight, true};
+    return {atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight, false};
+}
+
 std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
     auto out = std::make_unique<BuiltFonts>();
     out->input = std::move(input);
@@ -364,8 +371,8 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
             break;
         }
     }
-    // The renderer uploads RGBA: converted here, off the GUI thread.
-    paint_colour_glyphs(atlas, colour);
+    // Without colour glyphs the atlas stays one alpha byte a pixel, a quarter of RGBA to keep and upload.
+    if (!colour.empty()) paint_colour_glyphs(atlas, colour);
     out->colour_glyphs = colour.size();
     for (auto& family : out->fonts) {
         for (ImFont* font : family) {

@@ -133,8 +133,18 @@ struct BuiltFonts {
     std::size_t colour_glyphs = 0;  // emoji drawn in their own colours, over all sizes and families
 };
 
-// Builds an atlas, its pixels in RGBA ready to upload; touches no GUI context, so any thread may run it.
+// Builds an atlas, its pixels ready to upload; touches no GUI context, so any thread may run it.
 std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input);
+
+// A built atlas's pixels: one coverage byte a pixel (white text of that alpha), or RGBA where it holds
+// colour emoji. Null once the GPU has them.
+struct AtlasPixels {
+    const unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+    bool rgba = false;
+};
+AtlasPixels atlas_pixels(const ImFontAtlas& atlas);
 
 class FontRegistry {
   public:

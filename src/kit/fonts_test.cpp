@@ -292,6 +292,7 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
     ASSERT_TRUE(apply_pending_fonts());
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_TRUE(atlas_pixels(atlas).rgba);
     EXPECT_EQ(registry().colour_glyphs(), 2u * 3 * k_baked_sizes.size());
     for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
         for (float size : k_baked_sizes) {
@@ -424,7 +425,11 @@ TEST_F(FontSetUp, AnAtlasBuiltBesideWaitsForTheWindowToUploadIt) {
     EXPECT_FALSE(apply_pending_fonts());
     ImFontAtlas* const waiting = fonts_waiting_for_upload();
     ASSERT_NE(waiting, nullptr);
-    EXPECT_NE(waiting->TexPixelsRGBA32, nullptr);
+    // Without colour glyphs its pixels are one coverage byte each, never an RGBA copy.
+    const AtlasPixels pixels = atlas_pixels(*waiting);
+    EXPECT_NE(pixels.data, nullptr);
+    EXPECT_FALSE(pixels.rgba);
+    EXPECT_EQ(waiting->TexPixelsRGBA32, nullptr);
     EXPECT_EQ(take_repaint_request(), 0.0);
     EXPECT_EQ(ImGui::GetIO().Fonts, first);
     // No other build starts while it waits; once uploaded it is in use with its texture.
