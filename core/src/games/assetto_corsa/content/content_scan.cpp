@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -204,71 +205,76 @@ std::vector<std::string> classes_by_frequency(const std::vector<CarEntry>& cars)
 }
 
 Catalogue scan_game_folder(std::string_view game_folder) {
-    // One thread a free core. The scan reads and parses about 1.7 times what the bare listings and reads
+    // One thread a free core. The scan reads and parses about 1.4 times what the bare listings and reads
     // take, and most of it waits in the kernel's file look-ups: where few cores are free it still takes
     // four, which on a busy machine kept it about as fast as one thread doing only the reads.
     const std::size_t threads = std::clamp<std::size_t>(platform::free_cores(), 4, 8);
     Catalogue catalogue;
     catalogue.game_folder = std::string(game_folder);
     const std::string content = platform::join(game_folder, "content");
+    auto cars = platform::OpenFolder::open(platform::join(content, "cars"));
+    auto tracks = platform::OpenFolder::open(platform::join(content, "tracks"));
+    const std::vector<ContentFolder> car_folders =
+        cars ? own_folders(cars->path()) : std::vector<ContentFolder>{};
+    const std::vector<ContentFolder> track_folders =
+        tracks ? own_folders(tracks->path()) : std::vector<ContentFolder>{};
 
-    std::vector<ScannedCar> scanned;
-    if (auto cars = platform::OpenFolder::open(platform::join(content, "cars"))) {
-        const std::vector<ContentFolder> car_folders = own_folders(cars->path());
-        scanned.resize(car_folders.size());
-        for_each_index(car_folders.size(), threads,
-                       [&](std::size_t i) { scanned[i] = scan_car(*cars, car_folders[i]); });
-    }
+    // One whole object per index: helpers write neighbouring slots at once, so no two may share a word
+    // (as the bits of a vector<bool> do).
+    struct ScannedTrack {
+        std::vector<TrackEntry> layouts;
+        std::vector<std::shared_ptr<const TrackOutline>> outlines;  // one a layout
+        bool patch_config = false;
+    };
+    std::vector<ScannedTrack> per_track(track_folders.size());
+    std::vector<ScannedCar> scanned(car_folders.size());
+    // Cars and circuits in one go, so no helper waits for the others between them; the circuits, each
+    // several times a car's work, come first, and the last helpers to finish finish cars.
+    for_each_index(track_folders.size() + car_folders.size(), threads, [&](std::size_t i) {
+        if (i >= track_folders.size()) {
+            const std::size_t car = i - track_folders.size();
+            scanned[car] = scan_car(*cars, car_folders[car]);
+            return;
+        }
+        const ContentFolder& folder = track_folders[i];
+        ScannedTrack& track = per_track[i];
+        track.layouts = track_folder_entries(*tracks, folder.raw_name, folder.id);
+        if (track.layouts.empty()) return;
+        track.patch_config = patch_config_present(*tracks, folder.raw_name);
+        for (const TrackEntry& layout : track.layouts)
+            track.outlines.push_back(build_outline(*tracks, layout));
+    });
+
     for (ScannedCar& s : scanned) {
         if (!s.car) continue;
         catalogue.cars.push_back(std::move(*s.car));
         catalogue.car_previews.push_back(std::move(s.preview));
         catalogue.car_patch_config.push_back(s.patch_config);
     }
-
-    // One whole object per index: helpers write neighbouring slots at once, so no two may share a word
-    // (as the bits of a vector<bool> do).
-    struct ScannedTrack {
-        std::vector<TrackEntry> layouts;
-        bool patch_config = false;
-    };
-    std::vector<ScannedTrack> per_track;
-    auto tracks = platform::OpenFolder::open(platform::join(content, "tracks"));
-    if (tracks) {
-        const std::vector<ContentFolder> track_folders = own_folders(tracks->path());
-        per_track.resize(track_folders.size());
-        for_each_index(track_folders.size(), threads, [&](std::size_t i) {
-            const ContentFolder& track = track_folders[i];
-            per_track[i].layouts = track_folder_entries(*tracks, track.raw_name, track.id);
-            if (!per_track[i].layouts.empty())
-                per_track[i].patch_config = patch_config_present(*tracks, track.raw_name);
-        });
-    }
     struct Ranked {
         std::string lower_name;
         TrackEntry entry;
+        std::shared_ptr<const TrackOutline> outline;
         bool patch_config;
     };
     std::vector<Ranked> ranked;
     for (ScannedTrack& track : per_track) {
-        for (TrackEntry& entry : track.layouts)
-            ranked.push_back({to_lower(entry.name), std::move(entry), track.patch_config});
+        for (std::size_t l = 0; l < track.layouts.size(); ++l) {
+            TrackEntry& entry = track.layouts[l];
+            ranked.push_back(
+                {to_lower(entry.name), std::move(entry), std::move(track.outlines[l]), track.patch_config});
+        }
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const Ranked& a, const Ranked& b) { return a.lower_name < b.lower_name; });
     for (Ranked& r : ranked) {
         catalogue.tracks.push_back(std::move(r.entry));
+        catalogue.outlines.push_back(std::move(r.outline));
         catalogue.track_patch_config.push_back(r.patch_config);
     }
 
     catalogue.patch = detect_shader_patch(game_folder);
     catalogue.classes = classes_by_frequency(catalogue.cars);
-    catalogue.outlines.resize(catalogue.tracks.size());
-    if (tracks) {
-        for_each_index(catalogue.tracks.size(), threads, [&](std::size_t j) {
-            catalogue.outlines[j] = build_outline(*tracks, catalogue.tracks[j]);
-        });
-    }
     return catalogue;
 }
 

@@ -170,10 +170,37 @@ std::vector<TrackEntry> track_folder_entries(std::string_view track_folder, std:
 std::vector<TrackEntry> track_folder_entries(const platform::OpenFolder& tracks, std::string_view track,
                                              std::string_view id) {
     // Nearly every circuit has one layout, its ui_track.json spelled the usual way: read at once.
-    if (auto only =
-            track_entry_from_ui(read_ui_json(tracks, std::string(track) + "/ui/ui_track.json"), id, ""))
+    const std::string ui = std::string(track) + "/ui";
+    if (auto only = track_entry_from_ui(read_ui_json(tracks, ui + "/ui_track.json"), id, ""))
         return {std::move(*only)};
-    return track_folder_entries(tracks.path_of(track), id);
+    // A circuit with layouts lists its ui folder once and reads each layout's file at once; other spellings
+    // are looked for only where the usual one fails. A ui folder spelled otherwise is looked for by path.
+    std::optional<std::vector<platform::FolderEntry>> listing;
+    if (auto listed = tracks.list(ui, platform::Listing::Kinds))
+        listing = std::move(*listed);
+    else
+        return track_folder_entries(tracks.path_of(track), id);
+    constexpr std::string_view usual_name = "ui_track.json";
+    // The usual spelling was read above; only another one is worth a read.
+    if (const auto root = find_entry_ignoring_case(ui, usual_name, &listing);
+        root && platform::file_name(*root) != usual_name) {
+        if (auto only = track_entry_from_ui(read_ui_json(tracks, *root), id, "")) return {std::move(*only)};
+    }
+    std::vector<TrackEntry> entries;
+    for (const platform::FolderEntry& item : *listing) {
+        if (item.kind != platform::FileKind::Folder) continue;
+        const std::string layout = ui + "/" + item.raw_name;
+        auto entry =
+            track_entry_from_ui(read_ui_json(tracks, layout + "/" + std::string(usual_name)), id, item.name);
+        if (!entry) {
+            const auto json = find_entry_ignoring_case(tracks.path_of(layout), usual_name);
+            if (json && platform::file_name(*json) != usual_name)
+                entry = read_track_entry(*json, id, item.name);
+        }
+        if (entry) entries.push_back(std::move(*entry));
+    }
+    name_and_sort_layouts(entries);
+    return entries;
 }
 
 std::shared_ptr<const TrackOutline> build_outline(std::string_view game_folder, const TrackEntry& entry) {

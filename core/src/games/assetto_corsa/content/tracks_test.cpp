@@ -190,32 +190,50 @@ TEST_F(TrackFolders, EntryNumbersAreReadFromFreeText) {
 }
 
 TEST_F(TrackFolders, LayoutsComeFromTheirFoldersWithSharedNamesTold) {
-    const std::string track = temp_ / "ks_circuit";
-    write("ks_circuit/UI/ui_track.json", R"({"length":"5 km"})");  // no name: the layouts count
-    write("ks_circuit/UI/layout_national_2019/ui_track.json", R"({"name":"Circuit","country":"Italy"})");
-    write("ks_circuit/UI/layout_gp/UI_TRACK.JSON", R"({"name":"Circuit"})");
-    write("ks_circuit/UI/drift/ui_track.json", R"({"name":"Bowl","pitboxes":"4"})");
-    write("ks_circuit/UI/no_file/preview.png", "");
-    write("ks_circuit/UI/broken/ui_track.json", "{");
-    write("ks_circuit/UI/outline.png", "");
+    // Read by its path and inside the open tracks folder, which must agree; "UI" is the spelling the open
+    // folder does not read at once, "ui" the one it does.
+    const auto entries_of = [&](const std::string& track) {
+        auto by_path = track_folder_entries(temp_ / track, track);
+        auto tracks = platform::OpenFolder::open(temp_.path());
+        if (!tracks) {
+            ADD_FAILURE() << tracks.error().text;
+        } else {
+            EXPECT_EQ(track_folder_entries(*tracks, track, track), by_path) << track;
+        }
+        return by_path;
+    };
+    for (const std::string ui : {"ks_circuit/UI", "ks_lower/ui"}) {
+        write(ui + "/ui_track.json", R"({"length":"5 km"})");  // no name: the layouts count
+        write(ui + "/layout_national_2019/ui_track.json", R"({"name":"Circuit","country":"Italy"})");
+        write(ui + "/layout_gp/UI_TRACK.JSON", R"({"name":"Circuit"})");
+        write(ui + "/drift/ui_track.json", R"({"name":"Bowl","pitboxes":"4"})");
+        write(ui + "/no_file/preview.png", "");
+        write(ui + "/broken/ui_track.json", "{");
+        write(ui + "/outline.png", "");
+    }
+    for (const std::string track : {"ks_circuit", "ks_lower"}) {
+        const auto entries = entries_of(track);
+        ASSERT_EQ(entries.size(), 3u) << track;
+        EXPECT_EQ(entries[0].name, "Bowl");
+        EXPECT_EQ(entries[0].pitboxes, 4u);
+        EXPECT_EQ(entries[1].name, "Circuit \u2014 gp");
+        EXPECT_EQ(entries[1].layout, "layout_gp");
+        EXPECT_EQ(entries[2].name, "Circuit \u2014 national 2019");
+        EXPECT_EQ(entries[2].country, "Italy");
+    }
 
-    const auto entries = track_folder_entries(track, "ks_circuit");
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].name, "Bowl");
-    EXPECT_EQ(entries[0].pitboxes, 4u);
-    EXPECT_EQ(entries[1].name, "Circuit \u2014 gp");
-    EXPECT_EQ(entries[1].layout, "layout_gp");
-    EXPECT_EQ(entries[2].name, "Circuit \u2014 national 2019");
-    EXPECT_EQ(entries[2].country, "Italy");
-
-    // A usable root file makes the track a single layout, whatever folders sit beside it.
+    // A usable root file makes the track a single layout, whatever folders sit beside it, in any spelling.
     write("ks_circuit/UI/ui_track.json", R"({"name":"Whole"})");
-    const auto single = track_folder_entries(track, "ks_circuit");
-    ASSERT_EQ(single.size(), 1u);
-    EXPECT_EQ(single[0].name, "Whole");
-    EXPECT_EQ(single[0].layout, "");
+    write("ks_other/ui/UI_Track.json", R"({"name":"Whole"})");
+    write("ks_other/ui/gp/ui_track.json", R"({"name":"Part"})");
+    for (const std::string track : {"ks_circuit", "ks_other"}) {
+        const auto single = entries_of(track);
+        ASSERT_EQ(single.size(), 1u) << track;
+        EXPECT_EQ(single[0].name, "Whole");
+        EXPECT_EQ(single[0].layout, "");
+    }
 
-    EXPECT_TRUE(track_folder_entries(temp_ / "missing", "missing").empty());
+    EXPECT_TRUE(entries_of("missing").empty());
 }
 
 TEST_F(TrackFolders, OutlinesPreferTheLayoutsOwnLine) {
