@@ -75,6 +75,8 @@ char32_t code_point_at(std::string_view s, std::size_t i, std::size_t len) {
 }
 
 bool white_at(std::string_view s, std::size_t i, std::size_t len) {
+    // ASCII, nearly all of what is trimmed, is told here rather than by the Unicode tables.
+    if (len == 1) return s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r');
     return platform::is_white_space(code_point_at(s, i, len));
 }
 

@@ -48,6 +48,8 @@ TEST(Text, LossyReplacesEachMaximalBadSubsequenceOnce) {
 
 TEST(Text, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(trim(" \t\r\n x y \n"), "x y");
+    // Of the other ASCII controls, only vertical tab and form feed are white space.
+    EXPECT_EQ(trim("\v\f\x1Cx\x1F\x7F\f"), "\x1Cx\x1F\x7F");
     // NBSP, ideographic space, line separator, NEL are white space; zero-width space is not.
     EXPECT_EQ(trim("\xC2\xA0\xE3\x80\x80x\xE2\x80\xA8\xC2\x85"), "x");
     EXPECT_EQ(trim("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");
