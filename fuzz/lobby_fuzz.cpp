@@ -1,6 +1,7 @@
 // Feeds any bytes to the lobby's answer reader and to the line made from an answer without servers. It
 // must never crash; every listing it keeps is usable and carries its lower-cased copies; the order by
-// drivers names each listing once; the line never holds a control character.
+// drivers names each listing once; the line never holds a control character. The listing reader, which
+// has a JSON scanner of its own, takes as one value exactly the texts the program's JSON reader takes.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "json/reader.h"
 #include "peers/lobby.h"
 
 namespace {
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(i < named.size() && !named[i]);
         named[i] = true;
     }
+    vd::json::Reader reference(body, vd::ac::k_lobby_max_depth + 1);
+    const bool well_formed = reference.skip() && reference.finish();
+    check(vd::ac::read_listing(body).syntax_failed == !well_formed);
     auto line = vd::ac::no_servers_text("h", vd::utf8_lossy(body), false);
     for (char c : line)
         check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);

@@ -1,13 +1,12 @@
 #pragma once
 
 // An immutable text that many records can hold at the cost of one pointer each: the lobby's circuit and
-// car ids repeat across thousands of servers, and a `TextPool` hands out one copy of each.
+// car ids repeat across thousands of servers, and its reader hands out one copy of each.
 
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -35,32 +34,7 @@ class SharedText {
     friend std::ostream& operator<<(std::ostream& out, const SharedText& t) { return out << t.view(); }
 
   private:
-    friend class TextPool;
-    explicit SharedText(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
     std::shared_ptr<const std::string> text_;
-};
-
-// Hands out one shared copy per distinct text. Not shared between threads: each reader makes its own.
-class TextPool {
-  public:
-    SharedText text(std::string_view text) {
-        if (text.empty()) return {};
-        auto found = copies_.find(text);
-        if (found != copies_.end()) return SharedText(found->second);
-        auto copy = std::make_shared<const std::string>(text);
-        copies_.emplace(std::string_view(*copy), copy);
-        bytes_ += sizeof(std::string) + copy->capacity() + k_copy_overhead;
-        return SharedText(std::move(copy));
-    }
-
-    // What the distinct copies hold, their bookkeeping here included.
-    std::size_t bytes() const { return bytes_; }
-
-  private:
-    // The shared count's block and this pool's hash node, about.
-    static constexpr std::size_t k_copy_overhead = 64;
-    std::unordered_map<std::string_view, std::shared_ptr<const std::string>> copies_;
-    std::size_t bytes_ = 0;
 };
 
 }  // namespace vd

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -13,24 +14,44 @@
 #include "base/text.h"
 #include "base/thread.h"
 #include "games/assetto_corsa/content/content_lists.h"
-#include "json/reader.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
 
 namespace {
 
-using json::Kind;
-using json::Reader;
+// The fields in the order of the lobby's array form, each as its key is written in the lobby's objects.
+constexpr std::array<std::string_view, 15> k_quoted_fields = {
+    R"("ip")",           R"("port")",       R"("cport")",   R"("tport")", R"("name")",
+    R"("clients")",      R"("maxclients")", R"("track")",   R"("cars")",  R"("session")",
+    R"("sessiontypes")", R"("timeleft")",   R"("country")", R"("pass")",  R"("pickup")"};
+constexpr std::size_t k_field_count = k_quoted_fields.size();
 
-// The fields in the order of the lobby's array form.
-constexpr std::array<std::string_view, 15> k_fields = {
-    "ip",   "port",    "cport",        "tport",    "name",    "clients", "maxclients", "track",
-    "cars", "session", "sessiontypes", "timeleft", "country", "pass",    "pickup"};
+std::string_view field_name(std::size_t index) {
+    return k_quoted_fields[index].substr(1, k_quoted_fields[index].size() - 2);
+}
+
+// Whether `n` bytes at `a` and `b` are the same: for the short texts here, without a call into the C
+// library.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 int field_index(std::string_view key) {
-    for (std::size_t i = 0; i < k_fields.size(); ++i)
-        if (k_fields[i] == key) return static_cast<int>(i);
+    for (std::size_t i = 0; i < k_field_count; ++i) {
+        const std::string_view name = field_name(i);
+        if (name.size() == key.size() && same_bytes(name.data(), key.data(), key.size()))
+            return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -47,96 +68,571 @@ std::optional<T> exact_integer(std::string_view text) {
     return value;
 }
 
-// Reads field values. A failure of the JSON text is returned; a well-formed value of the wrong type is
-// read past and marks the listing bad, so the caller can go on with the next element.
-struct FieldReader {
-    Reader& r;
-    TextPool* pool;
-    bool bad = false;
+// One shared copy of each distinct text the lobby repeats (addresses, circuit and car ids, countries),
+// with its lower-cased copy made the first time it is asked for: a car id on thousands of servers is
+// copied and lower-cased once, and found again by one hash. Not shared between threads.
+class Texts {
+  public:
+    using Id = std::uint32_t;
+    static constexpr Id k_empty = ~Id{0};
 
-    Result<void> skip_bad() {
-        bad = true;
-        return r.skip();
+    Texts() : slots_(1024, 0) {}
+
+    Id find_or_add(std::string_view text) {
+        if (text.empty()) return k_empty;
+        const std::uint64_t h = hash(text);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+            if (slots_[s] == 0) break;
+            const Entry& e = entries_[slots_[s] - 1];
+            if (e.hash == h && e.text.size() == text.size() &&
+                same_bytes(e.text.view().data(), text.data(), text.size()))
+                return slots_[s] - 1;
+        }
+        const auto id = static_cast<Id>(entries_.size());
+        entries_.push_back(Entry{SharedText(text), {}, h, false});
+        bytes_ += sizeof(Entry) + 2 * sizeof(Id) + k_copy_overhead + text.size();
+        if (entries_.size() * 2 > slots_.size()) {
+            rehash(slots_.size() * 2);
+        } else {
+            place(id);
+        }
+        return id;
     }
 
-    Result<void> text(std::string& out) {
-        auto kind = r.peek();
-        if (!kind) return std::unexpected(kind.error());
-        if (*kind != Kind::String) return skip_bad();
-        auto s = r.string();
-        if (!s) return std::unexpected(s.error());
-        out.assign(*s);
-        return {};
+    const SharedText& text(Id id) const { return id == k_empty ? k_none : entries_[id].text; }
+
+    const SharedText& lower(Id id) {
+        if (id == k_empty) return k_none;
+        if (!entries_[id].lowered) {
+            const std::string lowered = to_lower(entries_[id].text.view());
+            const Id lower_id = lowered == entries_[id].text.view() ? id : find_or_add(lowered);
+            entries_[id].lower = text(lower_id);
+            entries_[id].lowered = true;
+        }
+        return entries_[id].lower;
     }
 
-    Result<void> shared(SharedText& out) {
-        auto kind = r.peek();
-        if (!kind) return std::unexpected(kind.error());
-        if (*kind != Kind::String) return skip_bad();
-        auto s = r.string();
-        if (!s) return std::unexpected(s.error());
-        out = pool ? pool->text(*s) : SharedText(*s);
-        return {};
+    // What the distinct copies hold, their bookkeeping here included.
+    std::size_t bytes() const { return bytes_; }
+
+  private:
+    struct Entry {
+        SharedText text;
+        SharedText lower;
+        std::uint64_t hash;
+        bool lowered;
+    };
+    // The shared copy's block and string, about.
+    static constexpr std::size_t k_copy_overhead = 64;
+    static inline const SharedText k_none;
+
+    static std::uint64_t hash(std::string_view text) {
+        constexpr std::uint64_t k_mix = 0x9E3779B97F4A7C15ull;
+        std::uint64_t h = text.size() * k_mix;
+        std::size_t i = 0;
+        auto take = [&](std::uint64_t word) {
+            h = (h ^ word) * k_mix;
+            h ^= h >> 29;
+        };
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            take(word);
+        }
+        if (i < text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, text.size() - i);
+            take(word);
+        }
+        return h ^ (h >> 32);
+    }
+
+    void place(Id id) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t s = entries_[id].hash & mask;
+        while (slots_[s] != 0)
+            s = (s + 1) & mask;
+        slots_[s] = id + 1;
+    }
+
+    void rehash(std::size_t size) {
+        slots_.assign(size, 0);
+        for (Id id = 0; id < entries_.size(); ++id)
+            place(id);
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<Id> slots_;  // an entry's index + 1, 0 where free; a power of two, at most half full
+    std::size_t bytes_ = 0;
+};
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where eight bytes (as read from memory) hold a quote, a backslash, a control character or a byte above
+// ASCII, what ends a plain run inside a string: each such byte's high bit set. Bits may also stand above
+// the first such byte, never below it.
+std::uint64_t plain_run_ends(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto zero_byte = [](std::uint64_t v) { return (v - ones) & ~v; };
+    return (w | zero_byte(w ^ (ones * '"')) | zero_byte(w ^ (ones * '\\')) | ((w - ones * 0x20) & ~w)) &
+           highs;
+}
+
+constexpr std::string_view k_expected = "invalid value, expected struct Listing";
+
+// The lobby's answer read in one pass over its bytes, straight into listings. The text is strict JSON as
+// the program's JSON reader takes it (UTF-8, no byte-order mark, white space only space, tab, line feed
+// and carriage return, no comments or trailing commas, nesting bounded), with no token made between the
+// bytes and the fields. A function that returns false found the text broken, which is final; a
+// well-formed value of the wrong shape for its field is read past and marks the listing bad.
+class ListingReader {
+  public:
+    ListingReader(std::string_view text, Texts& texts)
+        : text_(text), at_(text.data()), end_(text.data() + text.size()), texts_(texts) {}
+
+    // One value as a listing. After it, `bad()` tells whether it was of the wrong shape and `failure()`
+    // why; a listing that is not bad has its lists and lower-cased copies filled by `complete`.
+    bool listing(Listing& l) {
+        bad_ = false;
+        failure_.clear();
+        track_ = Texts::k_empty;
+        car_ids_.clear();
+        country_ids_.clear();
+        session_types_.clear();
+        space();
+        if (at_ == end_) return false;
+        if (*at_ == '{') {
+            std::uint32_t seen = 0;
+            // The lobby writes its keys in one order: the one after the last found is looked for first.
+            std::size_t likely = 0;
+            expected_key_ = k_quoted_fields[0];
+            if (!object([&](std::string_view key, bool expected) {
+                    const int index = expected ? static_cast<int>(likely) : field_index(key);
+                    if (index < 0) return skip();  // unknown keys, repeated or not, are not ours to judge
+                    if (seen & (1u << index)) {
+                        if (failure_.empty())
+                            failure_ = fmt::format("duplicate field `{}`",
+                                                   field_name(static_cast<std::size_t>(index)));
+                        return wrong();
+                    }
+                    seen |= 1u << index;
+                    likely = static_cast<std::size_t>(index) + 1;
+                    expected_key_ = likely < k_field_count ? k_quoted_fields[likely] : std::string_view();
+                    return field(l, index);
+                }))
+                return false;
+        } else if (*at_ == '[') {
+            std::size_t i = 0;
+            if (!array([&] { return i < k_field_count ? field(l, static_cast<int>(i++)) : wrong(); }))
+                return false;
+        } else if (!wrong()) {
+            return false;
+        }
+        if (bad_ && failure_.empty()) failure_ = std::string(k_expected);
+        return true;
+    }
+
+    bool bad() const { return bad_; }
+    std::string& failure() { return failure_; }
+
+    void complete(Listing& l) {
+        l.cars.reserve(car_ids_.size());
+        l.cars_lower.reserve(car_ids_.size());
+        for (Texts::Id id : car_ids_) {
+            l.cars.push_back(texts_.text(id));
+            l.cars_lower.push_back(texts_.lower(id));
+        }
+        l.country.reserve(country_ids_.size());
+        for (Texts::Id id : country_ids_)
+            l.country.push_back(texts_.text(id));
+        l.sessiontypes.assign(session_types_.begin(), session_types_.end());
+        l.track_lower = texts_.lower(track_);
+        l.name_lower = to_lower(l.name);
+    }
+
+    // The outermost array: opened, then element by element (`more` false after its closing bracket).
+    bool begin_outer() {
+        space();
+        return at_ < end_ && *at_ == '[' && open();
+    }
+    bool next_outer(bool& more) {
+        space();
+        if (at_ == end_) return false;
+        if (*at_ == ']') {
+            close();
+            more = false;
+            return true;
+        }
+        if (!outer_first_) {
+            if (*at_ != ',') return false;
+            ++at_;
+        }
+        outer_first_ = false;
+        more = true;
+        return true;
+    }
+    // Nothing but white space left.
+    bool at_end() {
+        space();
+        return at_ == end_;
+    }
+
+  private:
+    void space() {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
+            ++at_;
+    }
+
+    // The outermost array is one level deep; one opened at `k_lobby_max_depth` levels is broken.
+    bool open() {
+        if (depth_ >= k_lobby_max_depth) return false;
+        ++depth_;
+        ++at_;
+        return true;
+    }
+    void close() {
+        --depth_;
+        ++at_;
+    }
+
+    // At '[': `each` reads one element (it starts at white space).
+    template <class Each>
+    bool array(Each each) {
+        if (!open()) return false;
+        space();
+        if (at_ < end_ && *at_ == ']') {
+            close();
+            return true;
+        }
+        for (;;) {
+            if (!each()) return false;
+            space();
+            if (at_ == end_) return false;
+            if (*at_ == ']') {
+                close();
+                return true;
+            }
+            if (*at_ != ',') return false;
+            ++at_;
+        }
+    }
+
+    // At '{': `each(key, expected)` reads the member's value (`expected`: see `member_key`).
+    template <class Each>
+    bool object(Each each) {
+        if (!open()) return false;
+        space();
+        if (at_ < end_ && *at_ == '}') {
+            close();
+            return true;
+        }
+        for (;;) {
+            space();
+            std::string_view key;
+            bool expected = false;
+            if (!member_key(key, expected)) return false;
+            space();
+            if (at_ == end_ || *at_ != ':') return false;
+            ++at_;
+            if (!each(key, expected)) return false;
+            space();
+            if (at_ == end_) return false;
+            if (*at_ == '}') {
+                close();
+                return true;
+            }
+            if (*at_ != ',') return false;
+            ++at_;
+        }
+    }
+
+    // A member's key. The one `expected_key_` holds, quoted, is read at a glance where the text holds it
+    // as written there (`expected` is then true); any other, or the same with an escape, as a string.
+    bool member_key(std::string_view& out, bool& expected) {
+        if (at_ == end_ || *at_ != '"') return false;
+        const std::string_view quoted = expected_key_;
+        expected = !quoted.empty() && static_cast<std::size_t>(end_ - at_) >= quoted.size() &&
+                   same_bytes(at_, quoted.data(), quoted.size());
+        if (!expected) return string(out);
+        out = quoted.substr(1, quoted.size() - 2);
+        at_ += quoted.size();
+        return true;
+    }
+
+    // At the opening quote: the contents, a view of the text where there is no escape, else of a copy
+    // with the escapes resolved (valid until the next string).
+    bool string(std::string_view& out) {
+        const char* start = ++at_;
+        for (;;) {
+            while (end_ - at_ >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, at_, 8);
+                if (const std::uint64_t ends = plain_run_ends(word)) {
+                    at_ += std::countr_zero(ends) / 8;  // the first byte in memory is the lowest
+                    break;
+                }
+                at_ += 8;
+            }
+            if (at_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                out = std::string_view(start, static_cast<std::size_t>(at_ - start));
+                ++at_;
+                return true;
+            }
+            if (c == '\\') return escaped(start, out);
+            if (c < 0x20) return false;
+            if (!character()) return false;
+        }
+    }
+
+    // One character: an ASCII byte or a well-formed UTF-8 sequence.
+    bool character() {
+        if (static_cast<unsigned char>(*at_) < 0x80) {
+            ++at_;
+            return true;
+        }
+        const std::size_t n = utf8_sequence_length(text_, static_cast<std::size_t>(at_ - text_.data()));
+        at_ += n;
+        return n != 0;
+    }
+
+    // The rest of a string from its first backslash, the plain part before it from `start`.
+    bool escaped(const char* start, std::string_view& out) {
+        scratch_.assign(start, at_);
+        for (;;) {
+            if (at_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                ++at_;
+                out = scratch_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                const char* from = at_;
+                if (!character()) return false;
+                scratch_.append(from, at_);
+                continue;
+            }
+            if (end_ - at_ < 2) return false;
+            const char e = at_[1];
+            at_ += 2;
+            switch (e) {
+                case '"':
+                case '\\':
+                case '/':
+                    scratch_ += e;
+                    continue;
+                case 'b':
+                    scratch_ += '\b';
+                    continue;
+                case 'f':
+                    scratch_ += '\f';
+                    continue;
+                case 'n':
+                    scratch_ += '\n';
+                    continue;
+                case 'r':
+                    scratch_ += '\r';
+                    continue;
+                case 't':
+                    scratch_ += '\t';
+                    continue;
+                case 'u':
+                    break;
+                default:
+                    return false;
+            }
+            std::uint32_t cp = 0;
+            if (!hex4(cp) || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                std::uint32_t low = 0;
+                if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+                at_ += 2;
+                if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            append_utf8(scratch_, cp);
+        }
+    }
+
+    bool hex4(std::uint32_t& out) {
+        if (end_ - at_ < 4) return false;
+        for (int k = 0; k < 4; ++k) {
+            const char c = *at_++;
+            int v = -1;
+            if (c >= '0' && c <= '9') v = c - '0';
+            if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+            if (v < 0) return false;
+            out = out * 16 + static_cast<std::uint32_t>(v);
+        }
+        return true;
+    }
+
+    // A number's text, as JSON's grammar has it.
+    bool number(std::string_view& out) {
+        const char* start = at_;
+        auto digits = [&] {
+            if (at_ == end_ || !is_digit(*at_)) return false;
+            while (at_ < end_ && is_digit(*at_))
+                ++at_;
+            return true;
+        };
+        if (at_ < end_ && *at_ == '-') ++at_;
+        if (at_ < end_ && *at_ == '0') {
+            ++at_;
+        } else if (!digits()) {
+            return false;
+        }
+        if (at_ < end_ && *at_ == '.') {
+            ++at_;
+            if (!digits()) return false;
+        }
+        if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
+            ++at_;
+            if (at_ < end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+            if (!digits()) return false;
+        }
+        out = std::string_view(start, static_cast<std::size_t>(at_ - start));
+        return true;
+    }
+
+    bool word(std::string_view w) {
+        if (static_cast<std::size_t>(end_ - at_) < w.size() || std::memcmp(at_, w.data(), w.size()) != 0)
+            return false;
+        at_ += w.size();
+        return true;
+    }
+
+    // Reads one well-formed value and drops it.
+    bool skip() {
+        space();
+        if (at_ == end_) return false;
+        std::string_view ignored;
+        switch (*at_) {
+            case '"':
+                return string(ignored);
+            case '[':
+                return array([&] { return skip(); });
+            case '{':
+                return object([&](std::string_view, bool) { return skip(); });
+            case 't':
+                return word("true");
+            case 'f':
+                return word("false");
+            case 'n':
+                return word("null");
+            default:
+                return number(ignored);
+        }
+    }
+
+    bool wrong() {
+        bad_ = true;
+        return skip();
+    }
+
+    bool text(std::string& out) {
+        space();
+        if (at_ == end_ || *at_ != '"') return wrong();
+        std::string_view s;
+        if (!string(s)) return false;
+        out.assign(s);
+        return true;
+    }
+
+    bool shared(Texts::Id& out) {
+        space();
+        if (at_ == end_ || *at_ != '"') return wrong();
+        std::string_view s;
+        if (!string(s)) return false;
+        out = texts_.find_or_add(s);
+        return true;
+    }
+
+    bool shared(SharedText& out, Texts::Id& id) {
+        if (!shared(id)) return false;
+        out = texts_.text(id);
+        return true;
     }
 
     // A JSON integer in range, or a string that is exactly one.
     template <class T>
-    Result<void> integer(T& out) {
-        auto kind = r.peek();
-        if (!kind) return std::unexpected(kind.error());
-        Result<std::string_view> digits;
-        if (*kind == Kind::Number) {
-            digits = r.number();
-        } else if (*kind == Kind::String) {
-            digits = r.string();
+    bool integer(T& out) {
+        space();
+        if (at_ == end_) return false;
+        std::string_view digits;
+        if (*at_ == '"') {
+            if (!string(digits)) return false;
+        } else if (*at_ == '-' || is_digit(*at_)) {
+            if (!number(digits)) return false;
         } else {
-            return skip_bad();
+            return wrong();
         }
-        if (!digits) return std::unexpected(digits.error());
-        if (auto v = exact_integer<T>(*digits)) {
+        if (auto v = exact_integer<T>(digits)) {
             out = *v;
         } else {
-            bad = true;
+            bad_ = true;
         }
-        return {};
+        return true;
     }
 
-    Result<void> boolean(bool& out) {
-        auto kind = r.peek();
-        if (!kind) return std::unexpected(kind.error());
-        if (*kind != Kind::Bool) return skip_bad();
-        auto b = r.boolean();
-        if (!b) return std::unexpected(b.error());
-        out = *b;
-        return {};
+    bool boolean(bool& out) {
+        space();
+        if (at_ < end_ && *at_ == 't') {
+            out = true;
+            return word("true");
+        }
+        if (at_ < end_ && *at_ == 'f') {
+            out = false;
+            return word("false");
+        }
+        return wrong();
     }
 
     // At most `k_lobby_max_list` values; the rest of a longer list is read past and marks the listing bad.
     template <class T, class ReadOne>
-    Result<void> list(std::vector<T>& out, ReadOne read_one) {
-        auto kind = r.peek();
-        if (!kind) return std::unexpected(kind.error());
-        if (*kind != Kind::Array) return skip_bad();
-        if (auto ok = r.begin_array(); !ok) return ok;
+    bool list(std::vector<T>& out, ReadOne read_one) {
+        space();
+        if (at_ == end_ || *at_ != '[') return wrong();
         out.clear();
-        for (;;) {
-            auto more = r.next_element();
-            if (!more) return std::unexpected(more.error());
-            if (!*more) return {};
-            if (out.size() == k_lobby_max_list) {
-                if (auto ok = skip_bad(); !ok) return ok;
-                continue;
-            }
+        return array([&] {
+            if (out.size() == k_lobby_max_list) return wrong();
             T item{};
-            if (auto ok = (this->*read_one)(item); !ok) return ok;
-            out.push_back(std::move(item));
-        }
+            if (!read_one(item)) return false;
+            out.push_back(item);
+            return true;
+        });
     }
 
-    Result<void> field(Listing& l, int index) {
+    bool field(Listing& l, int index) {
+        Texts::Id ip = Texts::k_empty;
         switch (index) {
             case 0:
-                return shared(l.ip);
+                return shared(l.ip, ip);
             case 1:
                 return integer(l.port);
             case 2:
@@ -150,28 +646,41 @@ struct FieldReader {
             case 6:
                 return integer(l.maxclients);
             case 7:
-                return shared(l.track);
+                return shared(l.track, track_);
             case 8:
-                return list(l.cars, &FieldReader::shared);
+                return list(car_ids_, [&](Texts::Id& id) { return shared(id); });
             case 9:
                 return integer(l.session);
             case 10:
-                return list(l.sessiontypes, &FieldReader::integer<std::uint32_t>);
+                return list(session_types_, [&](std::uint32_t& v) { return integer(v); });
             case 11:
                 return integer(l.timeleft);
             case 12:
-                return list(l.country, &FieldReader::shared);
+                return list(country_ids_, [&](Texts::Id& id) { return shared(id); });
             case 13:
                 return boolean(l.pass);
             case 14:
                 return boolean(l.pickup);
             default:
-                return r.skip();
+                return skip();
         }
     }
-};
 
-constexpr std::string_view k_expected = "invalid value, expected struct Listing";
+    std::string_view text_;
+    const char* at_;
+    const char* end_;
+    Texts& texts_;
+    int depth_ = 0;
+    bool outer_first_ = true;
+    bool bad_ = false;
+    std::string_view expected_key_;  // the key most likely next, quoted
+    std::string failure_;
+    std::string scratch_;
+    Texts::Id track_ = Texts::k_empty;
+    std::vector<Texts::Id> car_ids_;
+    std::vector<Texts::Id> country_ids_;
+    std::vector<std::uint32_t> session_types_;
+};
 
 bool is_c1_control(std::string_view text, std::size_t at) {
     return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xC2 &&
@@ -195,53 +704,20 @@ std::string_view session_name(std::uint32_t session) {
     return session < names.size() ? names[session] : "Session";
 }
 
-ListingRead read_listing(Reader& reader, TextPool* pool) {
-    ListingRead out;
-    auto syntax = [&](const Error&) {
-        out.syntax_failed = true;
-        out.listing.reset();
-        return std::move(out);
-    };
-    FieldReader f{reader, pool};
+ListingRead read_listing(std::string_view value) {
+    Texts texts;
+    ListingReader reader(value, texts);
     Listing listing;
-    auto kind = reader.peek();
-    if (!kind) return syntax(kind.error());
-    if (*kind == Kind::Object) {
-        if (auto ok = reader.begin_object(); !ok) return syntax(ok.error());
-        std::uint32_t seen = 0;
-        for (;;) {
-            auto key = reader.next_key();
-            if (!key) return syntax(key.error());
-            if (!*key) break;
-            int index = field_index(**key);
-            Result<void> ok;
-            if (index < 0) {
-                ok = reader.skip();  // unknown keys, repeated or not, are not ours to judge
-            } else if (seen & (1u << index)) {
-                if (out.failure.empty()) out.failure = fmt::format("duplicate field `{}`", k_fields[index]);
-                ok = f.skip_bad();
-            } else {
-                seen |= 1u << index;
-                ok = f.field(listing, index);
-            }
-            if (!ok) return syntax(ok.error());
-        }
-    } else if (*kind == Kind::Array) {
-        if (auto ok = reader.begin_array(); !ok) return syntax(ok.error());
-        for (std::size_t i = 0;; ++i) {
-            auto more = reader.next_element();
-            if (!more) return syntax(more.error());
-            if (!*more) break;
-            auto ok = i < k_fields.size() ? f.field(listing, static_cast<int>(i)) : f.skip_bad();
-            if (!ok) return syntax(ok.error());
-        }
-    } else {
-        if (auto ok = f.skip_bad(); !ok) return syntax(ok.error());
-    }
-    if (f.bad) {
-        if (out.failure.empty()) out.failure = std::string(k_expected);
+    ListingRead out;
+    if (!reader.listing(listing) || !reader.at_end()) {
+        out.syntax_failed = true;
         return out;
     }
+    if (reader.bad()) {
+        out.failure = std::move(reader.failure());
+        return out;
+    }
+    reader.complete(listing);
     out.listing = std::move(listing);
     return out;
 }
@@ -257,85 +733,34 @@ void lower_case_copies(Listing& listing) {
 
 namespace {
 
-// Lower-cased copies, looked up by the shared copy they were made from: a car id repeated over thousands
-// of servers is lower-cased once.
-class LowerCopies {
-  public:
-    explicit LowerCopies(TextPool& pool) : pool_(pool) {}
-
-    SharedText of(const SharedText& text) {
-        auto found = lowered_.find(text.view());
-        if (found != lowered_.end()) return found->second;
-        SharedText lower = pool_.text(to_lower(text));
-        lowered_.emplace(text.view(), lower);
-        return lower;
-    }
-
-    void fill(Listing& listing) {
-        listing.name_lower = to_lower(listing.name);
-        listing.track_lower = of(listing.track);
-        listing.cars_lower.reserve(listing.cars.size());
-        for (const auto& car : listing.cars)
-            listing.cars_lower.push_back(of(car));
-    }
-
-  private:
-    TextPool& pool_;
-    std::unordered_map<std::string_view, SharedText> lowered_;  // keys point into the pool's copies
-};
-
 std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers) {
-    std::vector<std::uint32_t> order(servers.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) {
-        const Listing& x = servers[a];
-        const Listing& y = servers[b];
-        if (x.clients != y.clients) return x.clients > y.clients;
-        return x.name < y.name;
-    });
-    return order;
-}
-
-// About how many elements the outermost array of `body` has: one more than its commas outside strings
-// and inner values. Exact for a good text with elements, one over for an empty one; any count for bad text.
-// A string is crossed from quote to quote by the C library's search, which is several times faster than
-// looking at each byte: its closing quote is the first one after an even run of backslashes.
-std::size_t outer_elements(std::string_view body) {
-    std::size_t commas = 0;
-    int depth = 0;
-    const char* at = body.data();
-    const char* const end = at + body.size();
-    while (at < end) {
-        switch (*at++) {
-            case '"':
-                for (;;) {
-                    const auto* quote =
-                        static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-                    if (quote == nullptr) return commas + 1;
-                    const char* run = quote;
-                    while (run > at && run[-1] == '\\')
-                        --run;
-                    at = quote + 1;
-                    if ((quote - run) % 2 == 0) break;
-                }
-                break;
-            case '[':
-            case '{':
-                ++depth;
-                break;
-            case ']':
-            case '}':
-                --depth;
-                break;
-            case ',':
-                if (depth == 1) ++commas;
-                break;
-            default:
-                break;
-        }
+    // Sorted by what decides most comparisons, held side by side: the drivers and the name's first eight
+    // bytes as one number in their order. Names are compared whole only where those are equal, and the
+    // position last, which keeps the lobby's order for equal keys.
+    struct Key {
+        std::uint32_t drivers;
+        std::uint32_t position;
+        std::uint64_t name_start;
+    };
+    std::vector<Key> keys(servers.size());
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        const std::string& name = servers[i].name;
+        std::uint64_t start = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            start = start << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        keys[i] = Key{servers[i].clients, i, start};
     }
-    return commas + 1;
+    std::ranges::sort(keys, [&](const Key& a, const Key& b) {
+        if (a.drivers != b.drivers) return a.drivers > b.drivers;
+        if (a.name_start != b.name_start) return a.name_start < b.name_start;
+        const int names = servers[a.position].name.compare(servers[b.position].name);
+        if (names != 0) return names < 0;
+        return a.position < b.position;
+    });
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].position;
+    return order;
 }
 
 std::size_t heap_bytes(const std::string& text) {
@@ -349,51 +774,65 @@ std::size_t own_bytes(const Listing& l) {
            l.sessiontypes.capacity() * sizeof(std::uint32_t);
 }
 
-}  // namespace
+// Listings are read into blocks of this many, then moved into one list of their exact count: the list
+// never grows (which would hold its old copy beside one twice as large) and the body is crossed once.
+constexpr std::size_t k_block = 512;
 
-ServerList read_lobby_body(std::string_view body, std::size_t max_servers, std::size_t max_bytes) {
-    std::string repaired;
-    if (!is_valid_utf8(body)) {
-        repaired = utf8_lossy(body);
-        body = repaired;
-    }
-    Reader reader(body, k_lobby_max_depth + 1);  // the reader counts the level it refuses
-    if (auto kind = reader.peek(); !kind || *kind != Kind::Array) return {};
-    if (!reader.begin_array()) return {};
-    TextPool pool;
-    LowerCopies lower(pool);
-    ServerList out;
-    // Room for every element at once: a vector that grows holds its old copy beside one twice as large.
-    out.servers.reserve(std::min({outer_elements(body), max_servers, max_bytes / 2 / sizeof(Listing)}));
+// The body read, or nothing when its text is broken.
+std::optional<ServerList> read_listings(std::string_view body, std::size_t max_servers,
+                                        std::size_t max_bytes) {
+    Texts texts;
+    ListingReader reader(body, texts);
+    if (!reader.begin_outer()) return std::nullopt;
+    std::vector<std::vector<Listing>> blocks;
+    std::size_t count = 0;
     std::size_t listings_bytes = 0;
+    bool cut = false;
+    // What the listings hold once in their list, the shared copies counted once.
     auto held = [&] {
-        return listings_bytes + pool.bytes() + out.servers.capacity() * sizeof(Listing) +
-               out.servers.size() * sizeof(std::uint32_t);
+        return listings_bytes + texts.bytes() + count * (sizeof(Listing) + sizeof(std::uint32_t));
     };
     for (;;) {
-        auto more = reader.next_element();
-        if (!more) return {};
-        if (!*more) {
-            if (!reader.finish()) return {};
+        bool more = false;
+        if (!reader.next_outer(more)) return std::nullopt;
+        if (!more) {
+            if (!reader.at_end()) return std::nullopt;
             break;
         }
-        if (out.servers.size() >= max_servers || held() > max_bytes) {
-            out.cut = true;
+        if (count >= max_servers || held() > max_bytes) {
+            cut = true;
             break;
         }
-        ListingRead got = read_listing(reader, &pool);
-        if (got.syntax_failed) return {};
-        if (got.listing && is_usable(*got.listing)) {
-            lower.fill(*got.listing);
-            listings_bytes += own_bytes(*got.listing);
-            out.servers.push_back(std::move(*got.listing));
+        if (blocks.empty() || blocks.back().size() == k_block) blocks.emplace_back().reserve(k_block);
+        Listing& listing = blocks.back().emplace_back();
+        if (!reader.listing(listing)) return std::nullopt;
+        if (reader.bad() || !is_usable(listing)) {
+            blocks.back().pop_back();
+            continue;
         }
+        reader.complete(listing);
+        listings_bytes += own_bytes(listing);
+        ++count;
     }
-    // Most elements are usable listings; only where many were not is the room made to fit.
-    if (out.servers.size() < out.servers.capacity() / 4 * 3) out.servers.shrink_to_fit();
+    ServerList out;
+    out.cut = cut;
+    out.servers.reserve(count);
+    for (std::vector<Listing>& block : blocks) {
+        std::ranges::move(block, std::back_inserter(out.servers));
+        block = {};
+    }
     out.by_drivers = order_by_drivers(out.servers);
     out.bytes = held();
     return out;
+}
+
+}  // namespace
+
+ServerList read_lobby_body(std::string_view body, std::size_t max_servers, std::size_t max_bytes) {
+    if (auto list = read_listings(body, max_servers, max_bytes)) return std::move(*list);
+    // A body that is not UTF-8 is mended, each bad sequence a replacement character, and read again.
+    if (is_valid_utf8(body)) return {};
+    return read_listings(utf8_lossy(body), max_servers, max_bytes).value_or(ServerList{});
 }
 
 ServerList list_servers(std::vector<Listing> servers) {
@@ -477,10 +916,9 @@ LobbyResult fetch_lobby(const LobbyFetch& fetch) {
             failure = fmt::format("{}: {}", host, net::status_text(answer->head.status));
             continue;
         }
-        std::string text = is_valid_utf8(answer->body) ? std::move(answer->body) : utf8_lossy(answer->body);
-        ServerList servers = read_lobby_body(text);
+        ServerList servers = read_lobby_body(answer->body);
         if (!servers.servers.empty()) return servers;
-        failure = no_servers_text(host, text, identity.has_value());
+        failure = no_servers_text(host, utf8_lossy(answer->body), identity.has_value());
     }
     return fail(std::move(failure));
 }

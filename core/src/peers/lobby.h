@@ -18,10 +18,6 @@
 #include "games/assetto_corsa/machine/steam.h"
 #include "net/http.h"
 
-namespace vd::json {
-class Reader;
-}
-
 namespace vd::ac {
 
 // One server of the lobby's list. Every key is optional; an absent one keeps its default here. The texts
@@ -61,20 +57,19 @@ std::string server_key(const Listing& listing);
 // "Practice", "Race", …; "Session" for a number the lobby has no name for.
 std::string_view session_name(std::uint32_t session);
 
-// Reads one value of the lobby's array. A value of the wrong shape or with a field of the wrong type is
-// skipped to its end and fails ("struct Listing"; "duplicate field `name`" for a repeated key). Integer
-// fields also take a string that is exactly a decimal integer in range, as the lobby sometimes sends
-// them. A failure of the text itself (bad JSON) leaves the reader unusable; the caller tells the two apart
-// with `syntax_failed`.
+// Reads one element of the lobby's array, given as its JSON text alone, the way the list's reader reads
+// each. A value of the wrong shape or with a field of the wrong type fails ("struct Listing"; "duplicate
+// field `name`" for a repeated key). Integer fields also take a string that is exactly a decimal integer
+// in range, as the lobby sometimes sends them. Text that is not one JSON value is `syntax_failed`.
 struct ListingRead {
     std::optional<Listing> listing;
     std::string failure;  // why the value was not a listing, when it was well-formed JSON
     bool syntax_failed = false;
 };
 // A list of more than `k_lobby_max_list` values (cars, countries, session types) is a listing of the wrong
-// shape. Texts come from `pool` when one is given, so repeats share one copy.
+// shape.
 inline constexpr std::size_t k_lobby_max_list = 4096;
-ListingRead read_listing(json::Reader& reader, TextPool* pool = nullptr);
+ListingRead read_listing(std::string_view value);
 
 // What the lobby sent, as the ONLINE page holds it: built whole on the worker and handed over in one piece.
 struct ServerList {

@@ -8,8 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "json/reader.h"
-
 namespace vd::ac {
 namespace {
 
@@ -102,20 +100,19 @@ TEST(Listing, OnlyIpAndCportLeaveEverythingElseAtItsDefault) {
     EXPECT_EQ(server_key(*l), "1.2.3.4:9600");
 }
 
-TEST(Listing, ReadingAFailedElementLeavesTheReaderAtTheNext) {
-    json::Reader r(R"([{"ip":"a","cport":[1,{"x":2}],"name":"n"}, {"ip":"b","cport":2}])");
-    ASSERT_TRUE(r.begin_array());
-    ASSERT_TRUE(*r.next_element());
-    auto failed = read_listing(r);
-    EXPECT_FALSE(failed.listing);
-    EXPECT_FALSE(failed.syntax_failed);
-    ASSERT_TRUE(*r.next_element());
-    auto good = read_listing(r);
-    ASSERT_TRUE(good.listing);
-    EXPECT_EQ(good.listing->ip, "b");
+TEST(Listing, AFailedElementSaysWhyAndTheNextIsStillRead) {
+    auto servers =
+        read_lobby_body(R"([{"ip":"a","cport":[1,{"x":2}],"name":"n"}, {"ip":"b","cport":2}])").servers;
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].ip, "b");
 
-    json::Reader dup(R"({"name":"a","name":"b"})");
-    EXPECT_EQ(read_listing(dup).failure, "duplicate field `name`");
+    EXPECT_EQ(read_listing(R"({"ip":"a","cport":[1]})").failure, "invalid value, expected struct Listing");
+    EXPECT_EQ(read_listing(R"({"name":"a","name":"b"})").failure, "duplicate field `name`");
+    EXPECT_EQ(read_listing(R"({"name":"a","name":1})").failure, "duplicate field `name`");
+    EXPECT_TRUE(read_listing(R"({"ip":"a"} x)").syntax_failed);
+    auto good = read_listing(R"({"ip":"a","cport":1,"cars":["B"]})");
+    ASSERT_TRUE(good.listing);
+    EXPECT_THAT(good.listing->cars_lower, testing::ElementsAre("b"));
 }
 
 TEST(LobbyBody, MustBeOneArrayElseNoServers) {
