@@ -150,8 +150,8 @@ bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float
                 // A character no face has is simply not baked; the next face fills what the earlier lack.
                 if (face == k_symbols) {
                     if (out.input.symbol_faces) {
-                        for (const std::string& bytes : *out.input.symbol_faces)
-                            add(bytes.data(), bytes.size(), cfg);
+                        for (const platform::MappedFile& file : *out.input.symbol_faces)
+                            add(file.data(), file.size(), cfg);
                     }
                 } else if (face == k_system) {
                     if (!out.input.system_face || out.input.system_face->empty()) continue;
@@ -223,6 +223,31 @@ void draw_missing_flag_letters_plain(BuiltFonts& built) {
                     font->AddRemapChar(static_cast<ImWchar>(c),
                                        static_cast<ImWchar>(U'A' + (c - k_regional_a)), true);
             }
+        }
+    }
+}
+
+// A font's table from character to glyph reaches its highest character: with one emoji, over a hundred
+// thousand entries. The sizes of a family hold the same characters in the same order, so their tables are
+// the same, and one copy serves them all; a table that differs (a size left without the extra characters)
+// keeps its own.
+void share_lookup_tables(BuiltFonts& built) {
+    for (auto& family : built.fonts) {
+        std::vector<ImFont*> kept;
+        for (ImFont* font : family) {
+            if (!font) continue;
+            ImVector<ImWchar>& table = font->IndexLookup;
+            const auto same = std::ranges::find_if(kept, [&](const ImFont* other) {
+                const ImVector<ImWchar>& t = other->IndexLookup;
+                return t.Size == table.Size && std::equal(t.Data, t.Data + t.Size, table.Data);
+            });
+            if (same == kept.end()) {
+                kept.push_back(font);
+                continue;
+            }
+            table.clear();
+            table.Data = (*same)->IndexLookup.Data;
+            table.Size = table.Capacity = (*same)->IndexLookup.Size;
         }
     }
 }
@@ -317,6 +342,17 @@ void apply_toolkit_style(ImGuiStyle& style, const ToolkitStyle& toolkit) {
 }
 
 void AtlasDeleter::operator()(ImFontAtlas* atlas) const {
+    // A lookup table shared by several fonts (share_lookup_tables) is freed by the first of them only.
+    std::vector<const ImWchar*> tables;
+    for (ImFont* font : atlas->Fonts) {
+        ImVector<ImWchar>& table = font->IndexLookup;
+        if (std::ranges::find(tables, table.Data) == tables.end()) {
+            tables.push_back(table.Data);
+        } else {
+            table.Data = nullptr;
+            table.Size = table.Capacity = 0;
+        }
+    }
     IM_DELETE(atlas);
 }
 
@@ -380,6 +416,7 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
         }
     }
     draw_missing_flag_letters_plain(*out);
+    share_lookup_tables(*out);
     return out;
 }
 
@@ -400,7 +437,7 @@ FontRegistry::FontRegistry() : known_(std::size_t{0x110000}, false) {
 FontRegistry::~FontRegistry() = default;  // a build running beside is waited for
 
 bool FontRegistry::offer(FontDefinitions definitions, platform::MappedFile system_face,
-                         std::vector<std::string> symbol_bytes) {
+                         std::vector<platform::MappedFile> symbol_files) {
     definitions.pixel_scale = definitions.zoom * desktop_scale_;
     // Faces named anew come with their bytes, which are held from now on; the ones held serve otherwise.
     if (definitions.system_path != system_path_ || definitions.system_size != system_size_) {
@@ -412,9 +449,10 @@ bool FontRegistry::offer(FontDefinitions definitions, platform::MappedFile syste
     }
     if (definitions.symbol_faces != symbol_paths_) {
         symbol_paths_ = definitions.symbol_faces;
-        symbol_faces_ = symbol_bytes.empty()
-                            ? nullptr
-                            : std::make_shared<const std::vector<std::string>>(std::move(symbol_bytes));
+        symbol_faces_ =
+            symbol_files.empty()
+                ? nullptr
+                : std::make_shared<const std::vector<platform::MappedFile>>(std::move(symbol_files));
     }
     if (!job_ && built() && *built() == definitions) {
         pending_.reset();
@@ -476,6 +514,10 @@ FontBuildInput FontRegistry::next_input() {
         system_face_.reset();
         system_path_.clear();
         system_size_ = 0;
+    }
+    if (symbol_faces_ && std::ranges::any_of(*symbol_faces_, &platform::MappedFile::changed)) {
+        symbol_faces_.reset();  // the same for a symbol face written in place
+        symbol_paths_.clear();
     }
     if (!in.definitions.system_path.empty()) in.system_face = system_face_;
     if (!in.definitions.symbol_faces.empty()) in.symbol_faces = symbol_faces_;
@@ -596,15 +638,18 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
         if (auto info = platform::file_info(path); info && info->kind == platform::FileKind::File)
             symbol_faces.emplace_back(path, info->size);
     }
-    std::vector<std::string> symbol_bytes;
+    std::vector<platform::MappedFile> symbol_maps;
     bool has_symbols = false;
     if (symbol_faces != fonts.symbol_faces()) {
         for (const auto& [path, size] : symbol_faces) {
-            auto bytes = platform::read_file(path, k_symbol_read_limit);
-            if (!bytes || !usable_font(*bytes)) continue;  // a colour-only face the rasteriser cannot open
-            symbol_bytes.push_back(std::move(*bytes));
+            // Mapped too: only the pages of the glyphs baked are read.
+            auto mapped = platform::MappedFile::open(path, k_symbol_read_limit);
+            if (!mapped || !usable_font(mapped->view()))
+                continue;  // a colour-only face the rasteriser
+                           // cannot open
+            symbol_maps.push_back(std::move(*mapped));
         }
-        has_symbols = !symbol_bytes.empty();
+        has_symbols = !symbol_maps.empty();
     } else {
         has_symbols = fonts.holds_symbol_faces();
     }
@@ -624,7 +669,7 @@ bool set_up_fonts(float zoom, std::span<const std::string_view> fallback_files,
 
     apply_toolkit_style(ImGui::GetStyle(), toolkit_style(theme.colours, looks.corners));
 
-    return fonts.offer(std::move(d), std::move(system_face), std::move(symbol_bytes));
+    return fonts.offer(std::move(d), std::move(system_face), std::move(symbol_maps));
 }
 
 bool apply_pending_fonts() {

@@ -115,12 +115,12 @@ struct AtlasDeleter {
 };
 using FontTable = std::array<std::array<ImFont*, k_baked_sizes.size()>, 3>;
 
-// What one atlas is built from. The faces' bytes are read once and shared with every build, which may
-// run beside the GUI thread; the system face, tens of megabytes, is mapped from its file instead.
+// What one atlas is built from. The machine's faces are mapped from their files once and shared with every
+// build, which may run beside the GUI thread; only the pages of the glyphs baked are ever read.
 struct FontBuildInput {
     FontDefinitions definitions;
     std::shared_ptr<const platform::MappedFile> system_face;
-    std::shared_ptr<const std::vector<std::string>> symbol_faces;
+    std::shared_ptr<const std::vector<platform::MappedFile>> symbol_faces;
     std::vector<ImWchar> extra;  // the characters beyond the launcher's own list, in the order first seen
     int atlas_limit = k_default_atlas_limit;
 };
@@ -153,10 +153,10 @@ class FontRegistry {
 
     // Takes new definitions; builds the atlas when they differ from the latest ones and no frame is
     // running, else leaves them pending. True when a new atlas is in use now (the runner must upload it).
-    // `system_face` (mapped) and `symbol_bytes` are the faces' files, or nothing when the ones held serve
-    // (the same paths and sizes): each file is read once.
+    // `system_face` and `symbol_files` are the faces' files, mapped, or nothing when the ones held serve
+    // (the same paths and sizes): each file is mapped once.
     bool offer(FontDefinitions definitions, platform::MappedFile system_face,
-               std::vector<std::string> symbol_bytes = {});
+               std::vector<platform::MappedFile> symbol_files = {});
     // Notes the characters of `utf8` that are not baked yet; they are baked by the next apply_pending.
     // True when there were any.
     bool want_characters(std::string_view utf8);
@@ -205,7 +205,7 @@ class FontRegistry {
     std::size_t system_size_ = 0;
     std::shared_ptr<const platform::MappedFile> system_face_;
     std::vector<std::pair<std::string, std::size_t>> symbol_paths_;
-    std::shared_ptr<const std::vector<std::string>> symbol_faces_;
+    std::shared_ptr<const std::vector<platform::MappedFile>> symbol_faces_;
     std::shared_ptr<Job> job_;           // a build running beside
     std::unique_ptr<BuiltFonts> ready_;  // a build finished beside, waiting for its texture
     std::optional<std::jthread> worker_;

@@ -183,9 +183,11 @@ TEST_F(FontSetUp, CharactersTextNeedsAreBakedBeforeTheNextFrame) {
     EXPECT_TRUE(apply_pending_fonts());
     for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
         for (float size : k_baked_sizes) {
-            for (ImWchar c : wanted)
-                EXPECT_NE(glyph(family, size, c), nullptr)
-                    << int(family) << " " << size << " U+" << std::hex << c;
+            for (ImWchar c : wanted) {
+                const ImFontGlyph* g = glyph(family, size, c);
+                ASSERT_NE(g, nullptr) << int(family) << " " << size << " U+" << std::hex << c;
+                EXPECT_EQ(g->Codepoint, c);  // through the table the sizes share
+            }
         }
     }
     // Known now: drawing them again changes nothing.
@@ -226,6 +228,9 @@ TEST_F(FontSetUp, WhatNoFaceHasIsTheReplacementCharacterAndAFlagItsLetters) {
             EXPECT_EQ(f->FindGlyph(0x1F1E9), f->FindGlyph(u'D'));
             EXPECT_EQ(f->FindGlyph(0x1F1EA), f->FindGlyph(u'E'));
             EXPECT_EQ(static_cast<unsigned>(f->FindGlyph(0x1F3C1)->Codepoint), 0xFFFDu);
+            // The table from character to glyph reaches the flag's letters: one copy serves every size.
+            EXPECT_GT(f->IndexLookup.Size, 0x1F1EA);
+            EXPECT_EQ(f->IndexLookup.Data, font(family, k_baked_sizes[0]).font->IndexLookup.Data);
         }
     }
 }
@@ -254,6 +259,10 @@ TEST_F(FontSetUp, TheAtlasStaysWithinWhatTheGpuTakes) {
     EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, roomy / 2);
     EXPECT_NE(glyph(Family::Proportional, 13, 0x1E00), nullptr);  // small text keeps them
     EXPECT_NE(glyph(Family::Display, 40, u'A'), nullptr);
+    // Sizes with other characters keep tables of their own.
+    EXPECT_NE(font(Family::Display, 40).font->IndexLookup.Data,
+              font(Family::Display, 13).font->IndexLookup.Data);
+    EXPECT_EQ(glyph(Family::Display, 40, u'A')->Codepoint, u'A');
     set_atlas_limit(k_default_atlas_limit);
 }
 
