@@ -4,7 +4,9 @@
 // list area lays out only the rows in view, so the ratio should stay near 1 and the frame well under
 // 2 ms). "keystroke": a frame in which the search text changes (the 9,000 servers are filtered and
 // sorted again) over a frame that finds the memo as it was; the keystroke frame should stay well under a
-// 60 Hz frame (16.7 ms).
+// 60 Hz frame (16.7 ms). "answer": the frame in which a new list of 9,000 servers, read from a lobby's
+// answer on the worker, is taken in place of the old one and drawn (the refetch every 90 s), over a frame
+// that finds the memo as it was.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include "app/app.h"
 #include "app/online_page/online_page.h"
 #include "app/online_page/server_list.h"
+#include "support/lobby_list.h"
 #include "support/page_frames.h"
 
 namespace {
@@ -98,7 +101,7 @@ double median_frame(Page& page, int frames) {
 
 void BM_OnlinePage(benchmark::State& state) {
     for (auto _ : state) {
-        double big_ms = 0, small_ms = 0, key_ms = 0, hit_ms = 0, vertices = 0;
+        double big_ms = 0, small_ms = 0, key_ms = 0, hit_ms = 0, answer_ms = 0, vertices = 0;
         {
             Page small(100);
             median_frame(small, 60);  // the memo and the entrances settle
@@ -121,6 +124,18 @@ void BM_OnlinePage(benchmark::State& state) {
             }
             key_ms = median(keys);
             hit_ms = median(hits);
+
+            // New answers, each read as the worker reads it (its texts shared), taken in one frame.
+            big.app.online.search.clear();
+            std::vector<double> answers;
+            for (std::uint32_t round = 0; round < 5; ++round) {
+                ac::ServerList list = ac::read_lobby_body(bench::make_lobby_list(9000, round + 2).body);
+                answers.push_back(big.gui.frame_ms([&] {
+                    app::take_server_list(big.app.online, std::move(list));
+                    app::draw_online_page(big.app, "/nowhere", big.cars, big.tracks, 1);
+                }));
+            }
+            answer_ms = median(answers);
             benchmark::DoNotOptimize(big.app.online.memo.order_builds);
         }
         state.counters["vertices"] = vertices;
@@ -130,6 +145,8 @@ void BM_OnlinePage(benchmark::State& state) {
         state.counters["keystroke_ms"] = key_ms;
         state.counters["memo_hit_ms"] = hit_ms;
         state.counters["keystroke_ratio"] = key_ms / hit_ms;
+        state.counters["answer_ms"] = answer_ms;
+        state.counters["answer_ratio"] = answer_ms / hit_ms;
     }
 }
 BENCHMARK(BM_OnlinePage)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -99,31 +99,42 @@ InstalledIds installed_ids(std::span<const ac::CarEntry> cars, std::span<const a
     return ids;
 }
 
-std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& installed) {
-    std::uint32_t missing = 0;
+bool MissingCounter::installed(const SharedText& id, bool circuit) {
+    auto [known, fresh] = (circuit ? circuits_ : cars_).try_emplace(id.view().data());
+    if (!fresh) return known->second;
+    const std::string lower = ascii_lower(id);
+    if (!circuit) return known->second = installed_.cars.contains(lower);
     // The circuit is there when the whole text, or a part of it that the text continues with "-", is an
     // installed id.
-    const std::string track = ascii_lower(listing.track);
-    bool circuit = installed.circuits.contains(track);
-    for (std::size_t dash = track.find('-'); !circuit && dash != std::string::npos;
-         dash = track.find('-', dash + 1)) {
-        circuit = installed.circuits.contains(track.substr(0, dash));
+    bool here = installed_.circuits.contains(lower);
+    for (std::size_t dash = lower.find('-'); !here && dash != std::string::npos;
+         dash = lower.find('-', dash + 1)) {
+        here = installed_.circuits.contains(lower.substr(0, dash));
     }
-    if (!circuit) ++missing;
+    return known->second = here;
+}
+
+std::uint32_t MissingCounter::operator()(const ac::Listing& listing) {
+    std::uint32_t missing = installed(listing.track, true) ? 0 : 1;
     for (const SharedText& car : listing.cars) {
-        if (!installed.cars.contains(ascii_lower(car))) ++missing;
+        if (!installed(car, false)) ++missing;
     }
     return missing;
+}
+
+std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& installed) {
+    return MissingCounter(installed)(listing);
 }
 
 const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& inputs) {
     ServerMemo& memo = state.memo;
     if (memo.missing_answer != state.answer || memo.missing_catalogue != inputs.catalogue) {
         const InstalledIds installed = installed_ids(inputs.cars, inputs.tracks);
+        MissingCounter missing_count(installed);
         memo.missing.clear();
         memo.missing.reserve(state.servers.size());
         for (const ac::Listing& listing : state.servers)
-            memo.missing.push_back(missing_count(listing, installed));
+            memo.missing.push_back(missing_count(listing));
         memo.known_ids.clear();
         for (const ac::TrackEntry& track : inputs.tracks)
             memo.known_ids.push_back(track.id);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -67,8 +68,19 @@ struct InstalledIds {
 };
 InstalledIds installed_ids(std::span<const ac::CarEntry> cars, std::span<const ac::TrackEntry> tracks);
 
-// How many of its circuit and cars `listing` lacks here: the size of the catalogue's match_name, found
-// in the hash sets.
+// How many of its circuit and cars a listing lacks here: the size of the catalogue's match_name, found in
+// the hash sets. Each id is looked up once for each copy of it: the lobby's reader gives every server the
+// one shared copy of a circuit or car id, so the 9,000 servers of a new answer look up a few hundred ids.
+class MissingCounter {
+  public:
+    explicit MissingCounter(const InstalledIds& installed) : installed_(installed) {}
+    std::uint32_t operator()(const ac::Listing& listing);
+
+  private:
+    bool installed(const SharedText& id, bool circuit);
+    const InstalledIds& installed_;
+    std::unordered_map<const char*, bool> cars_, circuits_;  // by the copy's first byte
+};
 std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& installed);
 
 // Brings the memo up to date and answers with it: the missing counts once per answer and catalogue, the

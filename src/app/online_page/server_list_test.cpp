@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "games/assetto_corsa/content/content_lists.h"
 
@@ -247,6 +248,21 @@ TEST(ServerList, CountsMissingAsTheCatalogueDoes) {
         ac::Listing l = listing("s", 1, c.track, c.cars);
         EXPECT_EQ(missing_count(l, ids), c.missing) << c.track;
         EXPECT_EQ(missing_count(l, ids), ac::match_name(l.track, l.cars, tracks, cars).size()) << c.track;
+    }
+
+    // One counter over all the cases, each id one copy shared by every listing that names it, as the
+    // lobby's reader hands them out: every listing is counted as if alone.
+    std::map<std::string, SharedText> copies;
+    auto copy = [&](const std::string& id) { return copies.try_emplace(id, id).first->second; };
+    MissingCounter counter(ids);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            ac::Listing l = listing("s", 1);
+            l.track = copy(c.track);
+            for (const std::string& car : c.cars)
+                l.cars.push_back(copy(car));
+            EXPECT_EQ(counter(l), c.missing) << c.track;
+        }
     }
 }
 
