@@ -27,9 +27,12 @@ constexpr std::array<std::string_view, 15> k_quoted_fields = {
     R"("sessiontypes")", R"("timeleft")",   R"("country")", R"("pass")",  R"("pickup")"};
 constexpr std::size_t k_field_count = k_quoted_fields.size();
 
-std::string_view field_name(std::size_t index) {
-    return k_quoted_fields[index].substr(1, k_quoted_fields[index].size() - 2);
-}
+constexpr std::array<std::string_view, k_field_count> k_field_names = [] {
+    std::array<std::string_view, k_field_count> names;
+    for (std::size_t i = 0; i < k_field_count; ++i)
+        names[i] = k_quoted_fields[i].substr(1, k_quoted_fields[i].size() - 2);
+    return names;
+}();
 
 // Whether `n` bytes at `a` and `b` are the same: for the short texts here, without a call into the C
 // library.
@@ -46,13 +49,30 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
-int field_index(std::string_view key) {
+// Where a key's field is looked for: a slot from its length and its first and last bytes, which no two
+// fields share (the table below does not compile otherwise), so a key is compared with one name at most.
+constexpr std::size_t key_slot(std::string_view key) {
+    return (key.size() + static_cast<unsigned char>(key.front()) * 7u +
+            static_cast<unsigned char>(key.back())) %
+           64;
+}
+
+constexpr std::array<int, 64> k_field_slots = [] {
+    std::array<int, 64> slots;
+    slots.fill(-1);
     for (std::size_t i = 0; i < k_field_count; ++i) {
-        const std::string_view name = field_name(i);
-        if (name.size() == key.size() && same_bytes(name.data(), key.data(), key.size()))
-            return static_cast<int>(i);
+        if (slots[key_slot(k_field_names[i])] != -1) throw "two fields share a slot";
+        slots[key_slot(k_field_names[i])] = static_cast<int>(i);
     }
-    return -1;
+    return slots;
+}();
+
+int field_index(std::string_view key) {
+    if (key.empty()) return -1;
+    const int index = k_field_slots[key_slot(key)];
+    if (index < 0) return -1;
+    const std::string_view name = k_field_names[static_cast<std::size_t>(index)];
+    return name.size() == key.size() && same_bytes(name.data(), key.data(), key.size()) ? index : -1;
 }
 
 // A decimal integer and nothing else: digits, with a leading "-" only for signed types.
@@ -233,7 +253,7 @@ class ListingReader {
                     if (seen & (1u << index)) {
                         if (failure_.empty())
                             failure_ = fmt::format("duplicate field `{}`",
-                                                   field_name(static_cast<std::size_t>(index)));
+                                                   k_field_names[static_cast<std::size_t>(index)]);
                         return wrong();
                     }
                     seen |= 1u << index;
