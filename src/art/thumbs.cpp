@@ -179,7 +179,7 @@ std::vector<ImTextureID> SpareTextures::take_all() {
 // ---- the cache on the GUI thread ----
 
 TextureCache::TextureCache(TextureCacheSetup setup)
-    : budget_bytes_(setup.budget_bytes), repaint_(setup.repaint) {
+    : margin_bytes_(setup.margin_bytes), repaint_(setup.repaint) {
     auto [sender, receiver] = channel<ThumbnailAnswer>();
     answers_ = std::move(receiver);
     for (int i = 0; i < setup.workers; ++i) {
@@ -254,9 +254,12 @@ std::size_t TextureCache::take_answer(ThumbnailAnswer answer, TextureUploader& u
     return bytes;
 }
 
-void TextureCache::keep_to_budget(TextureUploader& uploader) {
-    // What was drawn in the last frame is on screen and stays.
-    while (resident_bytes_ > budget_bytes_ && !residents_.empty() && residents_.back().drawn + 1 < frame_) {
+void TextureCache::keep_to_margin(TextureUploader& uploader) {
+    // What was drawn in the last frame is on screen and stays: the front of the list.
+    std::size_t on_screen = 0;
+    for (auto r = residents_.begin(); r != residents_.end() && r->drawn + 1 >= frame_; ++r)
+        on_screen += std::size_t{r->texture.width} * r->texture.height * 4;
+    while (resident_bytes_ > on_screen + margin_bytes_ && residents_.back().drawn + 1 < frame_) {
         const Resident& old = residents_.back();
         uploader.release(old.texture.id);
         resident_bytes_ -= std::size_t{old.texture.width} * old.texture.height * 4;
@@ -288,7 +291,7 @@ int TextureCache::take_thumbnails(TextureUploader& uploader) {
         if (repaint_) repaint_();
     }
     if (held_ && repaint_) repaint_();
-    keep_to_budget(uploader);
+    keep_to_margin(uploader);
     return taken;
 }
 

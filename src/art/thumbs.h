@@ -4,8 +4,9 @@
 // textures. A page asks for (path, size); the first ask queues the picture and the page draws its
 // placeholder; four "read-pictures-N" workers decode it, keep a small copy on disk, and send it back;
 // each frame uploads at most about two small pictures' worth of pixels, so scrolling stays smooth.
-// The textures held are kept under a budget in bytes: the ones drawn least recently go first, never one
-// drawn in the last frame; one asked for again comes back from the small copy on disk. A picture asked
+// The textures held are those on screen (drawn in the last frame) and, past them, the most recently drawn
+// up to a margin in bytes: the ones drawn least recently go first; one asked for again comes back from
+// the small copy on disk. A picture asked
 // for and then scrolled away before it came is forgotten unread. A failure stays so for the run.
 
 #include <condition_variable>
@@ -102,7 +103,8 @@ class SpareTextures {
     std::size_t bound_bytes_;
 };
 
-inline constexpr std::size_t k_spare_texture_bytes = std::size_t{4} << 20;
+// Enough for two frames' uploads: pictures scrolled in are written into the textures of those scrolled out.
+inline constexpr std::size_t k_spare_texture_bytes = std::size_t{3} << 19;
 
 // Uploads through OpenGL (linear filtering, clamped edges, no mipmaps), filling a spare texture of the
 // same size when there is one. Needs the window's GL context.
@@ -114,10 +116,10 @@ struct Texture {
     std::uint32_t height = 0;
 };
 
-// About a hundred previews: a full screen of the largest grid and a little around it. Each texture is one
-// copy of its pixels (the picture is let go once uploaded); with software OpenGL that copy is the
-// process's own memory.
-inline constexpr std::size_t k_default_texture_budget = std::size_t{24} << 20;
+// Past what is on screen, about two dozen previews: a row or two of the grid either way, so a short scroll
+// back finds its pictures. Each texture is one copy of its pixels (the picture is let go once uploaded);
+// with software OpenGL that copy is the process's own memory.
+inline constexpr std::size_t k_default_texture_margin = std::size_t{6} << 20;
 // The pixels uploaded in one frame (the first picture of a frame goes up whatever its size).
 inline constexpr std::size_t k_upload_bytes_per_frame = std::size_t{768} << 10;
 
@@ -128,9 +130,9 @@ struct TextureCacheSetup {
     // intake. Must be safe from any thread and after the window is gone.
     std::function<void()> repaint;
     int workers = 4;
-    // The pixels the textures held may take together (four bytes a pixel); those drawn in the last frame
-    // stay even past it.
-    std::size_t budget_bytes = k_default_texture_budget;
+    // The pixels (four bytes each) the textures not drawn in the last frame may take together, besides
+    // those that were, which always stay.
+    std::size_t margin_bytes = k_default_texture_margin;
 };
 
 // What one worker needs besides the queue and its sending end.
@@ -163,7 +165,7 @@ class TextureCache {
     // The per-frame intake, before anything is drawn: forgets the pictures not asked for since the last
     // frame that are still waiting, turns finished pictures into textures up to the frame's upload budget
     // (failures are remembered), asks for a repaint after each, and lets the least recently drawn
-    // textures go while the budget is passed. Gives how many answers were taken.
+    // textures go while those off screen pass the margin. Gives how many answers were taken.
     int take_thumbnails(TextureUploader& uploader);
 
     // Pending requests not yet taken by a worker.
@@ -189,7 +191,7 @@ class TextureCache {
     void forget_unwanted_requests();
     // Uploads one answer into its slot; gives the bytes uploaded.
     std::size_t take_answer(ThumbnailAnswer answer, TextureUploader& uploader);
-    void keep_to_budget(TextureUploader& uploader);
+    void keep_to_margin(TextureUploader& uploader);
     bool still_wanted(const Pending& pending) const { return pending.asked + 1 >= frame_; }
 
     std::shared_ptr<RequestQueue> queue_ = std::make_shared<RequestQueue>();
@@ -197,7 +199,7 @@ class TextureCache {
     std::unordered_map<std::string, Slot> slots_;
     Residents residents_;
     std::size_t resident_bytes_ = 0;
-    std::size_t budget_bytes_;
+    std::size_t margin_bytes_;
     std::uint64_t frame_ = 1;
     std::optional<ThumbnailAnswer> held_;  // taken, to be uploaded next frame
     std::function<void()> repaint_;

@@ -284,7 +284,7 @@ TEST(TextureCache, AsksOncePerPictureAndSizeAndBoundsTheUploadsOfAFrame) {
     EXPECT_EQ(platform::list_folder(temp / "thumbs")->size(), 4u);
 }
 
-TEST(TextureCache, KeepsToItsBudgetLettingTheLeastRecentlyDrawnGo) {
+TEST(TextureCache, KeepsWhatIsOnScreenAndAMarginLettingTheLeastRecentlyDrawnGo) {
     platform::TempFolder temp;
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i)
@@ -305,22 +305,27 @@ TEST(TextureCache, KeepsToItsBudgetLettingTheLeastRecentlyDrawnGo) {
         return false;
     };
 
-    // Four on screen at once stay, past the budget.
+    // Four on screen at once stay, past the margin.
     ASSERT_TRUE(load({paths[0], paths[1], paths[2], paths[3]}));
     frame_showing(cache, uploader, {paths[0], paths[1], paths[2], paths[3]});
     EXPECT_EQ(cache.resident_bytes(), 4 * each);
     EXPECT_EQ(uploader.released, 0);
 
-    // Scrolled on to the last one: the least recently drawn went, down to the budget.
+    // Scrolled on to two of them: the other two are the margin and stay.
     frame_showing(cache, uploader, {paths[1], paths[2]});
+    frame_showing(cache, uploader, {paths[1], paths[2]});
+    EXPECT_EQ(cache.resident_bytes(), 4 * each);
+    EXPECT_EQ(uploader.released, 0);
+
+    // Then to the last one: the least recently drawn went, down to it and the margin.
     ASSERT_TRUE(load({paths[4]}));
     frame_showing(cache, uploader, {paths[4]});
-    EXPECT_EQ(cache.resident_bytes(), 2 * each);
-    EXPECT_EQ(uploader.released, 3);
-    EXPECT_TRUE(cache.texture_for(paths[2], ThumbSize::Thumb));
-    EXPECT_FALSE(cache.texture_for(paths[1], ThumbSize::Thumb));  // asked again: on its way back
-    ASSERT_TRUE(load({paths[1], paths[2], paths[4]}));
-    EXPECT_EQ(std::count(uploader.names.begin(), uploader.names.end(), paths[1] + "@Thumb"), 2);
+    EXPECT_EQ(cache.resident_bytes(), 3 * each);
+    EXPECT_EQ(uploader.released, 2);
+    EXPECT_TRUE(cache.texture_for(paths[1], ThumbSize::Thumb));
+    EXPECT_FALSE(cache.texture_for(paths[3], ThumbSize::Thumb));  // asked again: on its way back
+    ASSERT_TRUE(load({paths[1], paths[3], paths[4]}));
+    EXPECT_EQ(std::count(uploader.names.begin(), uploader.names.end(), paths[3] + "@Thumb"), 2);
     cache.release_all(uploader);
 }
 
