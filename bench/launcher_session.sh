@@ -9,8 +9,9 @@
 #   cmake --build --preset release -j3 --target velodeck write-synthetic-game write-lobby-list
 #   bench/launcher_session.sh            # CARS=4000 SERVERS=9000 PASSES=1 IDLE=30 SIZE=1280x800
 #
-# Prints one line per phase: resident MiB at its end (and the peak so far), frames drawn, the launcher's
-# work per frame (p95 and max, ms) and the processor time used as a share of one core.
+# Prints one line per phase: resident MiB at its end, without the software renderer's code ("own") and the
+# peak so far, frames drawn, the launcher's work per frame (p95, max and how many passed 16 ms) and the
+# processor time used as a share of one core. SESSION_OUT=folder keeps the marks and the frame log there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${VELODECK_BINARY:-$root/build/release/src/velodeck}
@@ -56,12 +57,16 @@ mid_x=$((ww / 2 + 120)) mid_y=$((wh / 2 + 40))
 
 # Phase marks: monotonic nanoseconds (the launcher's steady clock) with the memory and processor time.
 marks=$home/marks
+# The software renderer's code (the GL driver's compiler and rasteriser) is counted apart: a machine with a
+# GPU driver does not carry it.
 mark() {
-  local rss hwm ticks
+  local rss hwm ticks renderer
   rss=$(awk '/^VmRSS/ {print $2}' /proc/$pid/status)
+  renderer=$(awk '/^[0-9a-f]+-[0-9a-f]+ / {lib = $6 ~ /libLLVM|swrast|_dri\.so|libgallium/}
+                  lib && /^Rss:/ {kb += $2} END {print kb + 0}' /proc/$pid/smaps)
   hwm=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status)
   ticks=$(awk '{print $14 + $15}' /proc/$pid/stat)
-  echo "$1 $("$py" -c 'import time; print(time.monotonic_ns())') $rss $hwm $ticks" >> "$marks"
+  echo "$1 $("$py" -c 'import time; print(time.monotonic_ns())') $rss $hwm $ticks $renderer" >> "$marks"
 }
 page() { "$py" "$x11" keys Velodeck ctrl+k; sleep 0.4; "$py" "$x11" keys Velodeck "$1" Return; sleep 1.5; }
 # The wheel turned fast: N notches (negative: up) at the content's middle, 100 a second.
@@ -123,6 +128,7 @@ other_window; sleep 3; mark game-behind-start; sleep 30; mark game-behind-end
 "$py" "$x11" close Velodeck
 wait "$pid" || true
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores; $cars cars, $servers servers, $passes passes"
+[ -z "${SESSION_OUT:-}" ] || { mkdir -p "$SESSION_OUT" && cp "$marks" "$frames" "$SESSION_OUT"/; }
 "$py" - "$marks" "$frames" "$(getconf CLK_TCK)" <<'REPORT'
 import sys
 marks = [l.split() for l in open(sys.argv[1])]
@@ -133,17 +139,18 @@ frames = [(int(a), int(b)) for _, a, b in (l.split() for l in log if l.startswit
 # The frame log's times count from the first frame; the marks from the machine's start.
 base = first - frames[0][0] if frames else first
 prev = None
-print(f"{'phase':24} {'RSS MiB':>8} {'peak':>6} {'frames':>7} {'p95 ms':>7} {'max ms':>7} {'core %':>7}")
-for name, ns, rss, hwm, ticks in marks:
-    ns, rss, hwm, ticks = int(ns), int(rss), int(hwm), int(ticks)
+print(f"{'phase':24} {'RSS MiB':>8} {'own':>6} {'peak':>6} {'frames':>7} {'p95 ms':>7} {'max ms':>7} {'>16 ms':>6} {'core %':>7}")
+for name, ns, rss, hwm, ticks, renderer in marks:
+    ns, rss, hwm, ticks, own = int(ns), int(rss), int(hwm), int(ticks), int(rss) - int(renderer)
     if prev:
         span = [w for t, w in frames if prev[0] <= t + base < ns]
         span.sort()
         p95 = span[int(len(span) * 0.95)] / 1e6 if span else 0
         mx = span[-1] / 1e6 if span else 0
         core = 100 * (ticks - prev[1]) / tck / ((ns - prev[0]) / 1e9)
-        print(f"{name:24} {rss/1024:8.1f} {hwm/1024:6.1f} {len(span):7} {p95:7.2f} {mx:7.2f} {core:7.1f}")
+        slow = sum(1 for w in span if w > 16e6)
+        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {hwm/1024:6.1f} {len(span):7} {p95:7.2f} {mx:7.2f} {slow:6} {core:7.1f}")
     else:
-        print(f"{name:24} {rss/1024:8.1f} {hwm/1024:6.1f}")
+        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {hwm/1024:6.1f}")
     prev = (ns, ticks)
 REPORT
