@@ -85,6 +85,21 @@ std::vector<ThumbnailRequest> RequestQueue::drop_unwanted(
     return dropped;
 }
 
+std::optional<ThumbnailRequest> RequestQueue::take_newest_within(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, wait, [&] { return closed_ || !requests_.empty(); }) || closed_) {
+        return std::nullopt;
+    }
+    ThumbnailRequest request = std::move(requests_.front());
+    requests_.pop_front();
+    return request;
+}
+
+bool RequestQueue::is_closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
 void RequestQueue::close() {
     {
         std::lock_guard lock(mutex_);
@@ -121,8 +136,21 @@ std::optional<Picture> picture_for(const ThumbnailRequest& request, std::string_
 
 void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQueue> queue,
                      WorkerSetup setup) {
-    int made_since_given_back = 0;
-    while (auto request = queue->take_newest()) {
+    bool made_since_given_back = false;
+    while (true) {
+        std::optional<ThumbnailRequest> request;
+        if (made_since_given_back && setup.give_back) {
+            request = queue->take_newest_within(setup.rest);
+            if (!request && !queue->is_closed()) {
+                // Here rather than on the GUI thread: it takes a moment when there is much to give back.
+                setup.give_back();
+                made_since_given_back = false;
+                continue;
+            }
+        } else {
+            request = queue->take_newest();
+        }
+        if (!request) return;
         ThumbnailAnswer answer{request->path, request->size, std::nullopt};
         try {
             answer.picture = picture_for(*request, setup.cache_folder, setup.index);
@@ -132,12 +160,7 @@ void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQue
         }
         if (!answers.send(std::move(answer))) return;
         if (setup.repaint) setup.repaint();
-        // The pictures asked for are made: what the last few dozen and the textures they replaced let go
-        // of is handed back (it costs a moment, here rather than on the GUI thread).
-        if (++made_since_given_back >= 32 && queue->size() == 0) {
-            platform::give_back_free_memory();
-            made_since_given_back = 0;
-        }
+        made_since_given_back = true;
     }
 }
 
@@ -183,7 +206,12 @@ TextureCache::TextureCache(TextureCacheSetup setup)
     auto [sender, receiver] = channel<ThumbnailAnswer>();
     answers_ = std::move(receiver);
     for (int i = 0; i < setup.workers; ++i) {
-        WorkerSetup worker{setup.cache_folder, setup.repaint, i};
+        WorkerSetup worker;
+        worker.cache_folder = setup.cache_folder;
+        worker.repaint = setup.repaint;
+        worker.index = i;
+        // One worker is enough to give the memory back, for all of them and the GUI.
+        if (i == 0) worker.give_back = platform::give_back_free_memory;
         auto thread =
             start_named_thread("read-pictures-" + std::to_string(i),
                                [answers = sender, queue = queue_, worker = std::move(worker)]() mutable {

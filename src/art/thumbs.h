@@ -9,6 +9,7 @@
 // the small copy on disk. A picture asked
 // for and then scrolled away before it came is forgotten unread. A failure stays so for the run.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,9 @@ class RequestQueue {
     void push_newest(ThumbnailRequest request);
     // Waits for a request and takes the newest; nothing once the queue is closed.
     std::optional<ThumbnailRequest> take_newest();
+    // The same, waiting at most `wait`: nothing also when none came in time.
+    std::optional<ThumbnailRequest> take_newest_within(std::chrono::milliseconds wait);
+    bool is_closed();
     // Takes out the waiting requests `wanted` says no to, and gives them.
     std::vector<ThumbnailRequest> drop_unwanted(const std::function<bool(const ThumbnailRequest&)>& wanted);
     void close();
@@ -140,6 +144,10 @@ struct WorkerSetup {
     std::string cache_folder;
     std::function<void()> repaint;
     int index = 0;
+    // Called once no picture was asked for in `rest` after some were made: by then the GUI has let go of
+    // the textures scrolled away, and the heaps' free memory can go back to the system. Empty: never.
+    std::function<void()> give_back;
+    std::chrono::milliseconds rest{2000};
 };
 
 // The body of a worker: takes the newest request, answers it, asks for a repaint; ends when the queue is

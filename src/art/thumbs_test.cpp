@@ -343,6 +343,29 @@ TEST(TextureCache, ForgetsWhatWasScrolledAwayBeforeItCame) {
     EXPECT_EQ(cache.queued(), 2u);
 }
 
+TEST(ThumbWorkers, GiveTheMemoryBackOnceWhenThePicturesAskedForAreMadeAndNoMoreCome) {
+    auto queue = std::make_shared<RequestQueue>();
+    auto [sender, receiver] = channel<ThumbnailAnswer>();
+    std::atomic<int> given_back = 0;
+    WorkerSetup setup{"", {}, 0, [&] { ++given_back; }, std::chrono::milliseconds(20)};
+    std::jthread worker([&, answers = std::move(sender)]() mutable {
+        make_thumbnails(std::move(answers), queue, std::move(setup));
+    });
+    const auto rested = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+    rested();
+    EXPECT_EQ(given_back, 0);  // nothing made yet
+
+    for (const int round : {1, 2}) {
+        queue->push_newest({"/missing/a.png", ThumbSize::Thumb});
+        queue->push_newest({"/missing/b.png", ThumbSize::Thumb});
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(receiver.receive());
+        rested();
+        EXPECT_EQ(given_back, round);  // once after the pictures, not again while resting
+    }
+    queue->close();
+}
+
 TEST(ThumbDrawing, CoverCropsAroundTheCentreAndTints) {
     const struct {
         float tw, th, rw, rh;
