@@ -1,6 +1,7 @@
 #include "app/home/home_page.h"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include <fmt/format.h>
@@ -20,16 +21,19 @@ namespace vd::app {
 OnlineSummary online_summary(std::span<const ac::Listing> servers) {
     OnlineSummary summary;
     summary.servers = servers.size();
-    std::vector<const ac::Listing*> order;
-    order.reserve(servers.size());
+    // One pass, drawn every frame over thousands of servers: the two busiest, the earlier first on a tie.
+    const ac::Listing* first = nullptr;
+    const ac::Listing* second = nullptr;
     for (const ac::Listing& server : servers) {
         summary.drivers += server.clients;
-        order.push_back(&server);
+        if (!first || server.clients > first->clients) {
+            second = std::exchange(first, &server);
+        } else if (!second || server.clients > second->clients) {
+            second = &server;
+        }
     }
-    std::ranges::stable_sort(
-        order, [](const ac::Listing* a, const ac::Listing* b) { return a->clients > b->clients; });
-    for (std::size_t i = 0; i < std::min<std::size_t>(order.size(), 2); ++i) {
-        summary.busiest.push_back({order[i]->name, order[i]->clients, order[i]->maxclients});
+    for (const ac::Listing* busy : {first, second}) {
+        if (busy) summary.busiest.push_back({busy->name, busy->clients, busy->maxclients});
     }
     return summary;
 }

@@ -86,6 +86,19 @@ TEST(HomeView, TheServersTileSumsDriversWide) {
     ASSERT_EQ(summary.busiest.size(), 2u);
     EXPECT_EQ(summary.busiest[0].name, "huge");  // equal counts keep the list order
     EXPECT_EQ(summary.busiest[1].name, "also huge");
+    // The second busiest found before and after the busiest; servers named by their place.
+    for (const auto& [counts, busiest] : std::vector<std::pair<std::vector<std::uint32_t>, std::string>>{
+             {{5, 9, 7}, "1 2"}, {{7, 5, 9}, "2 0"}, {{9, 9, 9}, "0 1"}, {{0}, "0"}}) {
+        std::vector<ac::Listing> listed(counts.size());
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            listed[i].name = std::to_string(i);
+            listed[i].clients = counts[i];
+        }
+        std::string shown;
+        for (const auto& busy : online_summary(listed).busiest)
+            shown += (shown.empty() ? "" : " ") + busy.name;
+        EXPECT_EQ(shown, busiest);
+    }
 
     HomeView view;
     view.online_summary = online_summary(std::span(servers).first(1));
