@@ -237,27 +237,9 @@ Result<std::string_view> Reader::scan_string() {
         }
         char e = raw[k + 1];
         k += 2;
-        switch (e) {
-            case 'b':
-                scratch_ += '\b';
-                continue;
-            case 'f':
-                scratch_ += '\f';
-                continue;
-            case 'n':
-                scratch_ += '\n';
-                continue;
-            case 'r':
-                scratch_ += '\r';
-                continue;
-            case 't':
-                scratch_ += '\t';
-                continue;
-            case 'u':
-                break;
-            default:
-                scratch_ += e;
-                continue;
+        if (e != 'u') {
+            scratch_ += short_escape(e).value_or(e);  // the scan let only JSON's escapes through
+            continue;
         }
         auto hex4 = [&](std::size_t at) {
             std::uint32_t v = 0;
@@ -455,6 +437,27 @@ Result<void> Reader::finish() {
     skip_space();
     if (pos_ < text_.size()) return error("trailing characters");
     return {};
+}
+
+std::optional<char> short_escape(char letter) {
+    switch (letter) {
+        case '"':
+        case '\\':
+        case '/':
+            return letter;
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace vd::json

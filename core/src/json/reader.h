@@ -76,4 +76,8 @@ class Reader {
     std::string scratch_;
 };
 
+// The character a short escape stands for (`n` of `\n`, `"` of `\"`): none for `u`, whose four digits
+// follow, nor for a letter JSON has no escape for.
+std::optional<char> short_escape(char letter);
+
 }  // namespace vd::json

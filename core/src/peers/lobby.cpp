@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "base/text.h"
 #include "base/thread.h"
 #include "games/assetto_corsa/content/content_lists.h"
+#include "json/reader.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -459,31 +461,11 @@ class ListingReader {
             if (end_ - at_ < 2) return false;
             const char e = at_[1];
             at_ += 2;
-            switch (e) {
-                case '"':
-                case '\\':
-                case '/':
-                    scratch_ += e;
-                    continue;
-                case 'b':
-                    scratch_ += '\b';
-                    continue;
-                case 'f':
-                    scratch_ += '\f';
-                    continue;
-                case 'n':
-                    scratch_ += '\n';
-                    continue;
-                case 'r':
-                    scratch_ += '\r';
-                    continue;
-                case 't':
-                    scratch_ += '\t';
-                    continue;
-                case 'u':
-                    break;
-                default:
-                    return false;
+            if (e != 'u') {
+                const std::optional<char> plain = json::short_escape(e);
+                if (!plain) return false;
+                scratch_ += *plain;
+                continue;
             }
             std::uint32_t cp = 0;
             if (!hex4(cp) || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
