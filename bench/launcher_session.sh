@@ -10,8 +10,9 @@
 #   bench/launcher_session.sh            # CARS=4000 SERVERS=9000 PASSES=1 IDLE=30 SIZE=1280x800
 #
 # Prints one line per phase: resident MiB at its end, without the software renderer's code ("own") and the
-# peak so far, frames drawn, the launcher's work per frame (p95, max and how many passed 16 ms) and the
-# processor time used as a share of one core. SESSION_OUT=folder keeps the marks and the frame log there.
+# peak so far, frames drawn, the launcher's work per frame (p95, max and how many passed 16 ms), the GUI
+# thread's own processor time in a frame (the largest, and how many passed 16 ms: what other programs
+# running meanwhile do not add to) and the processor time used as a share of one core. SESSION_OUT=folder keeps the marks and the frame log there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${VELODECK_BINARY:-$root/build/release/src/velodeck}
@@ -135,21 +136,26 @@ marks = [l.split() for l in open(sys.argv[1])]
 log = open(sys.argv[2]).read().split("\n")
 tck = int(sys.argv[3])
 first = next(int(l.split()[1]) for l in log if l.startswith("first_frame_ns"))
-frames = [(int(a), int(b)) for _, a, b in (l.split() for l in log if l.startswith("frame "))]
+# Each frame: when it began, its work (wall) and, where logged, the GUI thread's processor time in it.
+frames = [(int(f[1]), int(f[2]), int(f[3]) if len(f) > 3 else int(f[2]))
+          for f in (l.split() for l in log if l.startswith("frame "))]
 # The frame log's times count from the first frame; the marks from the machine's start.
 base = first - frames[0][0] if frames else first
 prev = None
-print(f"{'phase':24} {'RSS MiB':>8} {'own':>6} {'peak':>6} {'frames':>7} {'p95 ms':>7} {'max ms':>7} {'>16 ms':>6} {'core %':>7}")
+print(f"{'phase':24} {'RSS MiB':>8} {'own':>6} {'peak':>6} {'frames':>7} {'p95 ms':>7} {'max ms':>7} {'>16 ms':>6} {'cpu max':>7} {'>16':>4} {'core %':>7}")
 for name, ns, rss, hwm, ticks, renderer in marks:
     ns, rss, hwm, ticks, own = int(ns), int(rss), int(hwm), int(ticks), int(rss) - int(renderer)
     if prev:
-        span = [w for t, w in frames if prev[0] <= t + base < ns]
+        span = [w for t, w, _ in frames if prev[0] <= t + base < ns]
+        cpu = [c for t, _, c in frames if prev[0] <= t + base < ns]
         span.sort()
         p95 = span[int(len(span) * 0.95)] / 1e6 if span else 0
         mx = span[-1] / 1e6 if span else 0
         core = 100 * (ticks - prev[1]) / tck / ((ns - prev[0]) / 1e9)
         slow = sum(1 for w in span if w > 16e6)
-        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {hwm/1024:6.1f} {len(span):7} {p95:7.2f} {mx:7.2f} {slow:6} {core:7.1f}")
+        cpu_max = max(cpu, default=0) / 1e6
+        cpu_slow = sum(1 for c in cpu if c > 16e6)
+        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {hwm/1024:6.1f} {len(span):7} {p95:7.2f} {mx:7.2f} {slow:6} {cpu_max:7.2f} {cpu_slow:4} {core:7.1f}")
     else:
         print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {hwm/1024:6.1f}")
     prev = (ns, ticks)

@@ -20,6 +20,7 @@
 #include "kit/context_memory.h"
 #include "kit/fonts.h"
 #include "kit/toolkit_setup.h"
+#include "platform/platform.h"
 
 namespace vd::chrome {
 
@@ -97,6 +98,7 @@ class Runner {
     struct FrameTime {
         FrameSchedule::Clock::time_point began;
         FrameSchedule::Clock::duration work;
+        std::chrono::nanoseconds processor;  // this thread's processor time in `work`
     };
     const std::vector<FrameTime>& frame_times() const { return frame_times_; }
 
@@ -366,6 +368,8 @@ void Runner::draw(Application& app) {
 
     // The frame's work counts from here: swapping in a new font atlas and uploading it are the frame's too.
     const auto began = FrameSchedule::Clock::now();
+    const auto processor_before =
+        options_.frame_log.empty() ? std::chrono::nanoseconds{} : platform::thread_processor_time();
     app.before_frame(gui_);
     // Characters noted during the last frame, or a new desktop scale, bake the fonts again.
     if (kit::apply_pending_fonts()) gui_.fonts_changed_ = true;
@@ -401,7 +405,10 @@ void Runner::draw(Application& app) {
     ImGui::NewFrame();
     app.update(gui_);
     ImGui::Render();
-    if (!options_.frame_log.empty()) frame_times_.push_back({began, FrameSchedule::Clock::now() - began});
+    if (!options_.frame_log.empty()) {
+        frame_times_.push_back({began, FrameSchedule::Clock::now() - began,
+                                platform::thread_processor_time() - processor_before});
+    }
     // What the kit moves (entrances, fades, glides) asks for its next frame while it is on its way.
     if (auto after = kit::take_repaint_request()) {
         schedule_.repaint_at(FrameSchedule::Clock::now() +
@@ -562,13 +569,14 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
                 << std::chrono::duration_cast<std::chrono::nanoseconds>(first->time_since_epoch()).count()
                 << '\n';
         }
-        // One line a frame: when it began, in nanoseconds after the first, and how long its work took.
+        // One line a frame: when it began, in nanoseconds after the first, how long its work took and how
+        // much of that was this thread's processor time (the rest it waited: for other programs, the disk or a lock).
         const auto ns = [](auto d) {
             return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
         };
         for (const auto& frame : runner.frame_times()) {
             log << "frame " << ns(frame.began - runner.frame_times().front().began) << ' ' << ns(frame.work)
-                << '\n';
+                << ' ' << frame.processor.count() << '\n';
         }
     }
     return {};

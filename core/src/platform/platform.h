@@ -110,6 +110,10 @@ void give_back_free_memory();
 // least 1. Where the system does not tell how busy it is (Windows), all of them.
 std::size_t free_cores();
 
+// The processor time the calling thread has taken so far, user and system together: what a frame's own
+// work cost, without the time the system gave to other programs meanwhile.
+std::chrono::nanoseconds thread_processor_time();
+
 // ---- faults ----
 
 // A file to write when the program is ending on a fault, with its folders and names made ready

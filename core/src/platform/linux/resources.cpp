@@ -1,5 +1,6 @@
 #include <malloc.h>
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,12 @@ std::size_t free_cores() {
     const double busy = load ? std::strtod(load->c_str(), nullptr) : 0.0;
     const long taken = std::isfinite(busy) ? std::lround(std::clamp(busy, 0.0, 1e6)) : 0;
     return static_cast<std::size_t>(std::max(1L, cores - taken));
+}
+
+std::chrono::nanoseconds thread_processor_time() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return {};
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 }  // namespace vd::platform
