@@ -570,7 +570,8 @@ Result<void> run_window(const WindowOptions& options, AppCreator create) {
                 << '\n';
         }
         // One line a frame: when it began, in nanoseconds after the first, how long its work took and how
-        // much of that was this thread's processor time (the rest it waited: for other programs, the disk or a lock).
+        // much of that was this thread's processor time (the rest it waited: for other programs, the disk
+        // or a lock).
         const auto ns = [](auto d) {
             return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
         };
