@@ -9,6 +9,7 @@
 // their own. Each call reads the next token of the value the caller expects; any error is final.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ class Reader {
     std::vector<Level> stack_;
     std::string scratch_;
 };
+
+// Appends code point `cp` (a scalar value: no surrogate, at most U+10FFFF) to `out` as UTF-8.
+void append_utf8(std::string& out, std::uint32_t cp);
 
 // The character a short escape stands for (`n` of `\n`, `"` of `\"`): none for `u`, whose four digits
 // follow, nor for a letter JSON has no escape for.
