@@ -103,6 +103,12 @@ float page_entrance(App& app, double now, bool& moving) {
     return 1 - q * q * q;
 }
 
+bool network_may_start(App& app) {
+    if (ImGui::GetFrameCount() > 1) return true;
+    if (app.window) app.window->request_repaint();
+    return false;
+}
+
 void app_update(App& app, chrome::Gui& gui) {
     const double now = ImGui::GetTime();
     const auto repaint = [&app] {

@@ -22,5 +22,9 @@ void toggle_palette_on_key(App& app);
 void escape_goes_home(App& app);
 // Step 13: restarts the entrance on a page change; the eased progress, and whether it still moves.
 float page_entrance(App& app, double now, bool& moving);
+// Whether work that reaches the network (the server list, the update check) may start in this frame: from
+// the second frame on. The HTTP library is loaded by the first request, and loading it beside the first
+// frame delays the window's first picture. Where it may not yet, the next frame is asked for.
+bool network_may_start(App& app);
 
 }  // namespace vd::app

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/frame_steps.h"
 #include "app/layer.h"
 #include "kit/button.h"
 #include "kit/marks.h"
@@ -78,7 +79,8 @@ void update_driver(App& app, chrome::Gui&, float right, float bottom, float lift
     const update::DriverWindow window{repaint_of(app), [window = app.window](std::chrono::seconds after) {
                                           if (window) window->request_repaint_after(after);
                                       }};
-    update::drive_update(app.self_update, settings, std::chrono::steady_clock::now(), window);
+    if (network_may_start(app))
+        update::drive_update(app.self_update, settings, std::chrono::steady_clock::now(), window);
     if (!update::card_shown(app.self_update)) return;
 
     const update::UpdateState& state = app.self_update.update_state;

@@ -1,7 +1,5 @@
 #include "net/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "base/thread.h"
 #include "base/version.h"
 #include "net/address_rule.h"
+#include "platform/curl_library.h"
 #include "platform/host.h"
 
 namespace vd::net {
@@ -27,14 +26,30 @@ using std::chrono::milliseconds;
 constexpr milliseconds k_poll_step{50};
 
 std::once_flag g_curl_started;
-CURLcode g_curl_start_result = CURLE_OK;
+const platform::CurlCalls* g_curl = nullptr;
+std::optional<Error> g_curl_start_failure;
 
 Result<void> start_transport() {
-    std::call_once(g_curl_started, [] { g_curl_start_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (g_curl_start_result != CURLE_OK)
-        return fail(
-            fmt::format("could not build an HTTP client: {}", curl_easy_strerror(g_curl_start_result)));
+    std::call_once(g_curl_started, [] {
+        auto calls = platform::curl_calls();
+        if (!calls) {
+            g_curl_start_failure = Error{"could not build an HTTP client: " + calls.error().text};
+            return;
+        }
+        if (const CURLcode started = (*calls)->global_init(CURL_GLOBAL_DEFAULT); started != CURLE_OK) {
+            g_curl_start_failure =
+                Error{fmt::format("could not build an HTTP client: {}", (*calls)->easy_strerror(started))};
+            return;
+        }
+        g_curl = *calls;
+    });
+    if (g_curl_start_failure) return std::unexpected(*g_curl_start_failure);
     return {};
+}
+
+// The transport, once `start_transport` has succeeded.
+const platform::CurlCalls& curl() {
+    return *g_curl;
 }
 
 std::string duration_text(milliseconds limit) {
@@ -60,13 +75,13 @@ bool may_reach(AddressPolicy policy, std::string_view address) {
 }
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curl().multi_cleanup(multi); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 
 // One request to one address: what the callbacks learn while libcurl runs it.
@@ -193,7 +208,7 @@ std::string failure_text(CURLcode code, const char* error) {
             // What the transport says of a head line longer than it takes.
             return "the answer's head has a line too long to read";
         default:
-            return error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));
+            return error[0] != '\0' ? std::string(error) : std::string(curl().easy_strerror(code));
     }
 }
 
@@ -208,14 +223,14 @@ class Request {
                 fmt::format("refusing to fetch {}: it is not {}", first_address,
                             settings_.policy == AddressPolicy::AnyHttp ? "a web address" : "HTTPS")});
         }
-        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+        std::unique_ptr<CURL, EasyDeleter> easy(curl().easy_init());
+        std::unique_ptr<CURLM, MultiDeleter> multi(curl().multi_init());
         if (!easy || !multi)
             return std::unexpected(
                 HttpFailure{HttpStage::Reach, "could not build an HTTP client: out of memory"});
         std::unique_ptr<curl_slist, ListDeleter> headers;
         for (const std::string& h : settings_.headers) {
-            curl_slist* grown = curl_slist_append(headers.get(), h.c_str());
+            curl_slist* grown = curl().slist_append(headers.get(), h.c_str());
             if (grown == nullptr)
                 return std::unexpected(
                     HttpFailure{HttpStage::Reach, "could not build an HTTP client: out of memory"});
@@ -231,7 +246,8 @@ class Request {
             if (!done) return std::unexpected(done.error());
             char* next = nullptr;
             if (is_redirect(hop.head.status) &&
-                curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next != nullptr) {
+                curl().easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK &&
+                next != nullptr) {
                 std::string target = next;
                 if (settings_.max_redirects <= 0)
                     return std::pair{
@@ -259,48 +275,48 @@ class Request {
     HttpResult<void> run_hop(CURL* easy, CURLM* multi, curl_slist* headers, const std::string& address,
                              Hop& hop, Clock::time_point request_start) {
         char error[CURL_ERROR_SIZE] = {};
-        curl_easy_reset(easy);
-        curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+        curl().easy_reset(easy);
+        curl().easy_setopt(easy, CURLOPT_URL, address.c_str());
+        curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+        curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
         const auto head_left =
             settings_.head_timeout - std::chrono::duration_cast<milliseconds>(Clock::now() - request_start);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(std::max<std::int64_t>(1, head_left.count())));
-        if (settings_.user_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent->c_str());
-        if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        if (settings_.accept_compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
+        curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                           static_cast<long>(std::max<std::int64_t>(1, head_left.count())));
+        if (settings_.user_agent) curl().easy_setopt(easy, CURLOPT_USERAGENT, settings_.user_agent->c_str());
+        if (headers) curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        if (settings_.accept_compressed) curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+        curl().easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
+        curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+        curl().easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
         if constexpr (platform::k_windows) {
             // Schannel fails closed when the revocation servers cannot be reached (offline, behind a proxy).
-            curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+            curl().easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
         }
 
-        if (CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
-            return std::unexpected(HttpFailure{HttpStage::Reach, curl_multi_strerror(added)});
+        if (CURLMcode added = curl().multi_add_handle(multi, easy); added != CURLM_OK)
+            return std::unexpected(HttpFailure{HttpStage::Reach, curl().multi_strerror(added)});
         struct Detach {
             CURLM* multi;
             CURL* easy;
-            ~Detach() { curl_multi_remove_handle(multi, easy); }
+            ~Detach() { curl().multi_remove_handle(multi, easy); }
         } detach{multi, easy};
 
         CURLcode result = CURLE_OK;
         for (;;) {
             int running = 0;
-            if (CURLMcode mc = curl_multi_perform(multi, &running); mc != CURLM_OK)
-                return std::unexpected(
-                    HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach, curl_multi_strerror(mc)});
+            if (CURLMcode mc = curl().multi_perform(multi, &running); mc != CURLM_OK)
+                return std::unexpected(HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach,
+                                                   curl().multi_strerror(mc)});
             if (hop.failure) return std::unexpected(*hop.failure);
             if (running == 0) {
                 int left = 0;
-                while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
                     if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
                 }
                 break;
@@ -310,7 +326,7 @@ class Request {
                 (stream_ && stream_->stop && stream_->stop()))
                 return std::unexpected(
                     HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach, "stopped"});
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(k_poll_step.count()), nullptr);
+            curl().multi_poll(multi, nullptr, 0, static_cast<int>(k_poll_step.count()), nullptr);
         }
         if (hop.failure) return std::unexpected(*hop.failure);
         if (result != CURLE_OK && !hop.ended_on_purpose) {

@@ -13,6 +13,7 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
+#include "app/frame_steps.h"
 #include "app/online_page/server_list.h"
 #include "app/online_page/server_panel.h"
 #include "games/assetto_corsa/machine/steam.h"
@@ -272,6 +273,7 @@ void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, platf
 }
 
 void poll_lobby_list(App& app, double now) {
+    if (!network_may_start(app)) return;
     poll_lobby_list(app.online, app.window.get(), app.os, now, ac::lobby_hosts(app.kept.lobby));
 }
 
