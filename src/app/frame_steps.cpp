@@ -114,6 +114,9 @@ void app_update(App& app, chrome::Gui& gui) {
     const auto repaint = [&app] {
         if (app.window) app.window->request_repaint();
     };
+    const auto repaint_after = [&app](double seconds) {
+        if (app.window) app.window->request_repaint_after(std::chrono::duration<double>(seconds));
+    };
 
     // Take in what arrived since the last frame.
     take_catalogue(app);                                                                                 // 1
@@ -172,10 +175,11 @@ void app_update(App& app, chrome::Gui& gui) {
 
     // The layers above it, bottom to top.
     const bool engineer_card = engineer_card_shown(app);
-    draw_engineer_card(app, now, screen);                                             // 15
-    if (draw_notice_toast(app.notice, now, screen, page_title(app.page))) repaint();  // 16
-    update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);       // 17
-    if (app.page == Page::Library) draw_screenshot_viewer(app, screen.x, screen.y);   // 18
+    draw_engineer_card(app, now, screen);  // 15
+    if (const auto next = draw_notice_toast(app.notice, now, screen, page_title(app.page)))
+        repaint_after(*next);                                                        // 16
+    update_driver(app, gui, screen.x, screen.y, engineer_card ? 122.0f : 0.0f);      // 17
+    if (app.page == Page::Library) draw_screenshot_viewer(app, screen.x, screen.y);  // 18
     // The palette is opened over whatever is shown, the after-drive card included.
     draw_after_drive_card(app, gui);    // 20
     draw_command_palette(app, screen);  // 19

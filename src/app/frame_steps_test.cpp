@@ -213,11 +213,17 @@ TEST_F(Toast, ShowsSixSecondsFadingOutAtTheEndThenGoes) {
     EXPECT_FLOAT_EQ(toast_look(0.3).alpha, 1.0f);
     EXPECT_NEAR(toast_look(5.7).alpha, 0.5f, 1e-4);
     std::optional<Notice> notice = Notice{"The launcher stopped unexpectedly last time", 0};
-    bool shown = false;
-    frame([&] { shown = draw_notice_toast(notice, 5.9, {800, 600}); });
-    EXPECT_TRUE(shown);
-    frame([&] { shown = draw_notice_toast(notice, 6.01, {800, 600}); });
-    EXPECT_FALSE(shown);
+    // Frames come while it moves; in between, one when the fade begins.
+    std::optional<double> next;
+    frame([&] { next = draw_notice_toast(notice, 0.1, {800, 600}); });
+    EXPECT_EQ(next, 0.0);
+    frame([&] { next = draw_notice_toast(notice, 2.4, {800, 600}); });
+    ASSERT_TRUE(next);
+    EXPECT_NEAR(*next, 3.0, 1e-9);
+    frame([&] { next = draw_notice_toast(notice, 5.9, {800, 600}); });
+    EXPECT_EQ(next, 0.0);
+    frame([&] { next = draw_notice_toast(notice, 6.01, {800, 600}); });
+    EXPECT_FALSE(next);
     EXPECT_FALSE(notice);
 }
 

@@ -17,13 +17,16 @@ namespace {
 constexpr float k_header_middle = 33;
 constexpr float k_under_header = 68;
 constexpr float k_clearance = 16;
+// The notice comes in over its first 0.3 s and fades out over its last 0.6 s.
+constexpr double k_entrance_seconds = 0.3;
+constexpr double k_fade_seconds = 0.6;
 
 }  // namespace
 
 ToastLook toast_look(double age) {
-    const float p = static_cast<float>(std::min(age / 0.3, 1.0));
+    const float p = static_cast<float>(std::min(age / k_entrance_seconds, 1.0));
     const float u = 1 - (1 - p) * (1 - p) * (1 - p);
-    const float fade = static_cast<float>(std::min((k_notice_seconds - age) / 0.6, 1.0));
+    const float fade = static_cast<float>(std::min((k_notice_seconds - age) / k_fade_seconds, 1.0));
     return {u, std::max(0.0f, fade) * u};
 }
 
@@ -40,13 +43,13 @@ ImRect notice_box(float screen_width, float width, float title_right, float butt
     return {x, k_under_header, x + shown, k_under_header + k_notice_height};
 }
 
-bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen,
-                       std::string_view page_title) {
-    if (!notice) return false;
+std::optional<double> draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen,
+                                        std::string_view page_title) {
+    if (!notice) return std::nullopt;
     const double age = now - notice->shown_at;
     if (age > k_notice_seconds) {
         notice.reset();
-        return false;
+        return std::nullopt;
     }
     const ToastLook look = toast_look(std::max(0.0, age));
     const float a = look.alpha;
@@ -73,7 +76,8 @@ bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen,
                     kit::scaled(kit::theme_colour(kit::Slot::text), a));
     painter.PopClipRect();
     end_layer();
-    return true;
+    const double fade_starts = k_notice_seconds - k_fade_seconds;
+    return age < k_entrance_seconds || age > fade_starts ? 0.0 : fade_starts - age;
 }
 
 }  // namespace vd::app

@@ -29,8 +29,9 @@ inline constexpr float k_notice_height = 40;
 ImRect notice_box(float screen_width, float width, float title_right, float buttons_left);
 
 // Drops a notice older than 6 s; else paints it on a layer of its own, clear of the header's title
-// `page_title`. True while it is shown (the caller keeps frames coming).
-bool draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen_size,
-                       std::string_view page_title = {});
+// `page_title`, and tells in how many seconds it next changes: 0 while it comes in or fades out, the wait
+// until the fade in between. Nothing once it is gone.
+std::optional<double> draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen_size,
+                                        std::string_view page_title = {});
 
 }  // namespace vd::app
