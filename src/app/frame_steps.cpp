@@ -140,6 +140,16 @@ void app_update(App& app, chrome::Gui& gui) {
     const float entrance = page_entrance(app, now, entering);  // 13
     if (entering) repaint();
 
+    // The first frame is the splash alone: it covers the whole window, so what lies under it is drawn
+    // from the next frame on and the window shows something as soon as it can.
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started_at).count();
+    if (ImGui::GetFrameCount() <= 1 && splash::splash_opacity(elapsed) >= 1.0f &&
+        splash::draw_splash(elapsed, ImGui::GetMainViewport()->Size)) {
+        repaint();
+        return;
+    }
+
     // 14: the central panel.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
@@ -184,8 +194,6 @@ void app_update(App& app, chrome::Gui& gui) {
     draw_after_drive_card(app, gui);    // 20
     draw_command_palette(app, screen);  // 19
     draw_close_wait(app, screen);
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started_at).count();
     if (splash::draw_splash(elapsed, screen)) repaint();  // 21
 }
 
