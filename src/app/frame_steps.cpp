@@ -144,8 +144,8 @@ void app_update(App& app, chrome::Gui& gui) {
     // from the next frame on and the window shows something as soon as it can.
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started_at).count();
-    if (ImGui::GetFrameCount() <= 1 && splash::splash_opacity(elapsed) >= 1.0f &&
-        splash::draw_splash(elapsed, ImGui::GetMainViewport()->Size)) {
+    if (ImGui::GetFrameCount() <= 1 && splash::splash_opacity(elapsed) >= 1.0f) {
+        splash::draw_splash(elapsed, ImGui::GetMainViewport()->Size);
         repaint();
         return;
     }
@@ -194,7 +194,7 @@ void app_update(App& app, chrome::Gui& gui) {
     draw_after_drive_card(app, gui);    // 20
     draw_command_palette(app, screen);  // 19
     draw_close_wait(app, screen);
-    if (splash::draw_splash(elapsed, screen)) repaint();  // 21
+    if (const auto next = splash::draw_splash(elapsed, screen)) repaint_after(*next);  // 21
 }
 
 }  // namespace vd::app

@@ -14,6 +14,9 @@ namespace vd::splash {
 
 namespace {
 
+constexpr double k_fade_starts = 1.254;
+constexpr double k_blinks_a_second = 2.4;
+
 // A line of text with `spacing` points between letters, its top-left at `at`; returns where it ends.
 float paint_spaced(ImDrawList& painter, ImVec2 at, std::string_view text, kit::TextStyle style, float spacing,
                    kit::Colour colour) {
@@ -36,16 +39,22 @@ float spaced_width(std::string_view text, kit::TextStyle style, float spacing) {
 }  // namespace
 
 float splash_opacity(double elapsed) {
-    const double p = std::clamp((elapsed - 1.254) / 0.646, 0.0, 1.0);
+    const double p = std::clamp((elapsed - k_fade_starts) / (k_splash_seconds - k_fade_starts), 0.0, 1.0);
     return static_cast<float>(1 - p * p);
 }
 
 bool splash_dash_on(double elapsed) {
-    return static_cast<long long>(std::floor(elapsed * 2.4)) % 2 == 0;
+    return static_cast<long long>(std::floor(elapsed * k_blinks_a_second)) % 2 == 0;
 }
 
-bool draw_splash(double elapsed, ImVec2 screen) {
-    if (elapsed < 0 || elapsed >= k_splash_seconds) return false;
+double splash_next_change(double elapsed) {
+    if (elapsed >= k_fade_starts) return 0;
+    const double next_blink = (std::floor(elapsed * k_blinks_a_second) + 1) / k_blinks_a_second;
+    return std::min(next_blink, k_fade_starts) - elapsed;
+}
+
+std::optional<double> draw_splash(double elapsed, ImVec2 screen) {
+    if (elapsed < 0 || elapsed >= k_splash_seconds) return std::nullopt;
     const float a = splash_opacity(elapsed);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(screen);
@@ -72,7 +81,7 @@ bool draw_splash(double elapsed, ImVec2 screen) {
                             kit::scaled(kit::theme_colour(kit::Slot::text), 0.6f * a));
     painter.PopClipRect();
     ImGui::End();
-    return true;
+    return splash_next_change(elapsed);
 }
 
 std::string drop_heading(int files) {

@@ -4,6 +4,7 @@
 // window. Neither takes input.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <imgui.h>
@@ -17,9 +18,13 @@ float splash_opacity(double elapsed);
 // Whether the emblem's underline dash is on: it blinks 2.4 times a second, starting on.
 bool splash_dash_on(double elapsed);
 
-// Paints the splash on a layer of its own while it lasts; true while it does (the caller keeps frames
-// coming).
-bool draw_splash(double elapsed, ImVec2 screen);
+// In how many seconds after `elapsed` the splash next looks different: the dash's next blink while it is
+// whole, 0 while it fades.
+double splash_next_change(double elapsed);
+
+// Paints the splash on a layer of its own while it lasts, and tells when it next changes; nothing once it
+// is gone.
+std::optional<double> draw_splash(double elapsed, ImVec2 screen);
 
 // "DROP IT HERE" for one file, "DROP ALL {n} HERE" for more.
 std::string drop_heading(int files);
