@@ -20,8 +20,9 @@ bool take(void* library, const char* name, Function& out) {
 Result<CurlCalls> load() {
     void* library = ::dlopen(k_library, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
+        // The loader's own words name the library: "libcurl.so.4: cannot open shared object file: ...".
         const char* why = ::dlerror();
-        return fail(std::string("could not load ") + k_library + ": " + (why ? why : "not found"));
+        return fail(why ? std::string(why) : std::string(k_library) + ": not found");
     }
     CurlCalls c{};
     const char* missing = nullptr;
