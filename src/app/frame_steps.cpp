@@ -21,7 +21,6 @@
 #include "games/assetto_corsa/adding/install.h"
 #include "games/assetto_corsa/adding/scan.h"
 #include "kit/fonts.h"
-#include "kit/theme.h"
 #include "kit/widget.h"
 #include "splash/splash.h"
 
@@ -154,15 +153,16 @@ void app_update(App& app, chrome::Gui& gui) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
     ImGui::SetNextWindowSize(viewport->Size);
-    constexpr ImGuiWindowFlags flags =
-        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
+    // The frame is cleared with the palette's background (`app_clear_color`): painting it again as the
+    // panel's own background would cost a whole window of pixels each frame for the same picture.
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, kit::paint_colour(kit::theme_colour(kit::Slot::background)));
     ImGui::Begin("central", nullptr, flags);
-    ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
     const ImRect panel{viewport->Pos,
                        {viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y}};
