@@ -17,6 +17,7 @@
 #include "games/assetto_corsa/content/content_lists.h"
 #include "json/reader.h"
 #include "platform/platform.h"
+#include "platform/unicode.h"
 
 namespace vd::ac {
 
@@ -35,6 +36,13 @@ constexpr std::array<std::string_view, k_field_count> k_field_names = [] {
         names[i] = k_quoted_fields[i].substr(1, k_quoted_fields[i].size() - 2);
     return names;
 }();
+
+template <class Word>
+Word load(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
 
 // Whether `n` bytes at `a` and `b` are the same: for the short texts here, without a call into the C
 // library.
@@ -149,23 +157,27 @@ class Texts {
     static constexpr std::size_t k_copy_overhead = 64;
     static inline const SharedText k_none;
 
+    // Eight bytes at a time; the last eight (or fewer) read in fixed-size loads that may overlap, so no
+    // byte is copied one by one.
     static std::uint64_t hash(std::string_view text) {
         constexpr std::uint64_t k_mix = 0x9E3779B97F4A7C15ull;
-        std::uint64_t h = text.size() * k_mix;
-        std::size_t i = 0;
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        std::uint64_t h = n * k_mix;
         auto take = [&](std::uint64_t word) {
             h = (h ^ word) * k_mix;
             h ^= h >> 29;
         };
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            take(word);
-        }
-        if (i < text.size()) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + i, text.size() - i);
-            take(word);
+        std::size_t i = 0;
+        for (; i + 8 < n; i += 8)
+            take(load<std::uint64_t>(p + i));
+        if (n >= 8) {
+            take(load<std::uint64_t>(p + n - 8));
+        } else if (n >= 4) {
+            take(load<std::uint32_t>(p) | std::uint64_t{load<std::uint32_t>(p + n - 4)} << 32);
+        } else {
+            take(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+                 static_cast<unsigned char>(p[n - 1]) << 16);
         }
         return h ^ (h >> 32);
     }
@@ -203,6 +215,16 @@ std::uint64_t plain_run_ends(std::uint64_t w) {
            highs;
 }
 
+// What `to_lower` gives for text this reader has checked is UTF-8, without checking it again.
+std::string lower_case_of_read(std::string_view text) {
+    if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return platform::to_lower_case(text);
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 constexpr std::string_view k_expected = "invalid value, expected struct Listing";
 
 // The lobby's answer read in one pass over its bytes, straight into listings. The text is strict JSON as
@@ -212,8 +234,8 @@ constexpr std::string_view k_expected = "invalid value, expected struct Listing"
 // well-formed value of the wrong shape for its field is read past and marks the listing bad.
 class ListingReader {
   public:
-    ListingReader(std::string_view text, Texts& texts)
-        : text_(text), at_(text.data()), end_(text.data() + text.size()), texts_(texts) {}
+    explicit ListingReader(std::string_view text)
+        : text_(text), at_(text.data()), end_(text.data() + text.size()) {}
 
     // One value as a listing. After it, `bad()` tells whether it was of the wrong shape and `failure()`
     // why; a listing that is not bad has its lists and lower-cased copies filled by `complete`.
@@ -258,6 +280,8 @@ class ListingReader {
     }
 
     bool bad() const { return bad_; }
+    // What the shared copies hold.
+    std::size_t pooled_bytes() const { return texts_.bytes() + addresses_.bytes(); }
     std::string& failure() { return failure_; }
 
     void complete(Listing& l) {
@@ -272,7 +296,7 @@ class ListingReader {
             l.country.push_back(texts_.text(id));
         l.sessiontypes.assign(session_types_.begin(), session_types_.end());
         l.track_lower = texts_.lower(track_);
-        l.name_lower = to_lower(l.name);
+        l.name_lower = lower_case_of_read(l.name);
     }
 
     // The outermost array: opened, then element by element (`more` false after its closing bracket).
@@ -303,7 +327,9 @@ class ListingReader {
     }
 
   private:
-    void space() {
+    // The lobby writes no white space between tokens: the first byte tells, without a loop.
+    [[gnu::always_inline]] void space() {
+        if (at_<end_&& static_cast<unsigned char>(*at_)> ' ') return;
         while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
             ++at_;
     }
@@ -505,7 +531,7 @@ class ListingReader {
     }
 
     bool word(std::string_view w) {
-        if (static_cast<std::size_t>(end_ - at_) < w.size() || std::memcmp(at_, w.data(), w.size()) != 0)
+        if (static_cast<std::size_t>(end_ - at_) < w.size() || !same_bytes(at_, w.data(), w.size()))
             return false;
         at_ += w.size();
         return true;
@@ -548,18 +574,18 @@ class ListingReader {
         return true;
     }
 
-    bool shared(Texts::Id& out) {
+    bool shared(Texts& pool, Texts::Id& out) {
         space();
         if (at_ == end_ || *at_ != '"') return wrong();
         std::string_view s;
         if (!string(s)) return false;
-        out = texts_.find_or_add(s);
+        out = pool.find_or_add(s);
         return true;
     }
 
-    bool shared(SharedText& out, Texts::Id& id) {
-        if (!shared(id)) return false;
-        out = texts_.text(id);
+    bool shared(Texts& pool, SharedText& out, Texts::Id& id) {
+        if (!shared(pool, id)) return false;
+        out = pool.text(id);
         return true;
     }
 
@@ -616,7 +642,7 @@ class ListingReader {
         Texts::Id ip = Texts::k_empty;
         switch (index) {
             case 0:
-                return shared(l.ip, ip);
+                return shared(addresses_, l.ip, ip);
             case 1:
                 return integer(l.port);
             case 2:
@@ -630,9 +656,9 @@ class ListingReader {
             case 6:
                 return integer(l.maxclients);
             case 7:
-                return shared(l.track, track_);
+                return shared(texts_, l.track, track_);
             case 8:
-                return list(car_ids_, [&](Texts::Id& id) { return shared(id); });
+                return list(car_ids_, [&](Texts::Id& id) { return shared(texts_, id); });
             case 9:
                 return integer(l.session);
             case 10:
@@ -640,7 +666,7 @@ class ListingReader {
             case 11:
                 return integer(l.timeleft);
             case 12:
-                return list(country_ids_, [&](Texts::Id& id) { return shared(id); });
+                return list(country_ids_, [&](Texts::Id& id) { return shared(texts_, id); });
             case 13:
                 return boolean(l.pass);
             case 14:
@@ -653,7 +679,10 @@ class ListingReader {
     std::string_view text_;
     const char* at_;
     const char* end_;
-    Texts& texts_;
+    // Circuit and car ids and countries, a few dozen that nearly every listing looks up, apart from the
+    // addresses, one or a few a server, so that the ids' table stays small enough to be found in cache.
+    Texts texts_;
+    Texts addresses_;
     int depth_ = 0;
     bool outer_first_ = true;
     bool bad_ = false;
@@ -689,8 +718,7 @@ std::string_view session_name(std::uint32_t session) {
 }
 
 ListingRead read_listing(std::string_view value) {
-    Texts texts;
-    ListingReader reader(value, texts);
+    ListingReader reader(value);
     Listing listing;
     ListingRead out;
     if (!reader.listing(listing) || !reader.at_end()) {
@@ -765,8 +793,7 @@ constexpr std::size_t k_block = 512;
 // The body read, or nothing when its text is broken.
 std::optional<ServerList> read_listings(std::string_view body, std::size_t max_servers,
                                         std::size_t max_bytes) {
-    Texts texts;
-    ListingReader reader(body, texts);
+    ListingReader reader(body);
     if (!reader.begin_outer()) return std::nullopt;
     std::vector<std::vector<Listing>> blocks;
     std::size_t count = 0;
@@ -774,7 +801,7 @@ std::optional<ServerList> read_listings(std::string_view body, std::size_t max_s
     bool cut = false;
     // What the listings hold once in their list, the shared copies counted once.
     auto held = [&] {
-        return listings_bytes + texts.bytes() + count * (sizeof(Listing) + sizeof(std::uint32_t));
+        return listings_bytes + reader.pooled_bytes() + count * (sizeof(Listing) + sizeof(std::uint32_t));
     };
     for (;;) {
         bool more = false;
