@@ -225,6 +225,22 @@ std::string lower_case_of_read(std::string_view text) {
     return out;
 }
 
+// A byte a plain run inside a string goes on through: printable ASCII other than a quote or a backslash.
+bool is_plain(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+}
+
+// The first byte from `p` that ends a plain run, or `end`.
+const char* plain_run_end(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8)
+        if (const std::uint64_t ends = plain_run_ends(load<std::uint64_t>(p)))
+            return p + std::countr_zero(ends) / 8;  // the first byte in memory is the lowest
+    while (p < end && is_plain(*p))
+        ++p;
+    return p;
+}
+
 constexpr std::string_view k_expected = "invalid value, expected struct Listing";
 
 // The lobby's answer read in one pass over its bytes, straight into listings. The text is strict JSON as
@@ -413,27 +429,25 @@ class ListingReader {
     // At the opening quote: the contents, a view of the text where there is no escape, else of a copy
     // with the escapes resolved (valid until the next string).
     bool string(std::string_view& out) {
-        const char* start = ++at_;
+        const char* const start = at_ + 1;
+        const char* p = start;
         for (;;) {
-            while (end_ - at_ >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, at_, 8);
-                if (const std::uint64_t ends = plain_run_ends(word)) {
-                    at_ += std::countr_zero(ends) / 8;  // the first byte in memory is the lowest
-                    break;
-                }
-                at_ += 8;
-            }
-            if (at_ == end_) return false;
-            const auto c = static_cast<unsigned char>(*at_);
+            p = plain_run_end(p, end_);
+            if (p == end_) return false;
+            const auto c = static_cast<unsigned char>(*p);
             if (c == '"') {
-                out = std::string_view(start, static_cast<std::size_t>(at_ - start));
-                ++at_;
+                out = std::string_view(start, static_cast<std::size_t>(p - start));
+                at_ = p + 1;
                 return true;
             }
-            if (c == '\\') return escaped(start, out);
+            if (c == '\\') {
+                at_ = p;
+                return escaped(start, out);
+            }
             if (c < 0x20) return false;
-            if (!character()) return false;
+            const std::size_t n = utf8_sequence_length(text_, static_cast<std::size_t>(p - text_.data()));
+            if (n == 0) return false;
+            p += n;
         }
     }
 
@@ -747,12 +761,14 @@ namespace {
 
 std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers) {
     // Sorted by what decides most comparisons, held side by side: the drivers and the name's first eight
-    // bytes as one number in their order. Names are compared whole only where those are equal, and the
-    // position last, which keeps the lobby's order for equal keys.
+    // bytes as one number in their order. Names, many of which start alike, are compared whole only where
+    // those are equal, through a view held in the key rather than through the listing; the position last,
+    // which keeps the lobby's order for equal keys.
     struct Key {
         std::uint32_t drivers;
         std::uint32_t position;
         std::uint64_t name_start;
+        std::string_view name;
     };
     std::vector<Key> keys(servers.size());
     for (std::uint32_t i = 0; i < keys.size(); ++i) {
@@ -760,12 +776,12 @@ std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers)
         std::uint64_t start = 0;
         for (std::size_t b = 0; b < 8; ++b)
             start = start << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-        keys[i] = Key{servers[i].clients, i, start};
+        keys[i] = Key{servers[i].clients, i, start, name};
     }
     std::ranges::sort(keys, [&](const Key& a, const Key& b) {
         if (a.drivers != b.drivers) return a.drivers > b.drivers;
         if (a.name_start != b.name_start) return a.name_start < b.name_start;
-        const int names = servers[a.position].name.compare(servers[b.position].name);
+        const int names = a.name.compare(b.name);
         if (names != 0) return names < 0;
         return a.position < b.position;
     });
