@@ -10,6 +10,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "base/text.h"
@@ -231,8 +235,20 @@ bool is_plain(char c) {
     return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
 }
 
-// The first byte from `p` that ends a plain run, or `end`.
+// The first byte from `p` that ends a plain run, or `end`: sixteen bytes at a time where the processor
+// has the instructions for it (every x86-64 does), then eight, then one.
 const char* plain_run_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Read as signed, control bytes and bytes above ASCII are all below a space.
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(ends))
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
     for (; end - p >= 8; p += 8)
         if (const std::uint64_t ends = plain_run_ends(load<std::uint64_t>(p)))
             return p + std::countr_zero(ends) / 8;  // the first byte in memory is the lowest
