@@ -49,16 +49,17 @@ Word load(const char* at) {
 }
 
 // Whether `n` bytes at `a` and `b` are the same: for the short texts here, without a call into the C
-// library.
+// library. The last eight bytes (or four, or fewer) are compared in loads that may overlap the ones before.
 bool same_bytes(const char* a, const char* b, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return false;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (load<std::uint64_t>(a + i) != load<std::uint64_t>(b + i)) return false;
+        return load<std::uint64_t>(a + n - 8) == load<std::uint64_t>(b + n - 8);
     }
-    for (; i < n; ++i)
+    if (n >= 4)
+        return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+               load<std::uint32_t>(a + n - 4) == load<std::uint32_t>(b + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
@@ -119,12 +120,14 @@ class Texts {
         for (std::size_t s = h & mask;; s = (s + 1) & mask) {
             if (slots_[s] == 0) break;
             const Entry& e = entries_[slots_[s] - 1];
-            if (e.hash == h && e.text.size() == text.size() &&
-                same_bytes(e.text.view().data(), text.data(), text.size()))
+            if (e.hash == h && e.view.size() == text.size() &&
+                same_bytes(e.view.data(), text.data(), text.size()))
                 return slots_[s] - 1;
         }
         const auto id = static_cast<Id>(entries_.size());
-        entries_.push_back(Entry{SharedText(text), {}, h, false});
+        SharedText copy(text);
+        const std::string_view view = copy.view();
+        entries_.push_back(Entry{std::move(copy), {}, view, h, false});
         bytes_ += sizeof(Entry) + 2 * sizeof(Id) + k_copy_overhead + text.size();
         if (entries_.size() * 2 > slots_.size()) {
             rehash(slots_.size() * 2);
@@ -154,6 +157,7 @@ class Texts {
     struct Entry {
         SharedText text;
         SharedText lower;
+        std::string_view view;  // of `text`, looked at without going through its block
         std::uint64_t hash;
         bool lowered;
     };
