@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -93,14 +93,19 @@ int field_index(std::string_view key) {
 // A decimal integer and nothing else: digits, with a leading "-" only for signed types.
 template <class T>
 std::optional<T> exact_integer(std::string_view text) {
-    std::size_t digits_from = std::is_signed_v<T> && !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() == digits_from) return std::nullopt;
-    for (std::size_t i = digits_from; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    using Magnitude = std::make_unsigned_t<T>;
+    const bool negative = std::is_signed_v<T> && !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    const Magnitude limit = static_cast<Magnitude>(std::numeric_limits<T>::max()) + (negative ? 1u : 0u);
+    Magnitude value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<Magnitude>(c - '0');
+        if (value > (limit - digit) / 10) return std::nullopt;
+        value = static_cast<Magnitude>(value * 10 + digit);
+    }
+    return negative ? static_cast<T>(Magnitude{0} - value) : static_cast<T>(value);
 }
 
 // One shared copy of each distinct text the lobby repeats (addresses, circuit and car ids, countries),
@@ -538,29 +543,31 @@ class ListingReader {
 
     // A number's text, as JSON's grammar has it.
     bool number(std::string_view& out) {
-        const char* start = at_;
+        const char* const start = at_;
+        const char* p = at_;
         auto digits = [&] {
-            if (at_ == end_ || !is_digit(*at_)) return false;
-            while (at_ < end_ && is_digit(*at_))
-                ++at_;
+            if (p == end_ || !is_digit(*p)) return false;
+            while (p < end_ && is_digit(*p))
+                ++p;
             return true;
         };
-        if (at_ < end_ && *at_ == '-') ++at_;
-        if (at_ < end_ && *at_ == '0') {
-            ++at_;
+        if (p < end_ && *p == '-') ++p;
+        if (p < end_ && *p == '0') {
+            ++p;
         } else if (!digits()) {
             return false;
         }
-        if (at_ < end_ && *at_ == '.') {
-            ++at_;
+        if (p < end_ && *p == '.') {
+            ++p;
             if (!digits()) return false;
         }
-        if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
-            ++at_;
-            if (at_ < end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+        if (p < end_ && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < end_ && (*p == '+' || *p == '-')) ++p;
             if (!digits()) return false;
         }
-        out = std::string_view(start, static_cast<std::size_t>(at_ - start));
+        at_ = p;
+        out = std::string_view(start, static_cast<std::size_t>(p - start));
         return true;
     }
 
