@@ -218,16 +218,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Where eight bytes (as read from memory) hold a quote, a backslash, a control character or a byte above
-// ASCII, what ends a plain run inside a string: each such byte's high bit set. Bits may also stand above
-// the first such byte, never below it.
-std::uint64_t plain_run_ends(std::uint64_t w) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    auto zero_byte = [](std::uint64_t v) { return (v - ones) & ~v; };
-    return (w | zero_byte(w ^ (ones * '"')) | zero_byte(w ^ (ones * '\\')) | ((w - ones * 0x20) & ~w)) &
-           highs;
-}
-
 // What `to_lower` gives for text this reader has checked is UTF-8, without checking it again.
 std::string lower_case_of_read(std::string_view text) {
     if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
@@ -244,23 +234,41 @@ bool is_plain(char c) {
     return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
 }
 
-// The first byte from `p` that ends a plain run, or `end`: sixteen bytes at a time where the processor
-// has the instructions for it (every x86-64 does), then eight, then one.
-const char* plain_run_end(const char* p, const char* end) {
+// Where the first of the sixteen bytes at `p` that ends a plain run stands, 16 where none does: in one
+// look where the processor has the instructions for it (every x86-64 does), else in two of eight bytes.
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Read as signed, control bytes and bytes above ASCII are all below a space.
-        const __m128i ends = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
-        if (const int mask = _mm_movemask_epi8(ends))
-            return p + std::countr_zero(static_cast<unsigned>(mask));
-    }
+[[gnu::always_inline]] inline int run_end_in_16(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Read as signed, control bytes and bytes above ASCII are all below a space.
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+        _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+    return std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(ends)) | 0x10000u);
+}
+#else
+// Where eight bytes (as read from memory) hold a quote, a backslash, a control character or a byte above
+// ASCII, what ends a plain run inside a string: each such byte's high bit set. Bits may also stand above
+// the first such byte, never below it.
+std::uint64_t plain_run_ends(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto zero_byte = [](std::uint64_t v) { return (v - ones) & ~v; };
+    return (w | zero_byte(w ^ (ones * '"')) | zero_byte(w ^ (ones * '\\')) | ((w - ones * 0x20) & ~w)) &
+           highs;
+}
+
+[[gnu::always_inline]] inline int run_end_in_16(const char* p) {
+    // The first byte in memory is the lowest.
+    if (const std::uint64_t ends = plain_run_ends(load<std::uint64_t>(p))) return std::countr_zero(ends) / 8;
+    if (const std::uint64_t ends = plain_run_ends(load<std::uint64_t>(p + 8)))
+        return 8 + std::countr_zero(ends) / 8;
+    return 16;
+}
 #endif
-    for (; end - p >= 8; p += 8)
-        if (const std::uint64_t ends = plain_run_ends(load<std::uint64_t>(p)))
-            return p + std::countr_zero(ends) / 8;  // the first byte in memory is the lowest
+
+// The first byte from `p` that ends a plain run, or `end`.
+const char* plain_run_end(const char* p, const char* end) {
+    for (; end - p >= 16; p += 16)
+        if (const int at = run_end_in_16(p); at < 16) return p + at;
     while (p < end && is_plain(*p))
         ++p;
     return p;
@@ -453,7 +461,21 @@ class ListingReader {
 
     // At the opening quote: the contents, a view of the text where there is no escape, else of a copy
     // with the escapes resolved (valid until the next string).
-    bool string(std::string_view& out) {
+    [[gnu::always_inline]] bool string(std::string_view& out) {
+        // Keys and ids, most strings here, are plain and short: their closing quote is found in one look.
+        const char* const start = at_ + 1;
+        if (end_ - start >= 16) {
+            const char* const p = start + run_end_in_16(start);
+            if (p < start + 16 && *p == '"') {
+                out = std::string_view(start, static_cast<std::size_t>(p - start));
+                at_ = p + 1;
+                return true;
+            }
+        }
+        return any_string(out);
+    }
+
+    [[gnu::noinline]] bool any_string(std::string_view& out) {
         const char* const start = at_ + 1;
         const char* p = start;
         for (;;) {
