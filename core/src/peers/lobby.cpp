@@ -522,8 +522,13 @@ class ListingReader {
             }
             if (c < 0x20) return false;
             if (c != '\\') {
+                // A plain run, or a character above ASCII, copied whole.
                 const char* from = at_;
-                if (!character()) return false;
+                if (is_plain(*at_)) {
+                    at_ = plain_run_end(at_, end_);
+                } else if (!character()) {
+                    return false;
+                }
                 scratch_.append(from, at_);
                 continue;
             }
