@@ -701,6 +701,21 @@ void bake_characters_of(std::string_view utf8) {
     if (registry().want_characters(utf8)) request_repaint();
 }
 
+void CharacterGathering::add(std::string_view utf8) {
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data(); at < end;) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            ++at;
+            continue;
+        }
+        unsigned int c = 0;
+        at += ImTextCharFromUtf8(&c, at, end);  // read as the registry reads it
+        if (!seen_.insert(c).second) continue;
+        char bytes[5];
+        utf8_ += ImTextCharToUtf8(bytes, c);
+    }
+}
+
 void set_desktop_scale(float scale) {
     registry().set_desktop_scale(scale);
 }

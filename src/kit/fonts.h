@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "kit/colour.h"
@@ -244,6 +245,20 @@ void swap_in_uploaded_fonts(ImTextureID texture);
 // Bakes the characters of `utf8` that are not baked yet, before the next frame. Cheap for text already
 // baked (plain ASCII costs one pass over its bytes); asks for a frame when anything is new.
 void bake_characters_of(std::string_view utf8);
+
+// The characters beyond ASCII of many texts, each once, gathered on any thread: handed to
+// bake_characters_of in one piece they bake what the texts themselves would, without a pass over every
+// text in a frame.
+class CharacterGathering {
+  public:
+    void add(std::string_view utf8);
+    // Each character as UTF-8, in the order first met.
+    const std::string& utf8() const { return utf8_; }
+
+  private:
+    std::unordered_set<unsigned> seen_;
+    std::string utf8_;
+};
 
 // The desktop's scale (pixels per point at zoom 1; 1.5 on a display set to 150 %) and the largest
 // texture side the GPU takes, told by the window runner. Fonts are baked again when either requires it.

@@ -130,6 +130,23 @@ TEST_F(FontSetUp, TheLaunchersOwnCharactersAreBakedFromTheStart) {
     EXPECT_EQ(take_repaint_request(), 0.0);
 }
 
+TEST_F(FontSetUp, CharactersGatheredBakeWhatTheirTextsNeed) {
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, {});
+    (void)take_repaint_request();
+    const std::string_view texts[] = {"plain", "\u03A9mega \u03A9", "\u6F22\u5B57 \u03A9 \U0001F3C1",
+                                      "bad \xFF\xC3", ""};
+    CharacterGathering gathered;
+    for (std::string_view text : texts)
+        gathered.add(text);
+    EXPECT_EQ(gathered.utf8(), "\u03A9\u6F22\u5B57\U0001F3C1\uFFFD");
+    bake_characters_of(gathered.utf8());
+    EXPECT_EQ(take_repaint_request(), 0.0);
+    for (std::string_view text : texts)
+        bake_characters_of(text);
+    EXPECT_FALSE(take_repaint_request());
+}
+
 TEST(FontCheck, OnlyFontsTheRasteriserOpensAreUsable) {
     const auto inter = inter_regular_font();
     const std::string good(reinterpret_cast<const char*>(inter.data()), inter.size());

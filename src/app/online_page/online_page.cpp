@@ -16,6 +16,7 @@
 #include "app/frame_steps.h"
 #include "app/online_page/server_list.h"
 #include "app/online_page/server_panel.h"
+#include "base/thread.h"
 #include "games/assetto_corsa/machine/steam.h"
 #include "kept/lists.h"
 #include "kit/button.h"
@@ -29,6 +30,7 @@
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
+#include "platform/platform.h"
 
 namespace vd::app {
 
@@ -53,6 +55,33 @@ ac::LobbyFetch lobby_fetch(platform::Os* os, std::vector<std::string> hosts) {
         fetch.steam_account = [os]() { return ac::read_login_users(*os); };
     }
     return fetch;
+}
+
+// The lobby asked on the "lobby" thread, which also works out what the page will show of the answer, so
+// that taking it costs a frame next to nothing.
+void start_list_fetch(std::optional<Receiver<FetchResult>>& slot, ac::LobbyFetch fetch, FetchInputs inputs) {
+    if (slot) return;
+    auto [sender, receiver] = channel<FetchResult>();
+    (void)program_workers().start(
+        "lobby", WorkerDuty::Reads,
+        [fetch = std::move(fetch), inputs = std::move(inputs), sender = std::move(sender)]() mutable {
+            ac::LobbyResult list = ac::fetch_lobby(fetch);
+            if (list) {
+                sender.send(prepare_list(std::move(*list), inputs));
+            } else {
+                sender.send(std::unexpected(std::move(list.error())));
+            }
+            // The answer's megabytes and what reading it took are let go of by now.
+            platform::give_back_free_memory();
+        });
+    slot = std::move(receiver);
+}
+
+StartFetch list_fetch_start(App& app) {
+    return [&app](std::optional<Receiver<FetchResult>>& slot) {
+        start_list_fetch(slot, lobby_fetch(app.os, ac::lobby_hosts(app.kept.lobby)),
+                         fetch_inputs(app.online, received_catalogue(app), app.kept.starred_servers));
+    };
 }
 
 void server_search_row(OnlinePageState& state, bool& refresh, bool address_button) {
@@ -262,11 +291,9 @@ std::vector<std::size_t> chip_rows(std::span<const float> widths, float room, fl
     return rows;
 }
 
-void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, platform::Os* os, double now,
-                     std::vector<std::string> hosts) {
-    const LobbyPoll poll = poll_lobby_step(state, now, [&](std::optional<Receiver<ac::LobbyResult>>& slot) {
-        ac::start_lobby_fetch(slot, lobby_fetch(os, std::move(hosts)));
-    });
+void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, double now,
+                     const StartFetch& start) {
+    const LobbyPoll poll = poll_lobby_step(state, now, start);
     if (poll.repaint_after && window) {
         window->request_repaint_after(std::chrono::duration<double>(*poll.repaint_after));
     }
@@ -274,7 +301,7 @@ void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, platf
 
 void poll_lobby_list(App& app, double now) {
     if (!network_may_start(app)) return;
-    poll_lobby_list(app.online, app.window.get(), app.os, now, ac::lobby_hosts(app.kept.lobby));
+    poll_lobby_list(app.online, app.window.get(), now, list_fetch_start(app));
 }
 
 void draw_online_page(App& app, const std::string& game_folder, std::span<const ac::CarEntry> cars,
@@ -309,9 +336,7 @@ void draw_online_page(App& app, const std::string& game_folder, std::span<const 
         // A second row of chips moves what follows down.
         top.y += server_filter_chips(state, width) - 32;
         if (refresh) {
-            refresh_lobby_list(state, [&](std::optional<Receiver<ac::LobbyResult>>& slot) {
-                ac::start_lobby_fetch(slot, lobby_fetch(app.os, ac::lobby_hosts(app.kept.lobby)));
-            });
+            refresh_lobby_list(state, list_fetch_start(app));
         }
 
         const ServerMemo& list =

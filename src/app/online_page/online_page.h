@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "app/online_page/online_state.h"
+#include "app/online_page/server_list.h"
 #include "games/assetto_corsa/content/catalogue.h"
 #include "kept/settings.h"
 
 namespace vd::chrome {
 class WindowHandle;
-}
-namespace vd::platform {
-class Os;
 }
 
 namespace vd::app {
@@ -26,11 +24,11 @@ namespace vd::app {
 struct App;
 
 // Takes the lobby's answer when it came and starts the next fetch when it is due, asking `window` to look
-// again while a fetch runs or a retry waits. `os` (when given) finds the Steam account for the request.
-void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, platform::Os* os, double now,
-                     std::vector<std::string> hosts);
-// The same for the App, with the hosts of its `lobby` setting. Called once per frame by ONLINE and HOME
-// before they draw.
+// again while a fetch runs or a retry waits.
+void poll_lobby_list(OnlinePageState& state, chrome::WindowHandle* window, double now,
+                     const StartFetch& start);
+// The same for the App: asks the hosts of its `lobby` setting, with the Steam account its Os finds. Called
+// once per frame by ONLINE and HOME before they draw.
 void poll_lobby_list(App& app, double now);
 
 // ONLINE's columns in a page `width` wide: the list and the server panel side by side while the list

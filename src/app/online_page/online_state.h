@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/result.h"
 #include "peers/lobby.h"
 
 namespace vd::app {
@@ -41,6 +42,18 @@ struct ServerMemo {
     std::uint64_t order_builds = 0;
 };
 
+// A lobby answer as the page takes it: the list with what the page would otherwise work out from it in a
+// frame, made on the fetch's worker.
+struct FetchedList {
+    ac::ServerList list;
+    // The missing counts and the order for the page's inputs as they were when the fetch began (none made:
+    // no catalogue then); the answer fields are left for the taking to fill.
+    ServerMemo memo;
+    // The names' characters beyond ASCII, each once, for the fonts.
+    std::string characters;
+};
+using FetchResult = Result<FetchedList>;
+
 // The JOIN A SERVER section's texts, kept for the run.
 struct JoinFields {
     std::string address;
@@ -49,7 +62,7 @@ struct JoinFields {
 
 struct OnlinePageState {
     std::optional<double> answered_at;  // GUI clock, seconds: the last answer, good or failed
-    std::optional<Receiver<ac::LobbyResult>> fetch;
+    std::optional<Receiver<FetchResult>> fetch;
     // The lobby's last good answer as it came from the worker: the listings, their order by drivers and
     // whether the lobby sent more than is kept. Replaced whole by `take_server_list`.
     std::vector<ac::Listing> servers;

@@ -24,6 +24,13 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
+std::string characters_of_names(std::span<const ac::Listing> servers) {
+    kit::CharacterGathering characters;
+    for (const ac::Listing& listing : servers)
+        characters.add(listing.name);
+    return characters.utf8();
+}
+
 bool same_flags(const ac::ServerFlags& a, const ac::ServerFlags& b) {
     return a.drivers_on_it == b.drivers_on_it && a.no_password == b.no_password &&
            a.everything_installed == b.everything_installed && a.starred == b.starred;
@@ -37,7 +44,7 @@ LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& 
         auto got = state.fetch->try_receive();
         if (got) {
             if (*got) {
-                take_server_list(state, std::move(**got));
+                take_fetched_list(state, std::move(**got));
                 state.error.reset();
             } else {
                 state.error = std::move(got->error().text);
@@ -68,15 +75,29 @@ LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& 
 }
 
 void take_server_list(OnlinePageState& state, ac::ServerList list) {
-    std::vector<ac::Listing> old = std::exchange(state.servers, std::move(list.servers));
-    state.by_drivers = std::move(list.by_drivers);
-    state.list_cut = list.cut;
+    FetchedList fetched;
+    fetched.characters = characters_of_names(list.servers);
+    fetched.list = std::move(list);
+    take_fetched_list(state, std::move(fetched));
+}
+
+void take_fetched_list(OnlinePageState& state, FetchedList fetched) {
+    std::vector<ac::Listing> old = std::exchange(state.servers, std::move(fetched.list.servers));
+    state.by_drivers = std::move(fetched.list.by_drivers);
+    state.list_cut = fetched.list.cut;
     // Names in any script and with emoji: baked together before the next frame, not one rebuild for
     // each row that scrolls in with a new character.
-    for (const ac::Listing& listing : state.servers)
-        kit::bake_characters_of(listing.name);
+    kit::bake_characters_of(fetched.characters);
     ++state.answer;
-    let_go_elsewhere(std::move(old));
+    ServerMemo& made = fetched.memo;
+    if (made.missing_catalogue) {
+        made.missing_answer = state.answer;
+        if (made.order_catalogue) made.order_answer = state.answer;
+        made.missing_builds = state.memo.missing_builds;
+        made.order_builds = state.memo.order_builds;
+        std::swap(state.memo, made);
+    }
+    let_go_elsewhere(std::pair(std::move(old), std::move(made)));
 }
 
 void refresh_lobby_list(OnlinePageState& state, const StartFetch& start) {
@@ -126,20 +147,76 @@ std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& inst
     return MissingCounter(installed)(listing);
 }
 
+namespace {
+
+void count_missing(ServerMemo& memo, std::span<const ac::Listing> servers, const ServerListInputs& inputs) {
+    const InstalledIds installed = installed_ids(inputs.cars, inputs.tracks);
+    MissingCounter missing_count(installed);
+    memo.missing.clear();
+    memo.missing.reserve(servers.size());
+    for (const ac::Listing& listing : servers)
+        memo.missing.push_back(missing_count(listing));
+    memo.known_ids.clear();
+    for (const ac::TrackEntry& track : inputs.tracks)
+        memo.known_ids.push_back(track.id);
+    memo.missing_catalogue = inputs.catalogue;
+}
+
+// Needs the missing counts made for the same servers.
+void order_servers(ServerMemo& memo, std::span<const ac::Listing> servers,
+                   std::span<const std::uint32_t> by_drivers, const ServerListInputs& inputs,
+                   const ac::ServerFlags& flags, const std::string& search_text) {
+    // The chips and the search go through the lobby's filter, over the order the worker made; what is
+    // installed was counted before.
+    const std::string search = to_lower(search_text);
+    ac::ServerFlags others = flags;
+    others.everything_installed = false;
+    const ac::ServerFilter filter(servers, others, inputs.tracks, inputs.cars, inputs.starred_servers,
+                                  search);
+    memo.order.clear();
+    for (std::uint32_t i : by_drivers) {
+        if (flags.everything_installed && memo.missing[i] != 0) continue;
+        if (filter.passes(servers[i])) memo.order.push_back(i);
+    }
+    memo.drivers = 0;
+    for (std::uint32_t i : memo.order)
+        memo.drivers += servers[i].clients;
+
+    memo.order_catalogue = inputs.catalogue;
+    memo.order_flags = flags;
+    memo.order_search = search_text;
+    memo.order_starred.assign(inputs.starred_servers.begin(), inputs.starred_servers.end());
+}
+
+}  // namespace
+
+FetchInputs fetch_inputs(const OnlinePageState& state, std::shared_ptr<const ac::Catalogue> catalogue,
+                         std::span<const std::string> starred_servers) {
+    return {std::move(catalogue),
+            {state.drivers_on_it, state.no_password, state.everything_installed, state.starred},
+            state.search,
+            {starred_servers.begin(), starred_servers.end()}};
+}
+
+FetchedList prepare_list(ac::ServerList list, const FetchInputs& inputs) {
+    FetchedList out;
+    out.characters = characters_of_names(list.servers);
+    if (inputs.catalogue) {
+        const ac::Catalogue& catalogue = *inputs.catalogue;
+        const ServerListInputs in{catalogue.cars, catalogue.tracks, catalogue.generation,
+                                  inputs.starred_servers};
+        count_missing(out.memo, list.servers, in);
+        order_servers(out.memo, list.servers, list.by_drivers, in, inputs.flags, inputs.search);
+    }
+    out.list = std::move(list);
+    return out;
+}
+
 const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& inputs) {
     ServerMemo& memo = state.memo;
     if (memo.missing_answer != state.answer || memo.missing_catalogue != inputs.catalogue) {
-        const InstalledIds installed = installed_ids(inputs.cars, inputs.tracks);
-        MissingCounter missing_count(installed);
-        memo.missing.clear();
-        memo.missing.reserve(state.servers.size());
-        for (const ac::Listing& listing : state.servers)
-            memo.missing.push_back(missing_count(listing));
-        memo.known_ids.clear();
-        for (const ac::TrackEntry& track : inputs.tracks)
-            memo.known_ids.push_back(track.id);
+        count_missing(memo, state.servers, inputs);
         memo.missing_answer = state.answer;
-        memo.missing_catalogue = inputs.catalogue;
         ++memo.missing_builds;
     }
 
@@ -150,29 +227,8 @@ const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& in
         same_flags(memo.order_flags, flags) && memo.order_search == state.search && same_stars) {
         return memo;
     }
-
-    // The chips and the search go through the lobby's filter, over the order the worker made; what is
-    // installed was counted above.
-    const std::string search = to_lower(state.search);
-    ac::ServerFlags others = flags;
-    others.everything_installed = false;
-    const ac::ServerFilter filter(state.servers, others, inputs.tracks, inputs.cars, inputs.starred_servers,
-                                  search);
-    const auto& servers = state.servers;
-    memo.order.clear();
-    for (std::uint32_t i : state.by_drivers) {
-        if (flags.everything_installed && memo.missing[i] != 0) continue;
-        if (filter.passes(servers[i])) memo.order.push_back(i);
-    }
-    memo.drivers = 0;
-    for (std::uint32_t i : memo.order)
-        memo.drivers += servers[i].clients;
-
+    order_servers(memo, state.servers, state.by_drivers, inputs, flags, state.search);
     memo.order_answer = state.answer;
-    memo.order_catalogue = inputs.catalogue;
-    memo.order_flags = flags;
-    memo.order_search = state.search;
-    memo.order_starred.assign(inputs.starred_servers.begin(), inputs.starred_servers.end());
     ++memo.order_builds;
     return memo;
 }

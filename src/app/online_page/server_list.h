@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,8 +35,9 @@ struct LobbyPoll {
     bool operator==(const LobbyPoll&) const = default;
 };
 
-// Starts a fetch into the slot (the real one starts the "lobby" thread).
-using StartFetch = std::function<void(std::optional<Receiver<ac::LobbyResult>>& slot)>;
+// Starts a fetch into the slot (the real one starts the "lobby" thread, which also makes the answer ready
+// for the page: prepare_list).
+using StartFetch = std::function<void(std::optional<Receiver<FetchResult>>& slot)>;
 
 // Takes the running fetch's answer if one came, then starts the next fetch when it is due: at once
 // before any answer, 90 s after a good one, 30 s after a failure. A fetch whose channel ends without a
@@ -43,8 +45,10 @@ using StartFetch = std::function<void(std::optional<Receiver<ac::LobbyResult>>& 
 LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& start);
 
 // Puts a new list in place of the old one in one step and counts it as an answer; the old list is let go
-// on a worker, as freeing thousands of listings would hold up a frame.
+// on a worker, as freeing thousands of listings would hold up a frame. A fetched list brings its missing
+// counts and order along, which serve while the page's inputs are still those they were made for.
 void take_server_list(OnlinePageState& state, ac::ServerList list);
+void take_fetched_list(OnlinePageState& state, FetchedList fetched);
 
 // "Refresh": forgets the last failure and starts a fetch unless one runs.
 void refresh_lobby_list(OnlinePageState& state, const StartFetch& start);
@@ -82,6 +86,19 @@ class MissingCounter {
     std::unordered_map<const char*, bool> cars_, circuits_;  // by the copy's first byte
 };
 std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& installed);
+
+// The page's inputs as a fetch begins: what its answer's missing counts and order are made for.
+struct FetchInputs {
+    std::shared_ptr<const ac::Catalogue> catalogue;  // none: the counts wait for the frame
+    ac::ServerFlags flags;
+    std::string search;
+    std::vector<std::string> starred_servers;
+};
+FetchInputs fetch_inputs(const OnlinePageState& state, std::shared_ptr<const ac::Catalogue> catalogue,
+                         std::span<const std::string> starred_servers);
+
+// What the frame would work out from a new list, worked out beforehand (on the fetch's worker).
+FetchedList prepare_list(ac::ServerList list, const FetchInputs& inputs);
 
 // Brings the memo up to date and answers with it: the missing counts once per answer and catalogue, the
 // sorted positions once per answer, catalogue, chips, search and stars.

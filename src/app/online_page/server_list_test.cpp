@@ -45,7 +45,7 @@ ac::TrackEntry listed_track(std::string id, std::string layout = {}, std::string
 
 struct PollCase {
     std::string what;
-    std::function<void(OnlinePageState&, std::optional<Sender<ac::LobbyResult>>&)> before;
+    std::function<void(OnlinePageState&, std::optional<Sender<FetchResult>>&)> before;
     double now;
     LobbyPoll expected;
     std::function<void(const OnlinePageState&)> check;
@@ -53,16 +53,16 @@ struct PollCase {
 
 TEST(LobbyPoll, FetchesWhenDueAndTakesTheAnswer) {
     auto answered = [](double at, std::optional<std::string> error) {
-        return [=](OnlinePageState& s, std::optional<Sender<ac::LobbyResult>>&) {
+        return [=](OnlinePageState& s, std::optional<Sender<FetchResult>>&) {
             s.answered_at = at;
             s.error = error;
             s.servers = {listing("kept", 3)};
         };
     };
-    auto fetching = [](std::function<void(Sender<ac::LobbyResult>&)> send) {
-        return [=](OnlinePageState& s, std::optional<Sender<ac::LobbyResult>>& sender) {
+    auto fetching = [](std::function<void(Sender<FetchResult>&)> send) {
+        return [=](OnlinePageState& s, std::optional<Sender<FetchResult>>& sender) {
             s.servers = {listing("old", 3)};
-            auto [tx, rx] = channel<ac::LobbyResult>();
+            auto [tx, rx] = channel<FetchResult>();
             s.fetch = std::move(rx);
             send(tx);
             sender = std::move(tx);
@@ -92,7 +92,7 @@ TEST(LobbyPoll, FetchesWhenDueAndTakesTheAnswer) {
          }},
         {"servers replace the list",
          fetching([](auto& tx) {
-             tx.send(ac::list_servers({listing("a", 1), listing("b", 2)}));
+             tx.send(FetchedList{ac::list_servers({listing("a", 1), listing("b", 2)}), {}, {}});
          }),
          50.0,
          {false, std::nullopt},
@@ -103,7 +103,7 @@ TEST(LobbyPoll, FetchesWhenDueAndTakesTheAnswer) {
              EXPECT_FALSE(s.fetch.has_value());
          }},
         {"an ended channel is a failure, not a new fetch",
-         [](OnlinePageState& s, auto&) { s.fetch = channel<ac::LobbyResult>().receiver; },
+         [](OnlinePageState& s, auto&) { s.fetch = channel<FetchResult>().receiver; },
          50.0,
          {false, 30.05},
          [](const OnlinePageState& s) {
@@ -114,12 +114,12 @@ TEST(LobbyPoll, FetchesWhenDueAndTakesTheAnswer) {
     for (const PollCase& c : cases) {
         SCOPED_TRACE(c.what);
         OnlinePageState state;
-        std::optional<Sender<ac::LobbyResult>> sender;
+        std::optional<Sender<FetchResult>> sender;
         c.before(state, sender);
         int starts = 0;
         const LobbyPoll got = poll_lobby_step(state, c.now, [&](auto& slot) {
             ++starts;
-            auto [tx, rx] = channel<ac::LobbyResult>();
+            auto [tx, rx] = channel<FetchResult>();
             slot = std::move(rx);
             sender = std::move(tx);
         });
@@ -136,11 +136,11 @@ TEST(LobbyPoll, FetchesWhenDueAndTakesTheAnswer) {
 TEST(LobbyPoll, RefreshClearsTheFailureAndStartsNothingWhileFetching) {
     OnlinePageState state;
     state.error = "h: refused";
-    state.fetch = channel<ac::LobbyResult>().receiver;
+    state.fetch = channel<FetchResult>().receiver;
     int starts = 0;
     const StartFetch start = [&](auto& slot) {
         ++starts;
-        slot = channel<ac::LobbyResult>().receiver;
+        slot = channel<FetchResult>().receiver;
     };
     refresh_lobby_list(state, start);
     EXPECT_EQ(state.error, std::nullopt);
@@ -227,6 +227,56 @@ TEST(ServerList, RemakesOnlyWhenAnInputChanges) {
     ++state.answer;
     server_list(state, in);
     EXPECT_EQ(state.memo.missing_builds, 3u);
+}
+
+TEST(ServerList, AListMadeReadyOnTheWorkerShowsAsTheFrameWouldMakeIt) {
+    auto catalogue = std::make_shared<ac::Catalogue>();
+    catalogue->cars = {listed_car("ks_bmw")};
+    catalogue->tracks = {listed_track("monza")};
+    auto fresh_list = [] {
+        return ac::list_servers({listing("a", 1, "monza", {"KS_BMW"}), listing("b", 2, "spa", {"ks_bmw"}),
+                                 listing("c", 3, "monza", {"other"}), listing("d", 0, "monza", {})});
+    };
+    struct Case {
+        std::string what;
+        std::function<void(OnlinePageState&)> change_after_start;  // while the fetch ran
+        bool no_catalogue = false;
+        std::uint64_t missing_builds;  // in the frame
+        std::uint64_t order_builds;
+    };
+    const Case cases[] = {
+        {"inputs unchanged", [](OnlinePageState&) {}, false, 0, 0},
+        {"a chip pressed meanwhile", [](OnlinePageState& s) { s.drivers_on_it = true; }, false, 0, 1},
+        {"a search typed meanwhile", [](OnlinePageState& s) { s.search = "B"; }, false, 0, 1},
+        {"no catalogue when it began", [](OnlinePageState&) {}, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> stars = {"10.0.0.4:8001"};
+        ServerListInputs in{catalogue->cars, catalogue->tracks, catalogue->generation, stars};
+        OnlinePageState in_frame;
+        OnlinePageState fetched;
+        in_frame.everything_installed = fetched.everything_installed = true;
+        const FetchedList ready =
+            prepare_list(fresh_list(), fetch_inputs(fetched, c.no_catalogue ? nullptr : catalogue, stars));
+        c.change_after_start(fetched);
+        c.change_after_start(in_frame);
+        take_fetched_list(fetched, ready);
+        take_server_list(in_frame, fresh_list());
+
+        const ServerMemo& want = server_list(in_frame, in);
+        const ServerMemo& got = server_list(fetched, in);
+        EXPECT_EQ(got.missing, want.missing);
+        EXPECT_EQ(got.known_ids, want.known_ids);
+        EXPECT_EQ(got.order, want.order);
+        EXPECT_EQ(got.drivers, want.drivers);
+        EXPECT_EQ(got.missing_builds, c.missing_builds);
+        EXPECT_EQ(got.order_builds, c.order_builds);
+        // The next answer is counted in the frame again.
+        take_server_list(fetched, fresh_list());
+        server_list(fetched, in);
+        EXPECT_EQ(fetched.memo.missing_builds, c.missing_builds + 1);
+    }
 }
 
 TEST(ServerList, CountsMissingAsTheCatalogueDoes) {
