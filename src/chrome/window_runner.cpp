@@ -7,10 +7,13 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "base/thread.h"
@@ -111,16 +114,29 @@ class Runner {
   public:
     void set_desktop_scale(float scale);
     // The font textures (the runner makes them all, not the renderer); they go before the renderer does.
+    // An upload under way beside is waited for first, and the upload window goes too.
     void release_font_textures();
 
   private:
-    // Uploads a band of the next font atlas's rows into a texture of its own, the atlas in use drawing
-    // meanwhile; once whole, the new atlas is swapped in with it.
+    // Uploads the next font atlas into a texture of its own, the atlas in use drawing meanwhile: whole on
+    // a worker through the upload window's context when there is one, else a band of rows a frame. Once
+    // whole, the new atlas is swapped in with it.
     void step_font_upload();
+    // The worker's part: true while the atlas goes up beside and once it is swapped in; false when it
+    // cannot (no upload window, no thread to be had), and the bands go up here.
+    bool upload_beside(const kit::AtlasPixels& pixels);
+    // Makes the hidden upload window, once: its context costs the software renderer tens of milliseconds
+    // to make, so it is made while the window waits for input with no frame due, not before the first
+    // frame nor inside one.
+    void make_upload_window_when_idle(std::optional<FrameSchedule::Clock::duration> sleep);
+    void swap_in_font_texture(GLuint texture);
     // Uploads the atlas in use whole, when it was built on this thread (or is the first).
     void upload_fonts_whole();
     const WindowOptions& options_;
     GLFWwindow* window_;
+    GLFWwindow* upload_window_ = nullptr;  // hidden; its context shares the window's textures
+    bool upload_window_tried_ = false;
+    bool uploads_beside_ = true;  // off once the upload window's context failed to make a texture
     Gui& gui_;
     FrameSchedule schedule_;
     std::uint64_t frames_ = 0;
@@ -130,6 +146,13 @@ class Runner {
     GLuint font_texture_ = 0;    // the texture of the atlas in use
     GLuint upload_texture_ = 0;  // the next atlas's, while its rows go up
     int uploaded_rows_ = 0;
+    // An atlas going up on a worker: the texture is written before `done`.
+    struct UploadBeside {
+        GLuint texture = 0;
+        std::atomic<bool> done{false};
+    };
+    std::shared_ptr<UploadBeside> beside_;
+    std::optional<std::jthread> beside_worker_;
 };
 
 // A band of about a megabyte a frame: a few milliseconds even with software rendering.
@@ -185,6 +208,7 @@ void Runner::step_font_upload() {
     if (!atlas) return;
     const kit::AtlasPixels pixels = kit::atlas_pixels(*atlas);
     if (!pixels.data || pixels.width <= 0 || pixels.height <= 0) return;
+    if (upload_beside(pixels)) return;
     GLint last_texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
     if (!upload_texture_) {
@@ -207,13 +231,60 @@ void Runner::step_font_upload() {
         kit::request_repaint();
         return;
     }
+    swap_in_font_texture(std::exchange(upload_texture_, 0));
+}
+
+void Runner::swap_in_font_texture(GLuint texture) {
     // Whole: the old atlas's texture goes with it.
     if (font_texture_) glDeleteTextures(1, &font_texture_);
-    font_texture_ = std::exchange(upload_texture_, 0);
+    font_texture_ = texture;
     kit::swap_in_uploaded_fonts(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
 }
 
+bool Runner::upload_beside(const kit::AtlasPixels& pixels) {
+    if (!upload_window_ || !uploads_beside_ || upload_texture_) return false;
+    if (!beside_) {
+        // Making a texture of megabytes costs the software renderer tens of milliseconds, clearing it
+        // page by page before a row is written: done beside, the frames go on.
+        auto job = std::make_shared<UploadBeside>();
+        auto started =
+            start_named_thread("font-upload", [job, pixels, context = upload_window_, handle = gui_.window_] {
+                glfwMakeContextCurrent(context);
+                job->texture = make_font_texture(pixels, true);
+                glFinish();  // whole before the window's context draws with it
+                glfwMakeContextCurrent(nullptr);
+                job->done.store(true, std::memory_order_release);
+                handle->request_repaint();
+            });
+        if (!started) return false;
+        beside_ = std::move(job);
+        beside_worker_ = std::move(*started);
+        return true;
+    }
+    if (!beside_->done.load(std::memory_order_acquire)) return true;
+    beside_worker_.reset();  // joined
+    const GLuint texture = std::exchange(beside_, nullptr)->texture;
+    if (!texture) {
+        uploads_beside_ = false;  // its context would not make one: the bands go up here from now on
+        return false;
+    }
+    swap_in_font_texture(texture);
+    return true;
+}
+
+void Runner::make_upload_window_when_idle(std::optional<FrameSchedule::Clock::duration> sleep) {
+    if (upload_window_tried_ || frames_ == 0 || (sleep && *sleep < std::chrono::milliseconds(50))) return;
+    upload_window_tried_ = true;
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_MAXIMIZED, GLFW_FALSE);
+    upload_window_ = glfwCreateWindow(1, 1, "", nullptr, window_);  // the window's context stays current
+}
+
 void Runner::release_font_textures() {
+    beside_worker_.reset();  // joined
+    if (beside_ && beside_->texture) glDeleteTextures(1, &beside_->texture);
+    beside_.reset();
+    if (upload_window_) glfwDestroyWindow(std::exchange(upload_window_, nullptr));
     for (GLuint* texture : {&font_texture_, &upload_texture_}) {
         if (*texture) glDeleteTextures(1, texture);
         *texture = 0;
@@ -348,8 +419,10 @@ void Runner::loop(Application& app) {
             draw(app);
             glfwPollEvents();
         } else if (const auto sleep = schedule_.sleep_for(now); !sleep) {
+            make_upload_window_when_idle(sleep);
             glfwWaitEvents();
         } else {
+            make_upload_window_when_idle(sleep);
             glfwWaitEventsTimeout(std::chrono::duration<double>(*sleep).count());
         }
         if (drop_hover_) drop_hover_->after_events();

@@ -1,17 +1,20 @@
 // The real window under an X server: what the kit moves runs to its end without any input, and the
 // keyboard reaches the focused widget as it does in the windowless widget tests.
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "chrome/window_runner.h"
 #include "kit/controls.h"
@@ -163,6 +166,73 @@ TEST(WindowRunner, SizesArePointsOnADesktopAt150Percent) {
     EXPECT_EQ(height, 300.0f);
     EXPECT_EQ(pixels_per_point, 1.5f);
     EXPECT_EQ(font_pixels, 24.0f);  // 16 points baked at 1.5 pixels a point
+}
+
+// A character first met after the window is up bakes a new atlas beside, which goes up to the GPU away
+// from the GUI thread (through the upload window, made while the window first waits): once the font has
+// the character, the texture drawn from holds its glyph.
+class NewCharacter : public Application {
+  public:
+    explicit NewCharacter(Seen& seen) : seen_(seen) {}
+    void update(Gui& gui) override {
+        begin_window();
+        ImGui::End();
+        if (++seen_.frames == 1) {
+            gui.window()->request_repaint_after(300ms);
+            return;
+        }
+        if (seen_.frames == 2) kit::bake_characters_of("\u0151");
+        const ImFont* font = kit::font(kit::Family::Proportional, 16).font;
+        if (const ImFontGlyph* glyph = font->FindGlyphNoFallback(0x151)) {
+            seen_.flag = glyph_drawn(*font->ContainerAtlas, *glyph);
+            gui.window()->send(ViewportCommand::Close);
+        } else {
+            gui.window()->request_repaint();
+        }
+    }
+    std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
+
+  private:
+    // Whether the glyph's cell in the atlas's texture, read back from the GPU, covers any pixel.
+    static bool glyph_drawn(const ImFontAtlas& atlas, const ImFontGlyph& glyph) {
+        const int width = atlas.TexWidth;
+        const int height = atlas.TexHeight;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(atlas.TexID)));
+        GLint format = 0;  // one coverage byte a pixel, or RGBA with colour emoji
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        const bool rgba = format == GL_RGBA || format == GL_RGBA8;
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * (rgba ? 4 : 1));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        for (int y = static_cast<int>(glyph.V0 * height); y < static_cast<int>(glyph.V1 * height); ++y) {
+            for (int x = static_cast<int>(glyph.U0 * width); x < static_cast<int>(glyph.U1 * width); ++x) {
+                const std::size_t at =
+                    (static_cast<std::size_t>(y) * width + x) * (rgba ? 4 : 1) + (rgba ? 3 : 0);
+                if (pixels[at] > 0) return true;
+            }
+        }
+        return false;
+    }
+
+    Seen& seen_;
+};
+
+TEST(WindowRunner, AnAtlasBuiltLaterGoesUpWholeBeforeItIsDrawnFrom) {
+    kit::install_theme({"Terminal"});
+    Seen seen;
+    std::jthread watchdog;
+    auto ran = run_window(small_window(), [&](Gui& gui) {
+        kit::set_up_fonts(1.0f, {});
+        gui.fonts_changed();
+        watchdog = close_after(gui.window(), 60s);
+        return std::make_unique<NewCharacter>(seen);
+    });
+    ASSERT_TRUE(ran) << ran.error().text;
+    EXPECT_GT(seen.frames, 2);
+    EXPECT_TRUE(seen.flag);
 }
 
 // A close asked through the X server, as the window manager's close box does, is held while the
