@@ -15,6 +15,12 @@ namespace vd::platform {
 void prefer_a_lean_heap() {
     // Otherwise every thread that allocates may get a heap of its own (up to eight per core).
     mallopt(M_ARENA_MAX, 2);
+    // Fixed, not raised as large blocks come and go: past the first large block freed the C library would
+    // take every later one (a server list's answer, a picture's pixels) from a heap, where what it leaves
+    // stays, and let a heap keep up to twice that free at its end, which trimming does not reach in the
+    // heaps of other threads. Blocks from a megabyte go back to the system as they are freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 2 << 20);
 }
 
 void give_back_free_memory() {
