@@ -45,4 +45,12 @@ std::optional<FrameSchedule::Clock::duration> FrameSchedule::sleep_for(Clock::ti
     return std::max(*deadline_ - now, Clock::duration::zero());
 }
 
+bool GiveBackWatch::take_due(Clock::time_point now, std::optional<Clock::duration> sleep) {
+    if (!drawn_ || (sleep && *sleep < k_pause)) return false;
+    if (last_ && now - *last_ < k_between) return false;
+    drawn_ = false;
+    last_ = now;
+    return true;
+}
+
 }  // namespace vd::chrome

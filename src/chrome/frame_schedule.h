@@ -43,4 +43,25 @@ class FrameSchedule {
     std::optional<Clock::time_point> last_input_;
 };
 
+// When the heaps' free memory goes back to the system: at a pause of the window (the next frame at least
+// `k_pause` away, or none due) with frames drawn since the last time, and not more often than every
+// `k_between`. What a page or a list lets go is freed into the heaps, which keep it; during a run of
+// frames (a scroll, an animation) they are left alone, since handing memory back takes locks the frame
+// may want and the frame would only take it again.
+class GiveBackWatch {
+  public:
+    using Clock = FrameSchedule::Clock;
+    static constexpr Clock::duration k_pause = std::chrono::milliseconds(50);
+    static constexpr Clock::duration k_between = std::chrono::seconds(5);
+
+    void drew() { drawn_ = true; }
+    // Whether to give back now, with the loop about to sleep for `sleep` (none: until the next event);
+    // when it is, the next time needs new frames.
+    bool take_due(Clock::time_point now, std::optional<Clock::duration> sleep);
+
+  private:
+    bool drawn_ = false;
+    std::optional<Clock::time_point> last_;
+};
+
 }  // namespace vd::chrome

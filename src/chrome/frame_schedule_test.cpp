@@ -86,5 +86,22 @@ TEST(FrameSchedule, RestingDrawsOnlyForInputAndArrivals) {
     EXPECT_EQ(schedule.last_input(), t0 + 2s);  // a repaint is not input
 }
 
+// Memory goes back at a pause after frames: not while frames follow each other closely, not twice for
+// the same frames, and not again within the interval however often the window pauses.
+TEST(GiveBackWatch, GivesBackAtAPauseAfterFramesAtMostOncePerInterval) {
+    GiveBackWatch watch;
+    const auto t0 = Clock::time_point{} + 1h;
+    EXPECT_FALSE(watch.take_due(t0, std::nullopt));  // nothing drawn yet
+
+    watch.drew();
+    EXPECT_FALSE(watch.take_due(t0, 16ms));  // a scroll or an animation goes on
+    EXPECT_TRUE(watch.take_due(t0, std::nullopt));
+    EXPECT_FALSE(watch.take_due(t0 + 10s, std::nullopt));  // no frame since
+
+    watch.drew();
+    EXPECT_FALSE(watch.take_due(t0 + 1s, 100ms));  // too soon after the last
+    EXPECT_TRUE(watch.take_due(t0 + GiveBackWatch::k_between, 100ms));
+}
+
 }  // namespace
 }  // namespace vd::chrome

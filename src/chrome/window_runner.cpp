@@ -94,6 +94,12 @@ class Runner {
     void watch_drops();
     void stop_watching_drops() { drop_hover_.reset(); }
     void loop(Application& app);
+    // At a pause after frames, a worker hands the heaps' free memory back to the system.
+    void give_back_when_due(FrameSchedule::Clock::time_point now,
+                            std::optional<FrameSchedule::Clock::duration> sleep) {
+        if (give_back_.take_due(now, sleep))
+            (void)program_workers().start("give-back", WorkerDuty::Reads, platform::give_back_free_memory);
+    }
     std::uint64_t frames() const { return frames_; }
     std::optional<FrameSchedule::Clock::time_point> first_frame_at() const { return first_frame_at_; }
     // When each frame began and how long the application's part of it took: fonts swapped in and uploaded,
@@ -139,6 +145,7 @@ class Runner {
     bool uploads_beside_ = true;  // off once the upload window's context failed to make a texture
     Gui& gui_;
     FrameSchedule schedule_;
+    GiveBackWatch give_back_;
     std::uint64_t frames_ = 0;
     std::optional<FrameSchedule::Clock::time_point> first_frame_at_;
     std::vector<FrameTime> frame_times_;
@@ -417,13 +424,17 @@ void Runner::loop(Application& app) {
         if (schedule_.begin_frame(now)) {
             gui_.last_input_ = schedule_.last_input().value_or(now);
             draw(app);
+            give_back_.drew();
             glfwPollEvents();
-        } else if (const auto sleep = schedule_.sleep_for(now); !sleep) {
-            make_upload_window_when_idle(sleep);
-            glfwWaitEvents();
         } else {
+            const auto sleep = schedule_.sleep_for(now);
+            give_back_when_due(now, sleep);
             make_upload_window_when_idle(sleep);
-            glfwWaitEventsTimeout(std::chrono::duration<double>(*sleep).count());
+            if (!sleep) {
+                glfwWaitEvents();
+            } else {
+                glfwWaitEventsTimeout(std::chrono::duration<double>(*sleep).count());
+            }
         }
         if (drop_hover_) drop_hover_->after_events();
     }
