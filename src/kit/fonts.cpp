@@ -125,6 +125,8 @@ bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float
     atlas.Clear();
     colour.clear();
     atlas.TexDesiredWidth = out.input.atlas_limit < 4096 ? out.input.atlas_limit : 0;
+    // As tall as its glyphs need: rounded up to a power of two, up to half of it would be held empty.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     const std::vector<std::string>* families[] = {&d.proportional, &d.monospace, &d.display};
     for (std::size_t f = 0; f < 3; ++f) {
         for (std::size_t i = 0; i < k_baked_sizes.size(); ++i) {

@@ -268,12 +268,14 @@ TEST_F(FontSetUp, TheAtlasStaysWithinWhatTheGpuTakes) {
     }
     bake_characters_of(many);
     ASSERT_TRUE(apply_pending_fonts());
-    const int roomy = ImGui::GetIO().Fonts->TexHeight;
+    // Taller than wide: a GPU that takes no more than its width must have it made again.
+    const int limit = ImGui::GetIO().Fonts->TexWidth;
+    ASSERT_GT(ImGui::GetIO().Fonts->TexHeight, limit);
     EXPECT_NE(glyph(Family::Display, 40, 0x1E00), nullptr);
 
-    set_atlas_limit(roomy / 2);
+    set_atlas_limit(limit);
     ASSERT_TRUE(apply_pending_fonts());
-    EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, roomy / 2);
+    EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, limit);
     EXPECT_NE(glyph(Family::Proportional, 13, 0x1E00), nullptr);  // small text keeps them
     EXPECT_NE(glyph(Family::Display, 40, u'A'), nullptr);
     // Sizes with other characters keep tables of their own.
