@@ -419,6 +419,12 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
     }
     draw_missing_flag_letters_plain(*out);
     share_lookup_tables(*out);
+    // The glyphs are baked: the faces' pages read for them are not needed until the next build.
+    if (out->input.system_face) out->input.system_face->let_go_of_pages();
+    if (out->input.symbol_faces) {
+        for (const platform::MappedFile& face : *out->input.symbol_faces)
+            face.let_go_of_pages();
+    }
     return out;
 }
 

@@ -47,6 +47,9 @@ class MappedFile {
     std::string_view view() const { return {data_, size_}; }
     // Whether the file was written or shortened in place since it was mapped.
     bool changed() const;
+    // Takes the pages read so far out of this process's memory; touched again, they are read again (from
+    // the system's file cache, as a rule). For a file read in bursts with long pauses between.
+    void let_go_of_pages() const;
 
   private:
     void close();

@@ -352,6 +352,8 @@ TEST(LinuxFiles, AMappedFileKeepsItsBytesWhenReplacedAndTellsWhenWrittenInPlace)
     ASSERT_TRUE(mapped) << mapped.error().text;
     EXPECT_EQ(mapped->view(), "the face's bytes");
     EXPECT_FALSE(mapped->changed());
+    mapped->let_go_of_pages();  // read again when touched
+    EXPECT_EQ(mapped->view(), "the face's bytes");
 
     // Replaced by a rename, as packages are updated: the old file's bytes stay mapped.
     ASSERT_TRUE(replace_file(path, "another face"));

@@ -49,6 +49,10 @@ bool MappedFile::changed() const {
     return static_cast<std::uint64_t>(st.st_size) != size_ || modified_ns(st) != modified_;
 }
 
+void MappedFile::let_go_of_pages() const {
+    if (data_) ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+}
+
 void MappedFile::close() {
     if (data_) ::munmap(const_cast<char*>(data_), size_);
     if (file_ >= 0) ::close(static_cast<int>(file_));

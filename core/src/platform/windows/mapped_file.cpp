@@ -54,6 +54,12 @@ Result<MappedFile> MappedFile::open(std::string_view path, std::size_t limit) {
     return out;
 }
 
+void MappedFile::let_go_of_pages() const {
+    // Unlocking pages that are not locked takes them out of the working set (the call then reports
+    // ERROR_NOT_LOCKED, which is the expected outcome).
+    if (data_) ::VirtualUnlock(const_cast<char*>(data_), size_);
+}
+
 bool MappedFile::changed() const {
     if (file_ == -1) return false;
     std::uint64_t size = 0;
