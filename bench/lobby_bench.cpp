@@ -88,8 +88,11 @@ double held(Make make) {
     return static_cast<double>(g_in_use.load() - start) / (1 << 20);
 }
 
+// Each side reads the list once untimed first: the first read after start pays for touching a fresh heap,
+// which on a machine with dear page faults would decide a baseline timed only once.
 void nlohmann_tree(benchmark::State& state) {
     const auto& list = lobby_list();
+    benchmark::DoNotOptimize(nlohmann::json::parse(list.body));
     double seconds = 0;
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
@@ -108,6 +111,7 @@ void nlohmann_tree(benchmark::State& state) {
 
 void listings(benchmark::State& state) {
     const auto& list = lobby_list();
+    benchmark::DoNotOptimize(vd::ac::read_lobby_body(list.body));
     double seconds = 0;
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
