@@ -254,6 +254,22 @@ void share_lookup_tables(BuiltFonts& built) {
     }
 }
 
+// Calls `take` with each character beyond ASCII in `utf8`, as the atlas reads text: a bad sequence reads as
+// U+FFFD, which is always baked.
+template <class Take>
+void for_each_beyond_ascii(std::string_view utf8, Take take) {
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data(); at < end;) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            ++at;
+            continue;
+        }
+        unsigned int c = 0;
+        at += ImTextCharFromUtf8(&c, at, end);
+        take(c);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> symbol_font_files() {
@@ -474,20 +490,13 @@ bool FontRegistry::offer(FontDefinitions definitions, platform::MappedFile syste
 
 bool FontRegistry::want_characters(std::string_view utf8) {
     bool any = false;
-    const char* const end = utf8.data() + utf8.size();
-    for (const char* at = utf8.data(); at < end;) {
-        if (static_cast<unsigned char>(*at) < 0x80) {
-            ++at;
-            continue;
-        }
-        unsigned int c = 0;
-        at += ImTextCharFromUtf8(&c, at, end);  // a bad sequence reads as U+FFFD, which is always baked
+    for_each_beyond_ascii(utf8, [&](unsigned int c) {
         if (c < known_.size() && !known_[c]) {
             known_[c] = true;
             wanted_extra_.push_back(static_cast<ImWchar>(c));
             any = true;
         }
-    }
+    });
     return any;
 }
 
@@ -710,18 +719,11 @@ void bake_characters_of(std::string_view utf8) {
 }
 
 void CharacterGathering::add(std::string_view utf8) {
-    const char* const end = utf8.data() + utf8.size();
-    for (const char* at = utf8.data(); at < end;) {
-        if (static_cast<unsigned char>(*at) < 0x80) {
-            ++at;
-            continue;
-        }
-        unsigned int c = 0;
-        at += ImTextCharFromUtf8(&c, at, end);  // read as the registry reads it
-        if (!seen_.insert(c).second) continue;
+    for_each_beyond_ascii(utf8, [&](unsigned int c) {
+        if (!seen_.insert(c).second) return;
         char bytes[5];
         utf8_ += ImTextCharToUtf8(bytes, c);
-    }
+    });
 }
 
 void set_desktop_scale(float scale) {
