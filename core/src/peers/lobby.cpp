@@ -1004,20 +1004,8 @@ LobbyResult fetch_lobby(const LobbyFetch& fetch) {
     return fail(std::move(failure));
 }
 
-void fetch_lobby_servers(LobbyFetch fetch, Sender<LobbyResult> sender) {
-    sender.send(fetch_lobby(fetch));
-    // The answer's megabytes and what reading it took are let go of by now: handed back, not kept.
-    platform::give_back_free_memory();
-}
-
 void start_lobby_fetch(std::optional<Receiver<LobbyResult>>& slot, LobbyFetch fetch) {
-    if (slot) return;
-    auto [sender, receiver] = channel<LobbyResult>();
-    (void)program_workers().start("lobby", WorkerDuty::Reads,
-                                  [fetch = std::move(fetch), sender = std::move(sender)]() mutable {
-                                      fetch_lobby_servers(std::move(fetch), std::move(sender));
-                                  });
-    slot = std::move(receiver);
+    start_lobby_fetch(slot, std::move(fetch), [](ServerList list) { return list; });
 }
 
 ServerFilter::ServerFilter(std::span<const Listing> listings, const ServerFlags& flags,

@@ -14,9 +14,11 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "base/shared_text.h"
+#include "base/thread.h"
 #include "games/assetto_corsa/content/catalogue.h"
 #include "games/assetto_corsa/machine/steam.h"
 #include "net/http.h"
+#include "platform/platform.h"
 
 namespace vd::ac {
 
@@ -129,11 +131,30 @@ struct LobbyFetch {
 // Asks the hosts in order until one answers usable servers; otherwise the last host's failure. Blocks.
 LobbyResult fetch_lobby(const LobbyFetch& fetch);
 
-// The body of the "lobby" thread: fetches and sends the one result. A receiver that has gone is no fault.
-void fetch_lobby_servers(LobbyFetch fetch, Sender<LobbyResult> sender);
+// Starts a fetch on its own "lobby" thread unless `slot` already waits for one; the thread sends what
+// `then` makes of a good answer (a failure as it came) and gives the answer's memory back. The receiver
+// goes into the slot even when the thread cannot start; its channel then ends without a message. A
+// receiver that has gone is no fault.
+template <class Taken, class Then>
+void start_lobby_fetch(std::optional<Receiver<Result<Taken>>>& slot, LobbyFetch fetch, Then then) {
+    if (slot) return;
+    auto [sender, receiver] = channel<Result<Taken>>();
+    (void)program_workers().start(
+        "lobby", WorkerDuty::Reads,
+        [fetch = std::move(fetch), then = std::move(then), sender = std::move(sender)]() mutable {
+            LobbyResult list = fetch_lobby(fetch);
+            if (list) {
+                sender.send(then(std::move(*list)));
+            } else {
+                sender.send(std::unexpected(std::move(list.error())));
+            }
+            // The answer's megabytes and what reading it took are let go of by now: handed back, not kept.
+            platform::give_back_free_memory();
+        });
+    slot = std::move(receiver);
+}
 
-// Starts a fetch on its own thread unless `slot` already waits for one. The receiver goes into the slot
-// even when the thread cannot start; its channel then ends without a message.
+// The same, sending the list as it came.
 void start_lobby_fetch(std::optional<Receiver<LobbyResult>>& slot, LobbyFetch fetch);
 
 // The failure line for a host whose answer held no usable server, made from the answer's body.

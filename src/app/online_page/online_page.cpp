@@ -16,7 +16,6 @@
 #include "app/frame_steps.h"
 #include "app/online_page/server_list.h"
 #include "app/online_page/server_panel.h"
-#include "base/thread.h"
 #include "games/assetto_corsa/machine/steam.h"
 #include "kept/lists.h"
 #include "kit/button.h"
@@ -30,7 +29,6 @@
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
-#include "platform/platform.h"
 
 namespace vd::app {
 
@@ -60,21 +58,9 @@ ac::LobbyFetch lobby_fetch(platform::Os* os, std::vector<std::string> hosts) {
 // The lobby asked on the "lobby" thread, which also works out what the page will show of the answer, so
 // that taking it costs a frame next to nothing.
 void start_list_fetch(std::optional<Receiver<FetchResult>>& slot, ac::LobbyFetch fetch, FetchInputs inputs) {
-    if (slot) return;
-    auto [sender, receiver] = channel<FetchResult>();
-    (void)program_workers().start(
-        "lobby", WorkerDuty::Reads,
-        [fetch = std::move(fetch), inputs = std::move(inputs), sender = std::move(sender)]() mutable {
-            ac::LobbyResult list = ac::fetch_lobby(fetch);
-            if (list) {
-                sender.send(prepare_list(std::move(*list), inputs));
-            } else {
-                sender.send(std::unexpected(std::move(list.error())));
-            }
-            // The answer's megabytes and what reading it took are let go of by now.
-            platform::give_back_free_memory();
-        });
-    slot = std::move(receiver);
+    ac::start_lobby_fetch(slot, std::move(fetch), [inputs = std::move(inputs)](ac::ServerList list) {
+        return prepare_list(std::move(list), inputs);
+    });
 }
 
 StartFetch list_fetch_start(App& app) {
