@@ -27,19 +27,11 @@ namespace vd::ac {
 
 namespace {
 
-// The fields in the order of the lobby's array form, each as its key is written in the lobby's objects.
-constexpr std::array<std::string_view, 15> k_quoted_fields = {
-    R"("ip")",           R"("port")",       R"("cport")",   R"("tport")", R"("name")",
-    R"("clients")",      R"("maxclients")", R"("track")",   R"("cars")",  R"("session")",
-    R"("sessiontypes")", R"("timeleft")",   R"("country")", R"("pass")",  R"("pickup")"};
-constexpr std::size_t k_field_count = k_quoted_fields.size();
-
-constexpr std::array<std::string_view, k_field_count> k_field_names = [] {
-    std::array<std::string_view, k_field_count> names;
-    for (std::size_t i = 0; i < k_field_count; ++i)
-        names[i] = k_quoted_fields[i].substr(1, k_quoted_fields[i].size() - 2);
-    return names;
-}();
+// The fields in the order of the lobby's array form.
+constexpr std::array<std::string_view, 15> k_field_names = {
+    "ip",   "port",    "cport",        "tport",    "name",    "clients", "maxclients", "track",
+    "cars", "session", "sessiontypes", "timeleft", "country", "pass",    "pickup"};
+constexpr std::size_t k_field_count = k_field_names.size();
 
 template <class Word>
 Word load(const char* at) {
@@ -50,7 +42,7 @@ Word load(const char* at) {
 
 // Whether `n` bytes at `a` and `b` are the same: for the short texts here, without a call into the C
 // library. The last eight bytes (or four, or fewer) are compared in loads that may overlap the ones before.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
     if (n >= 8) {
         for (std::size_t i = 0; i + 8 < n; i += 8)
             if (load<std::uint64_t>(a + i) != load<std::uint64_t>(b + i)) return false;
@@ -66,28 +58,63 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
 
 // Where a key's field is looked for: a slot from its length and its first and last bytes, which no two
 // fields share (the table below does not compile otherwise), so a key is compared with one name at most.
-constexpr std::size_t key_slot(std::string_view key) {
-    return (key.size() + static_cast<unsigned char>(key.front()) * 7u +
-            static_cast<unsigned char>(key.back())) %
-           64;
+constexpr std::size_t key_slot(std::size_t size, unsigned char first, unsigned char last) {
+    return (size + first * 7u + last) % 64;
 }
 
 constexpr std::array<int, 64> k_field_slots = [] {
     std::array<int, 64> slots;
     slots.fill(-1);
     for (std::size_t i = 0; i < k_field_count; ++i) {
-        if (slots[key_slot(k_field_names[i])] != -1) throw "two fields share a slot";
-        slots[key_slot(k_field_names[i])] = static_cast<int>(i);
+        const std::string_view name = k_field_names[i];
+        const std::size_t slot = key_slot(name.size(), static_cast<unsigned char>(name.front()),
+                                          static_cast<unsigned char>(name.back()));
+        if (slots[slot] != -1) throw "two fields share a slot";
+        slots[slot] = static_cast<int>(i);
     }
     return slots;
 }();
 
+// Keys of at most this many bytes are compared in two loads of eight, the name padded with zeros.
+constexpr std::size_t k_short_key = 16;
+
+struct PaddedName {
+    char bytes[k_short_key] = {};
+};
+
+constexpr std::array<PaddedName, k_field_count> k_padded_names = [] {
+    std::array<PaddedName, k_field_count> names{};
+    for (std::size_t i = 0; i < k_field_count; ++i) {
+        if (k_field_names[i].size() > k_short_key) throw "a field's name is longer than a short key";
+        for (std::size_t b = 0; b < k_field_names[i].size(); ++b)
+            names[i].bytes[b] = k_field_names[i][b];
+    }
+    return names;
+}();
+
+// Sixteen bytes that keep what they are laid over, then sixteen that clear it: loaded from `16 - n`, the
+// first `n` bytes kept.
+constexpr unsigned char k_keep_first[2 * k_short_key] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The field a key of 1 to 16 bytes names, or -1; sixteen bytes may be read at `key`, whatever follows it.
+[[gnu::always_inline]] inline int short_key_field(const char* key, std::size_t n) {
+    const int index = k_field_slots[key_slot(n, static_cast<unsigned char>(key[0]),
+                                             static_cast<unsigned char>(key[n - 1]))];
+    if (index < 0 || k_field_names[static_cast<std::size_t>(index)].size() != n) return -1;
+    const char* name = k_padded_names[static_cast<std::size_t>(index)].bytes;
+    const auto* keep = reinterpret_cast<const char*>(k_keep_first) + k_short_key - n;
+    const std::uint64_t differ =
+        ((load<std::uint64_t>(key) & load<std::uint64_t>(keep)) ^ load<std::uint64_t>(name)) |
+        ((load<std::uint64_t>(key + 8) & load<std::uint64_t>(keep + 8)) ^ load<std::uint64_t>(name + 8));
+    return differ == 0 ? index : -1;
+}
+
 int field_index(std::string_view key) {
-    if (key.empty()) return -1;
-    const int index = k_field_slots[key_slot(key)];
-    if (index < 0) return -1;
-    const std::string_view name = k_field_names[static_cast<std::size_t>(index)];
-    return name.size() == key.size() && same_bytes(name.data(), key.data(), key.size()) ? index : -1;
+    if (key.empty() || key.size() > k_short_key) return -1;
+    PaddedName copy;
+    std::memcpy(copy.bytes, key.data(), key.size());
+    return short_key_field(copy.bytes, key.size());
 }
 
 // A decimal integer and nothing else: digits, with a leading "-" only for signed types.
@@ -299,23 +326,20 @@ class ListingReader {
         if (at_ == end_) return false;
         if (*at_ == '{') {
             std::uint32_t seen = 0;
-            // The lobby writes its keys in one order: the one after the last found is looked for first.
-            std::size_t likely = 0;
-            expected_key_ = k_quoted_fields[0];
-            if (!object([&](std::string_view key, bool expected) {
-                    const int index = expected ? static_cast<int>(likely) : field_index(key);
-                    if (index < 0) return skip();  // unknown keys, repeated or not, are not ours to judge
-                    if (seen & (1u << index)) {
-                        if (failure_.empty())
-                            failure_ = fmt::format("duplicate field `{}`",
-                                                   k_field_names[static_cast<std::size_t>(index)]);
-                        return wrong();
-                    }
-                    seen |= 1u << index;
-                    likely = static_cast<std::size_t>(index) + 1;
-                    expected_key_ = likely < k_field_count ? k_quoted_fields[likely] : std::string_view();
-                    return field(l, index);
-                }))
+            int index = -1;
+            if (!object([&] { return member_field(index); },
+                        [&] {
+                            // Unknown keys, repeated or not, are not ours to judge.
+                            if (index < 0) return skip();
+                            if (seen & (1u << index)) {
+                                if (failure_.empty())
+                                    failure_ = fmt::format("duplicate field `{}`",
+                                                           k_field_names[static_cast<std::size_t>(index)]);
+                                return wrong();
+                            }
+                            seen |= 1u << index;
+                            return field(l, index);
+                        }))
                 return false;
         } else if (*at_ == '[') {
             std::size_t i = 0;
@@ -417,9 +441,9 @@ class ListingReader {
         }
     }
 
-    // At '{': `each(key, expected)` reads the member's value (`expected`: see `member_key`).
-    template <class Each>
-    bool object(Each each) {
+    // At '{': `key` reads a member's key, `each` its value (both start at white space).
+    template <class Key, class Each>
+    bool object(Key key, Each each) {
         if (!open()) return false;
         space();
         if (at_ < end_ && *at_ == '}') {
@@ -428,13 +452,11 @@ class ListingReader {
         }
         for (;;) {
             space();
-            std::string_view key;
-            bool expected = false;
-            if (!member_key(key, expected)) return false;
+            if (!key()) return false;
             space();
             if (at_ == end_ || *at_ != ':') return false;
             ++at_;
-            if (!each(key, expected)) return false;
+            if (!each()) return false;
             space();
             if (at_ == end_) return false;
             if (*at_ == '}') {
@@ -446,17 +468,29 @@ class ListingReader {
         }
     }
 
-    // A member's key. The one `expected_key_` holds, quoted, is read at a glance where the text holds it
-    // as written there (`expected` is then true); any other, or the same with an escape, as a string.
-    bool member_key(std::string_view& out, bool& expected) {
+    // A member's key, as the field it names (-1 for a key the listing does not read).
+    bool member_field(int& index) {
         if (at_ == end_ || *at_ != '"') return false;
-        const std::string_view quoted = expected_key_;
-        expected = !quoted.empty() && static_cast<std::size_t>(end_ - at_) >= quoted.size() &&
-                   same_bytes(at_, quoted.data(), quoted.size());
-        if (!expected) return string(out);
-        out = quoted.substr(1, quoted.size() - 2);
-        at_ += quoted.size();
+        // Every field's name is plain and short: such a key is matched where it stands.
+        const char* const start = at_ + 1;
+        if (end_ - start >= 16) {
+            const int n = run_end_in_16(start);
+            if (n < 16 && start[n] == '"') {
+                index = n == 0 ? -1 : short_key_field(start, static_cast<std::size_t>(n));
+                at_ = start + n + 1;
+                return true;
+            }
+        }
+        std::string_view key;
+        if (!string(key)) return false;
+        index = field_index(key);
         return true;
+    }
+
+    bool member_key() {
+        if (at_ == end_ || *at_ != '"') return false;
+        std::string_view ignored;
+        return string(ignored);
     }
 
     // At the opening quote: the contents, a view of the text where there is no escape, else of a copy
@@ -616,7 +650,7 @@ class ListingReader {
             case '[':
                 return array([&] { return skip(); });
             case '{':
-                return object([&](std::string_view, bool) { return skip(); });
+                return object([&] { return member_key(); }, [&] { return skip(); });
             case 't':
                 return word("true");
             case 'f':
@@ -754,7 +788,6 @@ class ListingReader {
     int depth_ = 0;
     bool outer_first_ = true;
     bool bad_ = false;
-    std::string_view expected_key_;  // the key most likely next, quoted
     std::string failure_;
     std::string scratch_;
     Texts::Id track_ = Texts::k_empty;
