@@ -846,32 +846,50 @@ void lower_case_copies(Listing& listing) {
 
 namespace {
 
+// Driver counts from 0 to this less one each have a pile of their own; larger ones share the last.
+constexpr std::size_t k_driver_piles = 256;
+
 std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers) {
-    // Sorted by what decides most comparisons, held side by side: the drivers and the name's first eight
-    // bytes as one number in their order. Names, many of which start alike, are compared whole only where
-    // those are equal, through a view held in the key rather than through the listing; the position last,
-    // which keeps the lobby's order for equal keys.
+    // Dealt out into piles by their drivers, most first, then each pile sorted by what decides most
+    // comparisons, held side by side: the drivers (which differ only in the last pile) and the name's first
+    // eight bytes as one number in their order. Names, many of which start alike, are compared whole only
+    // where those are equal, through a view held in the key rather than through the listing; the position
+    // last, which keeps the lobby's order for equal keys.
     struct Key {
         std::uint32_t drivers;
         std::uint32_t position;
         std::uint64_t name_start;
         std::string_view name;
     };
+    auto pile = [](std::uint32_t drivers) {
+        return k_driver_piles - 1 - std::min<std::size_t>(drivers, k_driver_piles - 1);
+    };
+    std::array<std::uint32_t, k_driver_piles + 1> pile_start{};
+    for (const Listing& l : servers)
+        ++pile_start[pile(l.clients) + 1];
+    for (std::size_t p = 1; p <= k_driver_piles; ++p)
+        pile_start[p] += pile_start[p - 1];
+
     std::vector<Key> keys(servers.size());
-    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    std::array<std::uint32_t, k_driver_piles> next;
+    std::copy_n(pile_start.begin(), k_driver_piles, next.begin());
+    for (std::uint32_t i = 0; i < servers.size(); ++i) {
         const std::string& name = servers[i].name;
         std::uint64_t start = 0;
         for (std::size_t b = 0; b < 8; ++b)
             start = start << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-        keys[i] = Key{servers[i].clients, i, start, name};
+        keys[next[pile(servers[i].clients)]++] = Key{servers[i].clients, i, start, name};
     }
-    std::ranges::sort(keys, [&](const Key& a, const Key& b) {
-        if (a.drivers != b.drivers) return a.drivers > b.drivers;
-        if (a.name_start != b.name_start) return a.name_start < b.name_start;
-        const int names = a.name.compare(b.name);
-        if (names != 0) return names < 0;
-        return a.position < b.position;
-    });
+    for (std::size_t p = 0; p < k_driver_piles; ++p) {
+        std::sort(keys.begin() + pile_start[p], keys.begin() + pile_start[p + 1],
+                  [](const Key& a, const Key& b) {
+                      if (a.drivers != b.drivers) return a.drivers > b.drivers;
+                      if (a.name_start != b.name_start) return a.name_start < b.name_start;
+                      const int names = a.name.compare(b.name);
+                      if (names != 0) return names < 0;
+                      return a.position < b.position;
+                  });
+    }
     std::vector<std::uint32_t> order(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].position;

@@ -206,6 +206,36 @@ TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
     EXPECT_EQ(list.by_drivers, (std::vector<std::uint32_t>{2, 1, 0}));
 }
 
+TEST(LobbyBody, OrderByDriversBreaksTiesByNameThenTheLobbysOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::string>> servers;  // drivers and name, in the lobby's order
+        std::vector<std::uint32_t> order;
+    };
+    const Case cases[] = {
+        {"more drivers first", {{0, "a"}, {24, "a"}, {3, "a"}, {255, "a"}}, {3, 1, 2, 0}},
+        {"equal drivers by name in byte order", {{2, "b"}, {2, "B"}, {2, "a"}, {2, ""}}, {3, 1, 2, 0}},
+        {"names alike in their first eight bytes",
+         {{1, "Sunday League #10"}, {1, "Sunday League #1"}, {1, "Sunday League #09"}, {1, "Sunday L"}},
+         {3, 2, 1, 0}},
+        {"equal keys in the lobby's order", {{5, "x"}, {5, "x"}, {6, "y"}, {5, "x"}}, {2, 0, 1, 3}},
+        {"counts past any usual server",
+         {{256, "b"}, {4294967295, "z"}, {300, "a"}, {256, "a"}, {255, "a"}, {300, "a"}},
+         {1, 2, 5, 3, 0, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Listing> servers;
+        for (const auto& [drivers, name] : c.servers) {
+            Listing l;
+            l.clients = drivers;
+            l.name = name;
+            servers.push_back(l);
+        }
+        EXPECT_EQ(list_servers(std::move(servers)).by_drivers, c.order);
+    }
+}
+
 TEST(LobbyBody, RoomIsMadeOnceForAllItsListings) {
     // Commas, brackets and escaped quotes inside names and lists are not elements of the list.
     const ServerList list = read_lobby_body(
