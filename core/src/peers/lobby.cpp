@@ -293,7 +293,7 @@ std::uint64_t plain_run_ends(std::uint64_t w) {
 #endif
 
 // The first byte from `p` that ends a plain run, or `end`.
-const char* plain_run_end(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* plain_run_end(const char* p, const char* end) {
     for (; end - p >= 16; p += 16)
         if (const int at = run_end_in_16(p); at < 16) return p + at;
     while (p < end && is_plain(*p))
@@ -496,22 +496,24 @@ class ListingReader {
     // At the opening quote: the contents, a view of the text where there is no escape, else of a copy
     // with the escapes resolved (valid until the next string).
     [[gnu::always_inline]] bool string(std::string_view& out) {
-        // Keys and ids, most strings here, are plain and short: their closing quote is found in one look.
+        // Keys and ids, most strings here, are plain and short: their closing quote is found in one or two
+        // looks, and a longer string goes on from where they stopped.
         const char* const start = at_ + 1;
-        if (end_ - start >= 16) {
-            const char* const p = start + run_end_in_16(start);
-            if (p < start + 16 && *p == '"') {
+        const char* p = start;
+        if (end_ - start >= 32) {
+            p += run_end_in_16(p);
+            if (p == start + 16) p += run_end_in_16(p);
+            if (p < start + 32 && *p == '"') {
                 out = std::string_view(start, static_cast<std::size_t>(p - start));
                 at_ = p + 1;
                 return true;
             }
         }
-        return any_string(out);
+        return any_string(start, p, out);
     }
 
-    [[gnu::noinline]] bool any_string(std::string_view& out) {
-        const char* const start = at_ + 1;
-        const char* p = start;
+    // The string from `start`, plain up to `p`.
+    [[gnu::noinline]] bool any_string(const char* start, const char* p, std::string_view& out) {
         for (;;) {
             p = plain_run_end(p, end_);
             if (p == end_) return false;
@@ -526,9 +528,12 @@ class ListingReader {
                 return escaped(start, out);
             }
             if (c < 0x20) return false;
-            const std::size_t n = utf8_sequence_length(text_, static_cast<std::size_t>(p - text_.data()));
-            if (n == 0) return false;
-            p += n;
+            // Characters above ASCII, as many as follow one another.
+            do {
+                const std::size_t n = utf8_sequence_length(text_, static_cast<std::size_t>(p - text_.data()));
+                if (n == 0) return false;
+                p += n;
+            } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
         }
     }
 
