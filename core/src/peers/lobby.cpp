@@ -143,29 +143,28 @@ class Texts {
     using Id = std::uint32_t;
     static constexpr Id k_empty = ~Id{0};
 
-    Texts() : slots_(1024, 0) {}
+    Texts() : slots_(1024) {}
 
     Id find_or_add(std::string_view text) {
         if (text.empty()) return k_empty;
         const std::uint64_t h = hash(text);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-            if (slots_[s] == 0) break;
-            const Entry& e = entries_[slots_[s] - 1];
+            const Slot slot = slots_[s];
+            if (slot.entry == 0) break;
+            if (slot.hash_low != static_cast<std::uint32_t>(h)) continue;
+            const Entry& e = entries_[slot.entry - 1];
             if (e.hash == h && e.view.size() == text.size() &&
                 same_bytes(e.view.data(), text.data(), text.size()))
-                return slots_[s] - 1;
+                return slot.entry - 1;
         }
         const auto id = static_cast<Id>(entries_.size());
         SharedText copy(text);
         const std::string_view view = copy.view();
         entries_.push_back(Entry{std::move(copy), {}, view, h, false});
         bytes_ += sizeof(Entry) + 2 * sizeof(Id) + k_copy_overhead + text.size();
-        if (entries_.size() * 2 > slots_.size()) {
-            rehash(slots_.size() * 2);
-        } else {
-            place(id);
-        }
+        if (entries_.size() * 2 > slots_.size()) rehash(slots_.size() * 2);
+        place(Slot{id + 1, static_cast<std::uint32_t>(h)});
         return id;
     }
 
@@ -222,22 +221,30 @@ class Texts {
         return h ^ (h >> 32);
     }
 
-    void place(Id id) {
+    // An entry's index + 1 (0 where free) beside the low half of its hash: enough to place it, and to tell
+    // most other texts apart, without a look at the entry.
+    struct Slot {
+        Id entry = 0;
+        std::uint32_t hash_low = 0;
+    };
+
+    void place(Slot slot) {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t s = entries_[id].hash & mask;
-        while (slots_[s] != 0)
+        std::size_t s = slot.hash_low & mask;
+        while (slots_[s].entry != 0)
             s = (s + 1) & mask;
-        slots_[s] = id + 1;
+        slots_[s] = slot;
     }
 
     void rehash(std::size_t size) {
-        slots_.assign(size, 0);
-        for (Id id = 0; id < entries_.size(); ++id)
-            place(id);
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.entry != 0) place(slot);
     }
 
     std::vector<Entry> entries_;
-    std::vector<Id> slots_;  // an entry's index + 1, 0 where free; a power of two, at most half full
+    std::vector<Slot> slots_;  // a power of two, at most half full
     std::size_t bytes_ = 0;
 };
 
