@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-void write_texts(vd::json::Writer& w, const std::vector<vd::SharedText>& texts) {
+void write_texts(vd::json::Writer& w, std::span<const vd::SharedText> texts) {
     w.begin_array();
     for (const auto& t : texts)
         w.string(t);

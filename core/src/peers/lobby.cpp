@@ -7,7 +7,9 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -135,6 +137,31 @@ std::optional<T> exact_integer(std::string_view text) {
     return negative ? static_cast<T>(Magnitude{0} - value) : static_cast<T>(value);
 }
 
+// A hash of the bytes, eight at a time; the last eight (or fewer) read in fixed-size loads that may
+// overlap, so no byte is copied one by one.
+std::uint64_t hash_bytes(std::string_view text) {
+    constexpr std::uint64_t k_mix = 0x9E3779B97F4A7C15ull;
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t h = n * k_mix;
+    auto take = [&](std::uint64_t word) {
+        h = (h ^ word) * k_mix;
+        h ^= h >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8)
+        take(load<std::uint64_t>(p + i));
+    if (n >= 8) {
+        take(load<std::uint64_t>(p + n - 8));
+    } else if (n >= 4) {
+        take(load<std::uint32_t>(p) | std::uint64_t{load<std::uint32_t>(p + n - 4)} << 32);
+    } else {
+        take(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+             static_cast<unsigned char>(p[n - 1]) << 16);
+    }
+    return h ^ (h >> 32);
+}
+
 // One shared copy of each distinct text the lobby repeats (addresses, circuit and car ids, countries),
 // with its lower-cased copy made the first time it is asked for: a car id on thousands of servers is
 // copied and lower-cased once, and found again by one hash. Not shared between threads.
@@ -147,7 +174,7 @@ class Texts {
 
     Id find_or_add(std::string_view text) {
         if (text.empty()) return k_empty;
-        const std::uint64_t h = hash(text);
+        const std::uint64_t h = hash_bytes(text);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t s = h & mask;; s = (s + 1) & mask) {
             const Slot slot = slots_[s];
@@ -196,31 +223,6 @@ class Texts {
     static constexpr std::size_t k_copy_overhead = 64;
     static inline const SharedText k_none;
 
-    // Eight bytes at a time; the last eight (or fewer) read in fixed-size loads that may overlap, so no
-    // byte is copied one by one.
-    static std::uint64_t hash(std::string_view text) {
-        constexpr std::uint64_t k_mix = 0x9E3779B97F4A7C15ull;
-        const char* p = text.data();
-        const std::size_t n = text.size();
-        std::uint64_t h = n * k_mix;
-        auto take = [&](std::uint64_t word) {
-            h = (h ^ word) * k_mix;
-            h ^= h >> 29;
-        };
-        std::size_t i = 0;
-        for (; i + 8 < n; i += 8)
-            take(load<std::uint64_t>(p + i));
-        if (n >= 8) {
-            take(load<std::uint64_t>(p + n - 8));
-        } else if (n >= 4) {
-            take(load<std::uint32_t>(p) | std::uint64_t{load<std::uint32_t>(p + n - 4)} << 32);
-        } else {
-            take(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
-                 static_cast<unsigned char>(p[n - 1]) << 16);
-        }
-        return h ^ (h >> 32);
-    }
-
     // An entry's index + 1 (0 where free) beside the low half of its hash: enough to place it, and to tell
     // most other texts apart, without a look at the entry.
     struct Slot {
@@ -245,6 +247,45 @@ class Texts {
 
     std::vector<Entry> entries_;
     std::vector<Slot> slots_;  // a power of two, at most half full
+    std::size_t bytes_ = 0;
+};
+
+// One shared copy of each distinct list (countries by their texts' ids, session types by their values),
+// found again by one hash of what was read for it. Not shared between threads.
+template <class T>
+class Lists {
+  public:
+    template <class Make>
+    const SharedList<T>& find_or_add(const std::vector<std::uint32_t>& read, Make make) {
+        if (read.empty()) return k_none;
+        if (auto found = lists_.find(std::span<const std::uint32_t>(read)); found != lists_.end())
+            return found->second;
+        bytes_ += k_entry_overhead + read.size() * (sizeof(std::uint32_t) + sizeof(T));
+        return lists_.emplace(read, make()).first->second;
+    }
+
+    // What the distinct lists hold, their bookkeeping here included.
+    std::size_t bytes() const { return bytes_; }
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::span<const std::uint32_t> values) const {
+            return hash_bytes(
+                std::string_view(reinterpret_cast<const char*>(values.data()), values.size_bytes()));
+        }
+    };
+    struct Same {
+        using is_transparent = void;
+        bool operator()(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) const {
+            return std::ranges::equal(a, b);
+        }
+    };
+    // The map's node, the key's and the list's blocks, about.
+    static constexpr std::size_t k_entry_overhead = 160;
+    static inline const SharedList<T> k_none;
+
+    std::unordered_map<std::vector<std::uint32_t>, SharedList<T>, Hash, Same> lists_;
     std::size_t bytes_ = 0;
 };
 
@@ -361,7 +402,9 @@ class ListingReader {
 
     bool bad() const { return bad_; }
     // What the shared copies hold.
-    std::size_t pooled_bytes() const { return texts_.bytes() + addresses_.bytes(); }
+    std::size_t pooled_bytes() const {
+        return texts_.bytes() + addresses_.bytes() + countries_.bytes() + session_type_lists_.bytes();
+    }
     std::string& failure() { return failure_; }
 
     void complete(Listing& l) {
@@ -371,10 +414,16 @@ class ListingReader {
             l.cars.push_back(texts_.text(id));
             l.cars_lower.push_back(texts_.lower(id));
         }
-        l.country.reserve(country_ids_.size());
-        for (Texts::Id id : country_ids_)
-            l.country.push_back(texts_.text(id));
-        l.sessiontypes.assign(session_types_.begin(), session_types_.end());
+        l.country = countries_.find_or_add(country_ids_, [&] {
+            std::vector<SharedText> country;
+            country.reserve(country_ids_.size());
+            for (Texts::Id id : country_ids_)
+                country.push_back(texts_.text(id));
+            return SharedList<SharedText>(std::move(country));
+        });
+        l.sessiontypes = session_type_lists_.find_or_add(session_types_, [&] {
+            return SharedList<std::uint32_t>(std::vector<std::uint32_t>(session_types_));
+        });
         l.track_lower = texts_.lower(track_);
         l.name_lower = lower_case_of_read(l.name);
     }
@@ -797,6 +846,8 @@ class ListingReader {
     // addresses, one or a few a server, so that the ids' table stays small enough to be found in cache.
     Texts texts_;
     Texts addresses_;
+    Lists<SharedText> countries_;
+    Lists<std::uint32_t> session_type_lists_;
     int depth_ = 0;
     bool outer_first_ = true;
     bool bad_ = false;
@@ -915,8 +966,7 @@ std::size_t heap_bytes(const std::string& text) {
 // What one listing holds beyond its place in the list and the pool's shared copies.
 std::size_t own_bytes(const Listing& l) {
     return heap_bytes(l.name) + heap_bytes(l.name_lower) +
-           (l.cars.capacity() + l.cars_lower.capacity() + l.country.capacity()) * sizeof(SharedText) +
-           l.sessiontypes.capacity() * sizeof(std::uint32_t);
+           (l.cars.capacity() + l.cars_lower.capacity()) * sizeof(SharedText);
 }
 
 // Listings are read into blocks of this many, then moved into one list of their exact count: the list

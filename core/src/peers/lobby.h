@@ -3,8 +3,11 @@
 // The game's public server list: one server as the lobby describes it, reading the lobby's answer, asking
 // the lobby hosts on a worker, and narrowing the list the way the ONLINE page's chips and search do.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,8 +25,42 @@
 
 namespace vd::ac {
 
+// A list that many listings can hold at the cost of one pointer each: the lobby repeats its countries and
+// session types from server to server, and its reader hands out one copy of each distinct list.
+template <class T>
+class SharedList {
+  public:
+    using value_type = T;
+    using const_iterator = typename std::span<const T>::iterator;
+
+    SharedList() = default;
+    SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
+    explicit SharedList(std::vector<T> items)
+        : items_(items.empty() ? nullptr : std::make_shared<const std::vector<T>>(std::move(items))) {}
+
+    std::span<const T> view() const { return items_ ? std::span<const T>(*items_) : std::span<const T>(); }
+    operator std::span<const T>() const { return view(); }
+    const_iterator begin() const { return view().begin(); }
+    const_iterator end() const { return view().end(); }
+    std::size_t size() const { return view().size(); }
+    bool empty() const { return view().empty(); }
+    const T& front() const { return view().front(); }
+    const T& operator[](std::size_t i) const { return view()[i]; }
+    void clear() { items_.reset(); }
+    // Whether both hold the one copy: what a pool's sharing can be checked by.
+    bool same_copy(const SharedList& other) const { return items_ == other.items_; }
+
+    friend bool operator==(const SharedList& a, const SharedList& b) {
+        return std::ranges::equal(a.view(), b.view());
+    }
+
+  private:
+    std::shared_ptr<const std::vector<T>> items_;
+};
+
 // One server of the lobby's list. Every key is optional; an absent one keeps its default here. The texts
-// that repeat from server to server (addresses, circuit and car ids, countries) are shared copies.
+// that repeat from server to server (addresses, circuit and car ids, countries) are shared copies, and so
+// are the lists of countries and of session types.
 struct Listing {
     SharedText ip;
     std::uint16_t port = 0;
@@ -35,9 +72,9 @@ struct Listing {
     SharedText track;
     std::vector<SharedText> cars;
     std::uint32_t session = 0;
-    std::vector<std::uint32_t> sessiontypes;
+    SharedList<std::uint32_t> sessiontypes;
     std::int64_t timeleft = 0;
-    std::vector<SharedText> country;
+    SharedList<SharedText> country;
     bool pass = false;
     bool pickup = false;
 

@@ -193,14 +193,21 @@ TEST(LobbyBody, KeepsAtMostItsBoundsAndSaysTheRestWasLeftOut) {
 
 TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
     const ServerList list = read_lobby_body(
-        R"([{"ip":"h","cport":1,"name":"b","clients":1,"track":"spa","cars":["A_car","b_car"]},
-            {"ip":"h","cport":2,"name":"a","clients":1,"track":"spa","cars":["b_car"]},
-            {"ip":"g","cport":3,"name":"c","clients":7,"track":"Monza","cars":["a_car"]}])");
+        R"([{"ip":"h","cport":1,"name":"b","clients":1,"track":"spa","cars":["A_car","b_car"],
+             "country":["Italy","IT"],"sessiontypes":[1,2]},
+            {"ip":"h","cport":2,"name":"a","clients":1,"track":"spa","cars":["b_car"],
+             "country":["Italy","IT"],"sessiontypes":[1,2]},
+            {"ip":"g","cport":3,"name":"c","clients":7,"track":"Monza","cars":["a_car"],
+             "country":["IT","Italy"],"sessiontypes":[1]}])");
     ASSERT_EQ(list.servers.size(), 3u);
     const auto& s = list.servers;
     EXPECT_TRUE(s[0].ip.same_copy(s[1].ip));
     EXPECT_TRUE(s[0].track.same_copy(s[1].track));
     EXPECT_TRUE(s[0].cars[1].same_copy(s[1].cars[0]));
+    EXPECT_TRUE(s[0].country.same_copy(s[1].country));
+    EXPECT_TRUE(s[0].sessiontypes.same_copy(s[1].sessiontypes));
+    EXPECT_THAT(s[2].country, testing::ElementsAre("IT", "Italy")) << "the same texts in another order";
+    EXPECT_THAT(s[2].sessiontypes, testing::ElementsAre(1u));
     EXPECT_TRUE(s[0].cars_lower[0].same_copy(s[2].cars[0])) << "a_car lower-cased is the copy a_car";
     EXPECT_EQ(s[2].track_lower, "monza");
     EXPECT_EQ(list.by_drivers, (std::vector<std::uint32_t>{2, 1, 0}));
