@@ -9,10 +9,12 @@
 #   cmake --build --preset release -j3 --target velodeck write-synthetic-game write-lobby-list
 #   bench/launcher_session.sh            # CARS=4000 SERVERS=9000 PASSES=1 IDLE=30 SIZE=1280x800
 #
-# Prints one line per phase: resident MiB at its end, without the software renderer's code ("own") and the
-# peak so far, frames drawn, the launcher's work per frame (p95, max and how many passed 16 ms), the GUI
-# thread's own processor time in a frame (the largest, and how many passed 16 ms: what other programs
-# running meanwhile do not add to) and the processor time used as a share of one core. SESSION_OUT=folder keeps the marks and the frame log there.
+# Prints one line per phase: resident MiB at its end, without the software renderer's code ("own"), the
+# peak so far and the phase's own peak ("top"), frames drawn, the launcher's work per frame (p95, max and
+# how many passed 16 ms), the GUI thread's own processor time in a frame (the largest, and how many passed
+# 16 ms: what other programs running meanwhile do not add to) and the processor time used as a share of one
+# core. SESSION_OUT=folder keeps the marks and the frame log there, and the memory map at each mark
+# (smaps-PHASE).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${VELODECK_BINARY:-$root/build/release/src/velodeck}
@@ -68,6 +70,9 @@ mark() {
   hwm=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status)
   ticks=$(awk '{print $14 + $15}' /proc/$pid/stat)
   echo "$1 $("$py" -c 'import time; print(time.monotonic_ns())') $rss $hwm $ticks $renderer" >> "$marks"
+  # The kernel's high-water mark starts again from here, so each phase's peak is its own.
+  echo 5 2> /dev/null > /proc/$pid/clear_refs || true
+  [ -z "${SESSION_OUT:-}" ] || { mkdir -p "$SESSION_OUT" && cp /proc/$pid/smaps "$SESSION_OUT/smaps-$1"; }
 }
 page() { "$py" "$x11" keys Velodeck ctrl+k; sleep 0.4; "$py" "$x11" keys Velodeck "$1" Return; sleep 1.5; }
 # The wheel turned fast: N notches (negative: up) at the content's middle, 100 a second.
@@ -142,9 +147,11 @@ frames = [(int(f[1]), int(f[2]), int(f[3]) if len(f) > 3 else int(f[2]))
 # The frame log's times count from the first frame; the marks from the machine's start.
 base = first - frames[0][0] if frames else first
 prev = None
-print(f"{'phase':24} {'RSS MiB':>8} {'own':>6} {'peak':>6} {'frames':>7} {'p95 ms':>7} {'max ms':>7} {'>16 ms':>6} {'cpu max':>7} {'>16':>4} {'core %':>7}")
+peak = 0
+print(f"{'phase':24} {'RSS MiB':>8} {'own':>6} {'peak':>6} {'top':>6} {'frames':>7} {'p95 ms':>7} {'max ms':>7} {'>16 ms':>6} {'cpu max':>7} {'>16':>4} {'core %':>7}")
 for name, ns, rss, hwm, ticks, renderer in marks:
-    ns, rss, hwm, ticks, own = int(ns), int(rss), int(hwm), int(ticks), int(rss) - int(renderer)
+    ns, rss, top, ticks, own = int(ns), int(rss), int(hwm), int(ticks), int(rss) - int(renderer)
+    peak = max(peak, top)
     if prev:
         span = [w for t, w, _ in frames if prev[0] <= t + base < ns]
         cpu = [c for t, _, c in frames if prev[0] <= t + base < ns]
@@ -155,8 +162,8 @@ for name, ns, rss, hwm, ticks, renderer in marks:
         slow = sum(1 for w in span if w > 16e6)
         cpu_max = max(cpu, default=0) / 1e6
         cpu_slow = sum(1 for c in cpu if c > 16e6)
-        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {hwm/1024:6.1f} {len(span):7} {p95:7.2f} {mx:7.2f} {slow:6} {cpu_max:7.2f} {cpu_slow:4} {core:7.1f}")
+        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {peak/1024:6.1f} {top/1024:6.1f} {len(span):7} {p95:7.2f} {mx:7.2f} {slow:6} {cpu_max:7.2f} {cpu_slow:4} {core:7.1f}")
     else:
-        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {hwm/1024:6.1f}")
+        print(f"{name:24} {rss/1024:8.1f} {own/1024:6.1f} {peak/1024:6.1f} {top/1024:6.1f}")
     prev = (ns, ticks)
 REPORT
