@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <zlib.h>
@@ -57,24 +58,25 @@ namespace vd::art {
 namespace {
 
 #if VELODECK_LIBDEFLATE
-// libdeflate keeps its state in these; one of each per thread, made on first use.
-struct Deflaters {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    ~Deflaters() {
-        libdeflate_free_compressor(compressor);
-        libdeflate_free_decompressor(decompressor);
-    }
+// A decompressor's state is small and kept, one per thread, made on first use. A compressor's is most of
+// a megabyte: it is made for each picture written and let go with it, so a worker at rest holds none.
+struct Decompressor {
+    libdeflate_decompressor* state = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(state); }
 };
-thread_local Deflaters t_deflaters;
+thread_local Decompressor t_decompressor;
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
 #endif
 
 // The zlib stream `in` inflated into exactly `out_size` bytes.
 bool inflate_exact(const unsigned char* in, std::size_t in_size, unsigned char* out, std::size_t out_size) {
 #if VELODECK_LIBDEFLATE
     std::size_t actual = 0;
-    return t_deflaters.decompressor &&
-           libdeflate_zlib_decompress(t_deflaters.decompressor, in, in_size, out, out_size, &actual) ==
+    return t_decompressor.state &&
+           libdeflate_zlib_decompress(t_decompressor.state, in, in_size, out, out_size, &actual) ==
                LIBDEFLATE_SUCCESS &&
            actual == out_size;
 #else
@@ -85,11 +87,12 @@ bool inflate_exact(const unsigned char* in, std::size_t in_size, unsigned char* 
 
 unsigned char* deflate_fast(const unsigned char* data, std::size_t length, std::size_t* out_length) {
 #if VELODECK_LIBDEFLATE
-    if (!t_deflaters.compressor) return nullptr;
-    const std::size_t bound = libdeflate_zlib_compress_bound(t_deflaters.compressor, length);
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(libdeflate_alloc_compressor(1));
+    if (!compressor) return nullptr;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), length);
     auto* out = static_cast<unsigned char*>(std::malloc(bound));
     if (!out) return nullptr;
-    *out_length = libdeflate_zlib_compress(t_deflaters.compressor, data, length, out, bound);
+    *out_length = libdeflate_zlib_compress(compressor.get(), data, length, out, bound);
 #else
     uLongf size = compressBound(static_cast<uLong>(length));
     auto* out = static_cast<unsigned char*>(std::malloc(size));
