@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fetches the Dear ImGui source tree the window is built from (1.90.1, for its input-event API) out of
-# Debian's archive, checks it against a pinned digest and unpacks it into third_party/fetched/imgui.
+# Debian's archive, checks it against a pinned digest, unpacks it into third_party/fetched/imgui and
+# applies third_party/patches/imgui-*.patch to it (fonts' glyph tables held in blocks, only where glyphs
+# are). The tree's stamp names the patches' digest: a tree unpacked before a patch changed is made again.
 # Only a source entry is added: binary packages keep coming from the machine's own release.
 # Idempotent; runs as root (or through sudo) without a terminal.
 set -euo pipefail
@@ -12,10 +14,12 @@ tarball=imgui_${upstream}.orig.tar.xz
 sha256=ecce377df0f90b292f15dcbd83d438bddc162b2388c881132bde18c787572a1c
 fetched=$here/third_party/fetched
 dest=$fetched/imgui
+patches=("$here"/third_party/patches/imgui-*.patch)
+stamp="$version patches $(cat "${patches[@]}" | sha256sum | cut -d' ' -f1)"
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-if [ -f "$dest/.version" ] && [ "$(cat "$dest/.version")" = "$version" ]; then
+if [ -f "$dest/.version" ] && [ "$(cat "$dest/.version")" = "$stamp" ]; then
   exit 0
 fi
 
@@ -49,6 +53,9 @@ fi
 rm -rf "$dest.tmp"
 mkdir -p "$dest.tmp"
 tar -xf "$tarball" -C "$dest.tmp" --strip-components=1
-echo "$version" > "$dest.tmp/.version"
+for p in "${patches[@]}"; do
+  patch -s -p1 -d "$dest.tmp" --no-backup-if-mismatch < "$p"
+done
+echo "$stamp" > "$dest.tmp/.version"
 rm -rf "$dest"
 mv "$dest.tmp" "$dest"

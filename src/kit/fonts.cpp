@@ -214,7 +214,7 @@ void draw_missing_flag_letters_plain(BuiltFonts& built) {
     const bool wanted = std::ranges::any_of(built.input.extra, [](ImWchar c) {
         return static_cast<char32_t>(c) >= k_regional_a && static_cast<char32_t>(c) <= k_regional_z;
     });
-    if (!wanted) return;  // a remap makes the font's lookup table reach past the emoji: only when needed
+    if (!wanted) return;  // a remap grows every font's tables to the flags' letters: only when needed
     for (auto& family : built.fonts) {
         for (ImFont* font : family) {
             if (!font) continue;
@@ -225,31 +225,6 @@ void draw_missing_flag_letters_plain(BuiltFonts& built) {
                     font->AddRemapChar(static_cast<ImWchar>(c),
                                        static_cast<ImWchar>(U'A' + (c - k_regional_a)), true);
             }
-        }
-    }
-}
-
-// A font's table from character to glyph reaches its highest character: with one emoji, over a hundred
-// thousand entries. The sizes of a family hold the same characters in the same order, so their tables are
-// the same, and one copy serves them all; a table that differs (a size left without the extra characters)
-// keeps its own.
-void share_lookup_tables(BuiltFonts& built) {
-    for (auto& family : built.fonts) {
-        std::vector<ImFont*> kept;
-        for (ImFont* font : family) {
-            if (!font) continue;
-            ImVector<ImWchar>& table = font->IndexLookup;
-            const auto same = std::ranges::find_if(kept, [&](const ImFont* other) {
-                const ImVector<ImWchar>& t = other->IndexLookup;
-                return t.Size == table.Size && std::equal(t.Data, t.Data + t.Size, table.Data);
-            });
-            if (same == kept.end()) {
-                kept.push_back(font);
-                continue;
-            }
-            table.clear();
-            table.Data = (*same)->IndexLookup.Data;
-            table.Size = table.Capacity = (*same)->IndexLookup.Size;
         }
     }
 }
@@ -360,17 +335,6 @@ void apply_toolkit_style(ImGuiStyle& style, const ToolkitStyle& toolkit) {
 }
 
 void AtlasDeleter::operator()(ImFontAtlas* atlas) const {
-    // A lookup table shared by several fonts (share_lookup_tables) is freed by the first of them only.
-    std::vector<const ImWchar*> tables;
-    for (ImFont* font : atlas->Fonts) {
-        ImVector<ImWchar>& table = font->IndexLookup;
-        if (std::ranges::find(tables, table.Data) == tables.end()) {
-            tables.push_back(table.Data);
-        } else {
-            table.Data = nullptr;
-            table.Size = table.Capacity = 0;
-        }
-    }
     IM_DELETE(atlas);
 }
 
@@ -434,7 +398,6 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
         }
     }
     draw_missing_flag_letters_plain(*out);
-    share_lookup_tables(*out);
     // The glyphs are baked: the faces' pages read for them are not needed until the next build.
     if (out->input.system_face) out->input.system_face->let_go_of_pages();
     if (out->input.symbol_faces) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -245,9 +246,49 @@ TEST_F(FontSetUp, WhatNoFaceHasIsTheReplacementCharacterAndAFlagItsLetters) {
             EXPECT_EQ(f->FindGlyph(0x1F1E9), f->FindGlyph(u'D'));
             EXPECT_EQ(f->FindGlyph(0x1F1EA), f->FindGlyph(u'E'));
             EXPECT_EQ(static_cast<unsigned>(f->FindGlyph(0x1F3C1)->Codepoint), 0xFFFDu);
-            // The table from character to glyph reaches the flag's letters: one copy serves every size.
-            EXPECT_GT(f->IndexLookup.Size, 0x1F1EA);
-            EXPECT_EQ(f->IndexLookup.Data, font(family, k_baked_sizes[0]).font->IndexLookup.Data);
+        }
+    }
+}
+
+// What a font's tables from character to advance and glyph hold, in bytes.
+std::size_t glyph_table_bytes(const ImFont& f) {
+    return static_cast<std::size_t>(f.IndexBlocks.Capacity) * sizeof(ImU16) +
+           static_cast<std::size_t>(f.Blocks.Capacity) * sizeof(ImFontGlyphBlock);
+}
+
+TEST_F(FontSetUp, EveryCharacterMeasuresAsItDrawsAndTheTablesHoldOnlyWhereGlyphsAre) {
+    const std::string_view none[] = {"/nonexistent/a.ttf"};
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, none, {}, {});
+    // The flag's letters, drawn as plain letters, take the tables past U+1F1E6; the car has no glyph.
+    const std::string text = "A\tW\u00e9\u2013\U0001F1E9\U0001F1EA\U0001F697\u4E2D!";
+    bake_characters_of(text);
+    ASSERT_TRUE(apply_pending_fonts());
+    for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
+        for (float size : k_baked_sizes) {
+            const ImFont* f = font(family, size).font;
+            // Dense, they would hold eight bytes for each character up to the flag's letters: a megabyte.
+            EXPECT_LT(glyph_table_bytes(*f), std::size_t{32} << 10) << int(family) << " " << size;
+            unsigned mismatched = 0;
+            unsigned first = 0;
+            for (unsigned c = 0; c <= IM_UNICODE_CODEPOINT_MAX; ++c) {
+                if (f->GetCharAdvance(static_cast<ImWchar>(c)) ==
+                    f->FindGlyph(static_cast<ImWchar>(c))->AdvanceX)
+                    continue;
+                if (mismatched++ == 0) first = c;
+            }
+            EXPECT_EQ(mismatched, 0u)
+                << "first at U+" << std::hex << first << " " << int(family) << " " << size;
+            // A line measures as wide as its glyphs' advances, which is how far drawing it moves.
+            float drawn = 0.0f;
+            for (const char* at = text.data(); at < text.data() + text.size();) {
+                unsigned int c = 0;
+                at += ImTextCharFromUtf8(&c, at, text.data() + text.size());
+                drawn += f->FindGlyph(static_cast<ImWchar>(c))->AdvanceX;
+            }
+            EXPECT_FLOAT_EQ(
+                f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x,
+                drawn);
         }
     }
 }
@@ -278,9 +319,6 @@ TEST_F(FontSetUp, TheAtlasStaysWithinWhatTheGpuTakes) {
     EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, limit);
     EXPECT_NE(glyph(Family::Proportional, 13, 0x1E00), nullptr);  // small text keeps them
     EXPECT_NE(glyph(Family::Display, 40, u'A'), nullptr);
-    // Sizes with other characters keep tables of their own.
-    EXPECT_NE(font(Family::Display, 40).font->IndexLookup.Data,
-              font(Family::Display, 13).font->IndexLookup.Data);
     EXPECT_EQ(glyph(Family::Display, 40, u'A')->Codepoint, u'A');
     set_atlas_limit(k_default_atlas_limit);
 }
