@@ -56,6 +56,23 @@ WindowOptions small_window() {
     return options;
 }
 
+// Runs the application `make` gives in the small window with the Terminal palette, its fonts baked where
+// `fonts` asks for them; the window is closed after a minute whatever happens.
+enum class Fonts { Toolkit, Baked };
+template <class Make>
+Result<void> run_small_window(Fonts fonts, Make make) {
+    kit::install_theme({"Terminal"});
+    std::jthread watchdog;
+    return run_window(small_window(), [&](Gui& gui) {
+        if (fonts == Fonts::Baked) {
+            kit::set_up_fonts(1.0f, {});
+            gui.fonts_changed();
+        }
+        watchdog = close_after(gui.window(), 60s);
+        return make(gui);
+    });
+}
+
 // What an application saw on its last frame; it outlives the application, which goes with the window.
 struct Seen {
     float progress = 0.0f;
@@ -80,13 +97,8 @@ class Entrance : public Application {
 };
 
 TEST(WindowRunner, AnEntranceRunsToItsEndWithoutInput) {
-    kit::install_theme({"Terminal"});
     Seen seen;
-    std::jthread watchdog;
-    auto ran = run_window(small_window(), [&](Gui& gui) {
-        watchdog = close_after(gui.window(), 60s);
-        return std::make_unique<Entrance>(seen);
-    });
+    auto ran = run_small_window(Fonts::Toolkit, [&](Gui&) { return std::make_unique<Entrance>(seen); });
     ASSERT_TRUE(ran) << ran.error().text;
     EXPECT_EQ(seen.progress, 1.0f) << "after " << seen.frames << " frames";
 }
@@ -120,15 +132,8 @@ class SpaceOnASwitch : public Application {
 };
 
 TEST(WindowRunner, SpaceFlipsTheFocusedSwitch) {
-    kit::install_theme({"Terminal"});
     Seen seen;
-    std::jthread watchdog;
-    auto ran = run_window(small_window(), [&](Gui& gui) {
-        kit::set_up_fonts(1.0f, {});
-        gui.fonts_changed();
-        watchdog = close_after(gui.window(), 60s);
-        return std::make_unique<SpaceOnASwitch>(seen);
-    });
+    auto ran = run_small_window(Fonts::Baked, [&](Gui&) { return std::make_unique<SpaceOnASwitch>(seen); });
     ASSERT_TRUE(ran) << ran.error().text;
     EXPECT_TRUE(seen.flag);
 }
@@ -150,15 +155,8 @@ class Measure : public Application {
 };
 
 TEST(WindowRunner, SizesArePointsOnADesktopAt150Percent) {
-    kit::install_theme({"Terminal"});
     std::array<float, 5> seen{};
-    std::jthread watchdog;
-    auto ran = run_window(small_window(), [&](Gui& gui) {
-        kit::set_up_fonts(1.0f, {});
-        gui.fonts_changed();
-        watchdog = close_after(gui.window(), 60s);
-        return std::make_unique<Measure>(seen);
-    });
+    auto ran = run_small_window(Fonts::Baked, [&](Gui&) { return std::make_unique<Measure>(seen); });
     ASSERT_TRUE(ran) << ran.error().text;
     const auto [scale, width, height, pixels_per_point, font_pixels] = seen;
     ASSERT_EQ(scale, 1.5f) << "the test runs on a desktop set to 144 dots per inch";
@@ -221,15 +219,8 @@ class NewCharacter : public Application {
 };
 
 TEST(WindowRunner, AnAtlasBuiltLaterGoesUpWholeBeforeItIsDrawnFrom) {
-    kit::install_theme({"Terminal"});
     Seen seen;
-    std::jthread watchdog;
-    auto ran = run_window(small_window(), [&](Gui& gui) {
-        kit::set_up_fonts(1.0f, {});
-        gui.fonts_changed();
-        watchdog = close_after(gui.window(), 60s);
-        return std::make_unique<NewCharacter>(seen);
-    });
+    auto ran = run_small_window(Fonts::Baked, [&](Gui&) { return std::make_unique<NewCharacter>(seen); });
     ASSERT_TRUE(ran) << ran.error().text;
     EXPECT_GT(seen.frames, 2);
     EXPECT_TRUE(seen.flag);
@@ -277,14 +268,11 @@ class HoldsClose : public Application {
 };
 
 TEST(WindowRunner, AHeldCloseKeepsTheWindowOpenUntilTheApplicationLetsGo) {
-    kit::install_theme({"Terminal"});
     Seen seen;
-    std::jthread watchdog, closer;
+    std::jthread closer;
     bool closed_by_x = false;
-    auto ran = run_window(small_window(), [&](Gui& gui) {
-        watchdog = close_after(gui.window(), 60s);
-        return std::make_unique<HoldsClose>(seen, closer, closed_by_x);
-    });
+    auto ran = run_small_window(
+        Fonts::Toolkit, [&](Gui&) { return std::make_unique<HoldsClose>(seen, closer, closed_by_x); });
     ASSERT_TRUE(ran) << ran.error().text;
     if (closer.joinable()) closer.join();
     EXPECT_TRUE(closed_by_x) << "the close was not sent through the X server";
