@@ -45,6 +45,10 @@ class Launcher final : public chrome::Application {
     }
     std::array<float, 4> clear_colour() const override { return app_clear_color(app_); }
     bool hold_close() override { return hold_close_for_copies(app_); }
+    void at_rest(chrome::Gui&) override {
+        if (app_.thumbnails && app_.texture_uploader)
+            app_.thumbnails->keep_only_what_is_on_screen(*app_.texture_uploader);
+    }
 
   private:
     App app_;

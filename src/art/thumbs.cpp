@@ -287,13 +287,23 @@ void TextureCache::keep_to_margin(TextureUploader& uploader) {
     std::size_t on_screen = 0;
     for (auto r = residents_.begin(); r != residents_.end() && r->drawn + 1 >= frame_; ++r)
         on_screen += std::size_t{r->texture.width} * r->texture.height * 4;
-    while (resident_bytes_ > on_screen + margin_bytes_ && residents_.back().drawn + 1 < frame_) {
-        const Resident& old = residents_.back();
-        uploader.release(old.texture.id);
-        resident_bytes_ -= std::size_t{old.texture.width} * old.texture.height * 4;
-        slots_.erase(old.key);
-        residents_.pop_back();
-    }
+    while (resident_bytes_ > on_screen + margin_bytes_ && residents_.back().drawn + 1 < frame_)
+        let_go_of_least_recently_drawn(uploader);
+}
+
+void TextureCache::let_go_of_least_recently_drawn(TextureUploader& uploader) {
+    const Resident& old = residents_.back();
+    uploader.release(old.texture.id);
+    resident_bytes_ -= std::size_t{old.texture.width} * old.texture.height * 4;
+    slots_.erase(old.key);
+    residents_.pop_back();
+}
+
+void TextureCache::keep_only_what_is_on_screen(TextureUploader& uploader) {
+    // Between frames, the last one's pictures are those drawn in frame `frame_`.
+    while (!residents_.empty() && residents_.back().drawn < frame_)
+        let_go_of_least_recently_drawn(uploader);
+    uploader.let_go_of_spares();
 }
 
 int TextureCache::take_thumbnails(TextureUploader& uploader) {

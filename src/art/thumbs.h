@@ -80,6 +80,8 @@ class TextureUploader {
     // Nothing when the picture cannot be uploaded. `name` is "<path>@<size>".
     virtual std::optional<ImTextureID> upload(const Picture& picture, std::string_view name) = 0;
     virtual void release(ImTextureID texture) = 0;
+    // Deletes what is kept to be filled again.
+    virtual void let_go_of_spares() {}
 };
 
 // Textures let go, kept to be filled again with a picture of the same size: a texture made anew has
@@ -180,6 +182,9 @@ class TextureCache {
     std::size_t queued() { return queue_->size(); }
     // The pixels of the textures held, in bytes.
     std::size_t resident_bytes() const { return resident_bytes_; }
+    // Between frames, once the window is at rest: releases the textures not drawn in the last frame, and
+    // the uploader's spares; those scrolled back to come again from the small copies on disk.
+    void keep_only_what_is_on_screen(TextureUploader& uploader);
     // Releases every texture (before the GL context goes).
     void release_all(TextureUploader& uploader);
 
@@ -200,6 +205,7 @@ class TextureCache {
     // Uploads one answer into its slot; gives the bytes uploaded.
     std::size_t take_answer(ThumbnailAnswer answer, TextureUploader& uploader);
     void keep_to_margin(TextureUploader& uploader);
+    void let_go_of_least_recently_drawn(TextureUploader& uploader);
     bool still_wanted(const Pending& pending) const { return pending.asked + 1 >= frame_; }
 
     std::shared_ptr<RequestQueue> queue_ = std::make_shared<RequestQueue>();

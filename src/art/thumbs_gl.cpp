@@ -20,7 +20,9 @@ GLuint gl_name(ImTextureID id) {
 
 class GlTextureUploader final : public TextureUploader {
   public:
-    ~GlTextureUploader() override {
+    ~GlTextureUploader() override { let_go_of_spares(); }
+
+    void let_go_of_spares() override {
         for (const ImTextureID id : spares_.take_all())
             delete_texture(id);
     }

@@ -191,10 +191,12 @@ class CountingUploader : public TextureUploader {
         return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(names.size()));
     }
     void release(ImTextureID) override { ++released; }
+    void let_go_of_spares() override { ++spares_let_go; }
 
     std::vector<std::string> names;
     std::vector<Size> sizes;
     int released = 0;
+    int spares_let_go = 0;
 };
 
 struct Repaints {
@@ -326,6 +328,14 @@ TEST(TextureCache, KeepsWhatIsOnScreenAndAMarginLettingTheLeastRecentlyDrawnGo) 
     EXPECT_FALSE(cache.texture_for(paths[3], ThumbSize::Thumb));  // asked again: on its way back
     ASSERT_TRUE(load({paths[1], paths[3], paths[4]}));
     EXPECT_EQ(std::count(uploader.names.begin(), uploader.names.end(), paths[3] + "@Thumb"), 2);
+
+    // At rest only what the last frame drew stays, and the uploader's spares go.
+    frame_showing(cache, uploader, {paths[4]});
+    cache.keep_only_what_is_on_screen(uploader);
+    EXPECT_EQ(cache.resident_bytes(), each);
+    EXPECT_EQ(uploader.spares_let_go, 1);
+    EXPECT_TRUE(cache.texture_for(paths[4], ThumbSize::Thumb));
+    EXPECT_FALSE(cache.texture_for(paths[1], ThumbSize::Thumb));
     cache.release_all(uploader);
 }
 

@@ -53,4 +53,17 @@ bool GiveBackWatch::take_due(Clock::time_point now, std::optional<Clock::duratio
     return true;
 }
 
+std::optional<RestWatch::Clock::time_point> RestWatch::wake_at(
+    std::optional<Clock::time_point> last_input) const {
+    if (!last_input || last_input == rested_after_) return std::nullopt;
+    return *last_input + k_after;
+}
+
+bool RestWatch::take_due(Clock::time_point now, std::optional<Clock::time_point> last_input) {
+    const auto due = wake_at(last_input);
+    if (!due || now < *due) return false;
+    rested_after_ = last_input;
+    return true;
+}
+
 }  // namespace vd::chrome

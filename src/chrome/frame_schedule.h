@@ -64,4 +64,21 @@ class GiveBackWatch {
     std::optional<Clock::time_point> last_;
 };
 
+// When the window has come to rest: no input for `k_after`. What is kept only to make the next moments
+// quick (pictures scrolled away, the hidden upload window) is let go then, once for each spell of input.
+class RestWatch {
+  public:
+    using Clock = FrameSchedule::Clock;
+    static constexpr Clock::duration k_after = std::chrono::seconds(30);
+
+    // When the loop must wake for the rest to begin, though nothing else wakes it; none when the window
+    // has had no input yet or is at rest already.
+    std::optional<Clock::time_point> wake_at(std::optional<Clock::time_point> last_input) const;
+    // Whether the window comes to rest now; when it does, the next time needs new input.
+    bool take_due(Clock::time_point now, std::optional<Clock::time_point> last_input);
+
+  private:
+    std::optional<Clock::time_point> rested_after_;  // the input the last rest followed
+};
+
 }  // namespace vd::chrome

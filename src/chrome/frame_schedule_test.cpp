@@ -103,5 +103,24 @@ TEST(GiveBackWatch, GivesBackAtAPauseAfterFramesAtMostOncePerInterval) {
     EXPECT_TRUE(watch.take_due(t0 + GiveBackWatch::k_between, 100ms));
 }
 
+// The window comes to rest once a while after the last input, and again only after new input; the loop is
+// told when to wake for it.
+TEST(RestWatch, RestsOnceAWhileAfterEachSpellOfInput) {
+    RestWatch watch;
+    const auto t0 = Clock::time_point{} + 1h;
+    EXPECT_EQ(watch.wake_at(std::nullopt), std::nullopt);
+    EXPECT_FALSE(watch.take_due(t0 + 1h, std::nullopt));  // no input yet
+
+    EXPECT_EQ(watch.wake_at(t0), t0 + RestWatch::k_after);
+    EXPECT_FALSE(watch.take_due(t0 + RestWatch::k_after - 1ms, t0));
+    EXPECT_TRUE(watch.take_due(t0 + RestWatch::k_after, t0));
+    EXPECT_FALSE(watch.take_due(t0 + 1h, t0));  // at rest already
+    EXPECT_EQ(watch.wake_at(t0), std::nullopt);
+
+    const auto t1 = t0 + 2h;
+    EXPECT_EQ(watch.wake_at(t1), t1 + RestWatch::k_after);
+    EXPECT_TRUE(watch.take_due(t1 + 1h, t1));
+}
+
 }  // namespace
 }  // namespace vd::chrome

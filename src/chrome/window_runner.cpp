@@ -100,6 +100,9 @@ class Runner {
         if (give_back_.take_due(now, sleep))
             (void)program_workers().start("give-back", WorkerDuty::Reads, platform::give_back_free_memory);
     }
+    // Once no input came for a while: the application lets go of what it keeps for quickness, the upload
+    // window goes (unless an atlas is on its way up) and the heaps' free memory goes back.
+    void come_to_rest(Application& app);
     std::uint64_t frames() const { return frames_; }
     std::optional<FrameSchedule::Clock::time_point> first_frame_at() const { return first_frame_at_; }
     // When each frame began and how long the application's part of it took: fonts swapped in and uploaded,
@@ -131,9 +134,9 @@ class Runner {
     // The worker's part: true while the atlas goes up beside and once it is swapped in; false when it
     // cannot (no upload window, no thread to be had), and the bands go up here.
     bool upload_beside(const kit::AtlasPixels& pixels);
-    // Makes the hidden upload window, once: its context costs the software renderer tens of milliseconds
-    // to make, so it is made while the window waits for input with no frame due, not before the first
-    // frame nor inside one.
+    // Makes the hidden upload window, once (and again after a rest): its context costs the software
+    // renderer tens of milliseconds to make, so it is made while the window waits for input with no frame
+    // due, not before the first frame nor inside one, nor while the window is at rest.
     void make_upload_window_when_idle(std::optional<FrameSchedule::Clock::duration> sleep);
     void swap_in_font_texture(GLuint texture);
     // Uploads the atlas in use whole, when it was built on this thread (or is the first).
@@ -146,6 +149,7 @@ class Runner {
     Gui& gui_;
     FrameSchedule schedule_;
     GiveBackWatch give_back_;
+    RestWatch rest_;
     std::uint64_t frames_ = 0;
     std::optional<FrameSchedule::Clock::time_point> first_frame_at_;
     std::vector<FrameTime> frame_times_;
@@ -281,10 +285,20 @@ bool Runner::upload_beside(const kit::AtlasPixels& pixels) {
 
 void Runner::make_upload_window_when_idle(std::optional<FrameSchedule::Clock::duration> sleep) {
     if (upload_window_tried_ || frames_ == 0 || (sleep && *sleep < std::chrono::milliseconds(50))) return;
+    if (!rest_.wake_at(schedule_.last_input())) return;  // at rest
     upload_window_tried_ = true;
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_MAXIMIZED, GLFW_FALSE);
     upload_window_ = glfwCreateWindow(1, 1, "", nullptr, window_);  // the window's context stays current
+}
+
+void Runner::come_to_rest(Application& app) {
+    app.at_rest(gui_);
+    if (upload_window_ && !beside_ && !upload_texture_ && !kit::fonts_waiting_for_upload()) {
+        glfwDestroyWindow(std::exchange(upload_window_, nullptr));
+        upload_window_tried_ = false;
+    }
+    (void)program_workers().start("give-back", WorkerDuty::Reads, platform::give_back_free_memory);
 }
 
 void Runner::release_font_textures() {
@@ -427,9 +441,14 @@ void Runner::loop(Application& app) {
             give_back_.drew();
             glfwPollEvents();
         } else {
-            const auto sleep = schedule_.sleep_for(now);
+            auto sleep = schedule_.sleep_for(now);
+            if (rest_.take_due(now, schedule_.last_input())) come_to_rest(app);
             give_back_when_due(now, sleep);
             make_upload_window_when_idle(sleep);
+            if (const auto rest_at = rest_.wake_at(schedule_.last_input())) {
+                const auto until_rest = std::max(*rest_at - now, FrameSchedule::Clock::duration::zero());
+                if (!sleep || until_rest < *sleep) sleep = until_rest;
+            }
             if (!sleep) {
                 glfwWaitEvents();
             } else {

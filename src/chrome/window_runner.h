@@ -149,6 +149,9 @@ class Application {
     // Asked when the window is to close (its close box, the system's close keys, ViewportCommand::Close):
     // true keeps it open for work that must end first, and the application sends Close again once it may.
     virtual bool hold_close() { return false; }
+    // Once the window has been left alone a while (no input), between frames: the place to let go of what
+    // is kept only to make the next moments quick.
+    virtual void at_rest(Gui&) {}
 };
 
 // Called once, after the GUI context exists and before the first frame, on a thread beside the one that
