@@ -293,15 +293,97 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// What `to_lower` gives for text this reader has checked is UTF-8, without checking it again.
-std::string lower_case_of_read(std::string_view text) {
-    if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return platform::to_lower_case(text);
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// What `to_lower` gives for names this reader has checked are UTF-8, with each character above ASCII
+// lower-cased by the platform once and kept for the rest of the read: in the root locale every character
+// lower-cases alone as it does among others, but for the capital sigma, whose form depends on the letters
+// around it, so a name that holds one goes to the platform whole. Not shared between threads.
+class NameLowerCase {
+  public:
+    NameLowerCase() : slots_(256) {}
+
+    std::string of(std::string_view text) {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t ascii_end = i;
+            while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80)
+                ++ascii_end;
+            const std::size_t from = out.size();
+            out.append(text, i, ascii_end - i);
+            std::ranges::transform(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                                   out.begin() + static_cast<std::ptrdiff_t>(from), ascii_lower);
+            if (ascii_end == text.size()) break;
+            const auto lead = static_cast<unsigned char>(text[ascii_end]);
+            const std::size_t n = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            const std::string_view character = text.substr(ascii_end, n);
+            if (character == k_capital_sigma) return platform::to_lower_case(text);
+            const Slot* kept = find_or_add(character);
+            if (kept == nullptr) return platform::to_lower_case(text);
+            out.append(kept->lower, kept->size);
+            i = ascii_end + n;
+        }
+        return out;
+    }
+
+  private:
+    static constexpr std::string_view k_capital_sigma = "\xCE\xA3";
+    // At most this many characters are kept; past them, names go to the platform whole.
+    static constexpr std::size_t k_max_kept = 4096;
+
+    struct Slot {
+        std::uint32_t key = 0;  // the character's bytes, the first lowest; 0 where free
+        std::uint8_t size = 0;
+        char lower[7] = {};
+    };
+
+    static std::uint32_t key_of(std::string_view character) {
+        std::uint32_t key = 0;
+        for (std::size_t b = 0; b < character.size(); ++b)
+            key |= std::uint32_t{static_cast<unsigned char>(character[b])} << (8 * b);
+        return key;
+    }
+
+    std::size_t slot_of(std::uint32_t key) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t s = (key * 0x9E3779B1u >> 16) & mask;
+        while (slots_[s].key != 0 && slots_[s].key != key)
+            s = (s + 1) & mask;
+        return s;
+    }
+
+    // The character's lower-cased bytes, or null when no more are kept or they would not fit a slot.
+    const Slot* find_or_add(std::string_view character) {
+        const std::uint32_t key = key_of(character);
+        std::size_t s = slot_of(key);
+        if (slots_[s].key == key) return &slots_[s];
+        if (kept_ == k_max_kept) return nullptr;
+        const std::string lower = platform::to_lower_case(character);
+        if (lower.size() > sizeof(Slot::lower)) return nullptr;
+        if (++kept_ * 2 > slots_.size()) {
+            grow();
+            s = slot_of(key);
+        }
+        Slot& slot = slots_[s];
+        slot.key = key;
+        slot.size = static_cast<std::uint8_t>(lower.size());
+        std::memcpy(slot.lower, lower.data(), lower.size());
+        return &slot;
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.key != 0) slots_[slot_of(slot.key)] = slot;
+    }
+
+    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::size_t kept_ = 0;
+};
 
 // A byte a plain run inside a string goes on through: printable ASCII other than a quote or a backslash.
 bool is_plain(char c) {
@@ -425,7 +507,7 @@ class ListingReader {
             return SharedList<std::uint32_t>(std::vector<std::uint32_t>(session_types_));
         });
         l.track_lower = texts_.lower(track_);
-        l.name_lower = lower_case_of_read(l.name);
+        l.name_lower = name_lower_case_.of(l.name);
     }
 
     // The outermost array: opened, then element by element (`more` false after its closing bracket).
@@ -846,6 +928,7 @@ class ListingReader {
     // addresses, one or a few a server, so that the ids' table stays small enough to be found in cache.
     Texts texts_;
     Texts addresses_;
+    NameLowerCase name_lower_case_;
     Lists<SharedText> countries_;
     Lists<std::uint32_t> session_type_lists_;
     int depth_ = 0;

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/unicode.h"
+
 namespace vd::ac {
 namespace {
 
@@ -144,6 +146,37 @@ TEST(LobbyBody, KeepsTheLobbysOrderAndMendsBrokenUtf8) {
     EXPECT_EQ(servers[0].ip, "b");
     EXPECT_EQ(servers[0].name, "Zw\xEF\xBF\xBD");
     EXPECT_EQ(servers[1].ip, "a");
+}
+
+// Names are lower-cased a character at a time, each character above ASCII asked of the platform once: the
+// result must be the platform's for the whole name, the capital sigma's two forms and characters whose
+// lower case is longer or shorter included, and a character met again must come out the same.
+TEST(LobbyBody, NamesLowerCaseAsThePlatformDoesThemWhole) {
+    const char* names[] = {
+        "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\xCE\xA3",  // ΟΔΟΣ ΣΟΦΙΑΣ
+        "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.\xCE\xA3\xCE\x9F",                                  // ΟΔΟΣ.ΣΟ
+        "\xC4\xB0STANBUL \xC4\xB0i",                                                          // İSTANBUL İi
+        "STRA\xE1\xBA\x9E"
+        "E Gro\xC3\x9F",                   // STRAẞE Groß
+        "\xC8\xBA \xE2\xB1\xA2 \xC8\xBA",  // Ⱥ Ɫ Ⱥ
+        "E\xCC\x81"
+        "COLE \xC3\x89"
+        "COLE \xC3\x9C\xC3\x9C",  // combining acute, É, ÜÜ
+        // 🏁 Ωmega Ü 🇧🇷 ГО
+        "\xF0\x9F\x8F\x81 \xCE\xA9mega \xC3\x9C \xF0\x9F\x87\xA7\xF0\x9F\x87\xB7 \xD0\x93\xD0\x9E",
+        "\xF0\x90\x90\x80 \xE6\x97\xA5\xE6\x9C\xAC",  // Deseret, 日本
+    };
+    std::string body = "[";
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        body += fmt::format(R"({}{{"ip":"h","cport":{},"name":"{}"}})", i ? "," : "", i + 1, names[i]);
+    const ServerList list = read_lobby_body(body + "]");
+    ASSERT_EQ(list.servers.size(), std::size(names));
+    for (const Listing& l : list.servers)
+        EXPECT_EQ(l.name_lower, platform::to_lower_case(l.name)) << l.name;
+    EXPECT_EQ(list.servers[0].name_lower,
+              "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1\xCF\x82");
+    EXPECT_EQ(list.servers[2].name_lower, "i\xCC\x87stanbul i\xCC\x87i");
+    EXPECT_EQ(list.servers[4].name_lower, "\xE2\xB1\xA5 \xC9\xAB \xE2\xB1\xA5");
 }
 
 // Listings with `cars` distinct car ids each, every listing usable.
