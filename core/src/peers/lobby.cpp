@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <type_traits>
 #include <unordered_map>
@@ -199,12 +200,7 @@ class Texts {
 
     const SharedText& lower(Id id) {
         if (id == k_empty) return k_none;
-        if (!entries_[id].lowered) {
-            const std::string lowered = to_lower(entries_[id].text.view());
-            const Id lower_id = lowered == entries_[id].text.view() ? id : find_or_add(lowered);
-            entries_[id].lower = text(lower_id);
-            entries_[id].lowered = true;
-        }
+        if (!entries_[id].lowered) lower_first_time(id);
         return entries_[id].lower;
     }
 
@@ -212,6 +208,13 @@ class Texts {
     std::size_t bytes() const { return bytes_; }
 
   private:
+    [[gnu::noinline]] void lower_first_time(Id id) {
+        const std::string lowered = to_lower(entries_[id].text.view());
+        const Id lower_id = lowered == entries_[id].text.view() ? id : find_or_add(lowered);
+        entries_[id].lower = text(lower_id);
+        entries_[id].lowered = true;
+    }
+
     struct Entry {
         SharedText text;
         SharedText lower;
@@ -490,12 +493,14 @@ class ListingReader {
     std::string& failure() { return failure_; }
 
     void complete(Listing& l) {
-        l.cars.reserve(car_ids_.size());
-        l.cars_lower.reserve(car_ids_.size());
-        for (Texts::Id id : car_ids_) {
-            l.cars.push_back(texts_.text(id));
-            l.cars_lower.push_back(texts_.lower(id));
-        }
+        // Each list made in one go at its size, rather than grown a car at a time.
+        const auto cars = car_ids_ | std::views::transform(
+                                         [&](Texts::Id id) -> const SharedText& { return texts_.text(id); });
+        const auto cars_lower = car_ids_ | std::views::transform([&](Texts::Id id) -> const SharedText& {
+                                    return texts_.lower(id);
+                                });
+        l.cars.assign(cars.begin(), cars.end());
+        l.cars_lower.assign(cars_lower.begin(), cars_lower.end());
         l.country = countries_.find_or_add(country_ids_, [&] {
             std::vector<SharedText> country;
             country.reserve(country_ids_.size());
