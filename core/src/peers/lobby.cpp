@@ -839,11 +839,34 @@ class ListingReader {
         return true;
     }
 
+    // The usual integer, up to nineteen digits without a sign, read in one pass: false, with nothing read,
+    // for anything else (a sign, a leading zero, a fraction or an exponent, more digits).
+    template <class T>
+    [[gnu::always_inline]] bool plain_digits(T& out) {
+        constexpr std::ptrdiff_t k_max_digits = 19;  // below 2^64 whatever they are
+        const char* p = at_;
+        std::uint64_t value = 0;
+        while (p < end_ && p - at_ < k_max_digits && is_digit(*p)) {
+            value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+        }
+        if (p == at_ || (*at_ == '0' && p - at_ > 1)) return false;
+        if (p < end_ && (is_digit(*p) || *p == '.' || *p == 'e' || *p == 'E')) return false;
+        at_ = p;
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+            out = static_cast<T>(value);
+        } else {
+            bad_ = true;
+        }
+        return true;
+    }
+
     // A JSON integer in range, or a string that is exactly one.
     template <class T>
     bool integer(T& out) {
         space();
         if (at_ == end_) return false;
+        if (plain_digits(out)) return true;
         std::string_view digits;
         if (*at_ == '"') {
             if (!string(digits)) return false;

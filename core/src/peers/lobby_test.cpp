@@ -42,6 +42,9 @@ TEST(Listing, ReadsOrDropsEachElementByItsFields) {
         {R"({"ip":"a","cport":1,"timeleft":12.5})", false},
         {R"({"ip":"a","cport":1,"timeleft":-9223372036854775808})", true},
         {R"({"ip":"a","cport":1,"timeleft":9223372036854775808})", false},
+        {R"({"ip":"a","cport":1,"timeleft":9223372036854775807})", true},
+        {R"({"ip":"a","cport":1,"clients":18446744073709551616})", false},
+        {R"({"ip":"a","cport":01})", false},  // a leading zero is not JSON
         {R"({"ip":"a","cport":1,"track":null})", false},
         {R"({"ip":"a","cport":1,"pass":1})", false},
         {R"({"ip":"a","cport":1,"cars":["x",1]})", false},
