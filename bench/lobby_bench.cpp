@@ -1,19 +1,23 @@
 // Reading the lobby's answer: a generated 9,000-server list (about 7.8 MB) read straight into listings,
 // lower-cased copies included, against nlohmann-json parsing the same bytes into its tree, in the same run.
 // Each side reports its peak heap ("peak_MiB") and what it holds once read ("held_MiB"); the listings
-// side also its time as a share of the baseline's ("ratio", below 1 is faster) and the body's size.
+// side also its time as a share of the baseline's ("ratio", below 1 is faster) and the body's size. The
+// ratio is taken from the two read in turn, the median of each, so that what the machine does meanwhile
+// falls on both alike; each side's own loop gives its time alone.
 //
 //   cmake --preset release && cmake --build --preset release --target lobby_bench &&
 //   build/release/bench/lobby_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "peers/lobby.h"
 #include "support/lobby_list.h"
@@ -68,7 +72,31 @@ const vd::bench::LobbyList& lobby_list() {
     return list;
 }
 
-double g_baseline_seconds = 0;
+// Seconds to make what `make` returns; letting it go afterwards is not counted.
+template <class Make>
+double seconds_to_make(Make make) {
+    const auto started = std::chrono::steady_clock::now();
+    auto made = make();
+    const auto took = std::chrono::steady_clock::now() - started;
+    benchmark::DoNotOptimize(made);
+    return std::chrono::duration<double>(took).count();
+}
+
+double median(std::vector<double> values) {
+    std::ranges::nth_element(values, values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2));
+    return values[values.size() / 2];
+}
+
+// Our read's time as a share of the tree's, the two made in turn.
+double ratio_in_turn(const std::string& body, int turns) {
+    std::vector<double> tree;
+    std::vector<double> ours;
+    for (int i = 0; i < turns; ++i) {
+        tree.push_back(seconds_to_make([&] { return nlohmann::json::parse(body); }));
+        ours.push_back(seconds_to_make([&] { return vd::ac::read_lobby_body(body); }));
+    }
+    return median(ours) / median(tree);
+}
 
 // The peak heap above what was in use when the run started, in MiB.
 template <class Work>
@@ -93,15 +121,11 @@ double held(Make make) {
 void nlohmann_tree(benchmark::State& state) {
     const auto& list = lobby_list();
     benchmark::DoNotOptimize(nlohmann::json::parse(list.body));
-    double seconds = 0;
     for (auto _ : state) {
-        auto started = std::chrono::steady_clock::now();
         auto tree = nlohmann::json::parse(list.body);
         if (tree.size() != 9000) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(tree);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
-    g_baseline_seconds = seconds / static_cast<double>(state.iterations());
     state.counters["peak_MiB"] =
         peak_above_start([&] { benchmark::DoNotOptimize(nlohmann::json::parse(list.body)); });
     state.counters["held_MiB"] = held([&] { return nlohmann::json::parse(list.body); });
@@ -112,16 +136,12 @@ void nlohmann_tree(benchmark::State& state) {
 void listings(benchmark::State& state) {
     const auto& list = lobby_list();
     benchmark::DoNotOptimize(vd::ac::read_lobby_body(list.body));
-    double seconds = 0;
     for (auto _ : state) {
-        auto started = std::chrono::steady_clock::now();
         auto servers = vd::ac::read_lobby_body(list.body);
         if (servers.servers.size() != list.kept_names.size()) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(servers);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
-    double mine = seconds / static_cast<double>(state.iterations());
-    if (g_baseline_seconds > 0) state.counters["ratio"] = mine / g_baseline_seconds;
+    state.counters["ratio"] = ratio_in_turn(list.body, 15);
     state.counters["peak_MiB"] =
         peak_above_start([&] { benchmark::DoNotOptimize(vd::ac::read_lobby_body(list.body)); });
     state.counters["held_MiB"] = held([&] { return vd::ac::read_lobby_body(list.body); });
