@@ -136,7 +136,8 @@ class Runner {
     bool upload_beside(const kit::AtlasPixels& pixels);
     // Makes the hidden upload window, once (and again after a rest): its context costs the software
     // renderer tens of milliseconds to make, so it is made while the window waits for input with no frame
-    // due, not before the first frame nor inside one, nor while the window is at rest.
+    // due, not before the first frame nor inside one, nor while the window is at rest unless fonts are on
+    // their way.
     void make_upload_window_when_idle(std::optional<FrameSchedule::Clock::duration> sleep);
     void swap_in_font_texture(GLuint texture);
     // Uploads the atlas in use whole, when it was built on this thread (or is the first).
@@ -285,7 +286,7 @@ bool Runner::upload_beside(const kit::AtlasPixels& pixels) {
 
 void Runner::make_upload_window_when_idle(std::optional<FrameSchedule::Clock::duration> sleep) {
     if (upload_window_tried_ || frames_ == 0 || (sleep && *sleep < std::chrono::milliseconds(50))) return;
-    if (!rest_.wake_at(schedule_.last_input())) return;  // at rest
+    if (!rest_.wake_at(schedule_.last_input()) && !kit::fonts_on_their_way()) return;  // at rest
     upload_window_tried_ = true;
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_MAXIMIZED, GLFW_FALSE);
@@ -294,7 +295,7 @@ void Runner::make_upload_window_when_idle(std::optional<FrameSchedule::Clock::du
 
 void Runner::come_to_rest(Application& app) {
     app.at_rest(gui_);
-    if (upload_window_ && !beside_ && !upload_texture_ && !kit::fonts_waiting_for_upload()) {
+    if (upload_window_ && !beside_ && !upload_texture_ && !kit::fonts_on_their_way()) {
         glfwDestroyWindow(std::exchange(upload_window_, nullptr));
         upload_window_tried_ = false;
     }

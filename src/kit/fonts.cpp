@@ -674,6 +674,11 @@ void swap_in_uploaded_fonts(ImTextureID texture) {
     registry().swap_in_uploaded(texture);
 }
 
+bool fonts_on_their_way() {
+    ContextMemory& memory = context_memory();
+    return memory.fonts && (memory.fonts->building() || memory.fonts->waiting_for_upload());
+}
+
 void bake_characters_of(std::string_view utf8) {
     if (!ImGui::GetCurrentContext()) return;  // nothing is drawn without one
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))

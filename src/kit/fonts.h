@@ -241,6 +241,8 @@ void upload_fonts_in_steps(bool on);
 // The atlas built beside that waits for the window to upload it, or none; and its swap once uploaded.
 ImFontAtlas* fonts_waiting_for_upload();
 void swap_in_uploaded_fonts(ImTextureID texture);
+// A build running beside, or one waiting for its upload.
+bool fonts_on_their_way();
 
 // Bakes the characters of `utf8` that are not baked yet, before the next frame. Cheap for text already
 // baked (plain ASCII costs one pass over its bytes); asks for a frame when anything is new.
