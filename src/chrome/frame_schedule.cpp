@@ -48,9 +48,13 @@ std::optional<FrameSchedule::Clock::duration> FrameSchedule::sleep_for(Clock::ti
 bool GiveBackWatch::take_due(Clock::time_point now, std::optional<Clock::duration> sleep) {
     if (!drawn_ || (sleep && *sleep < k_pause)) return false;
     if (last_ && now - *last_ < k_between) return false;
+    gave_back(now);
+    return true;
+}
+
+void GiveBackWatch::gave_back(Clock::time_point now) {
     drawn_ = false;
     last_ = now;
-    return true;
 }
 
 std::optional<RestWatch::Clock::time_point> RestWatch::wake_at(

@@ -58,6 +58,8 @@ class GiveBackWatch {
     // Whether to give back now, with the loop about to sleep for `sleep` (none: until the next event);
     // when it is, the next time needs new frames.
     bool take_due(Clock::time_point now, std::optional<Clock::duration> sleep);
+    // Memory was given back now for another reason (the window came to rest): counts as the last time.
+    void gave_back(Clock::time_point now);
 
   private:
     bool drawn_ = false;

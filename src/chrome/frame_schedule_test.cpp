@@ -101,6 +101,11 @@ TEST(GiveBackWatch, GivesBackAtAPauseAfterFramesAtMostOncePerInterval) {
     watch.drew();
     EXPECT_FALSE(watch.take_due(t0 + 1s, 100ms));  // too soon after the last
     EXPECT_TRUE(watch.take_due(t0 + GiveBackWatch::k_between, 100ms));
+
+    // Given back at rest: that counts, so the pause that follows gives nothing back again.
+    watch.drew();
+    watch.gave_back(t0 + 1h);
+    EXPECT_FALSE(watch.take_due(t0 + 1h, std::nullopt));
 }
 
 // The window comes to rest once a while after the last input, and again only after new input; the loop is

@@ -102,7 +102,7 @@ class Runner {
     }
     // Once no input came for a while: the application lets go of what it keeps for quickness, the upload
     // window goes (unless an atlas is on its way up) and the heaps' free memory goes back.
-    void come_to_rest(Application& app);
+    void come_to_rest(Application& app, FrameSchedule::Clock::time_point now);
     std::uint64_t frames() const { return frames_; }
     std::optional<FrameSchedule::Clock::time_point> first_frame_at() const { return first_frame_at_; }
     // When each frame began and how long the application's part of it took: fonts swapped in and uploaded,
@@ -293,13 +293,14 @@ void Runner::make_upload_window_when_idle(std::optional<FrameSchedule::Clock::du
     upload_window_ = glfwCreateWindow(1, 1, "", nullptr, window_);  // the window's context stays current
 }
 
-void Runner::come_to_rest(Application& app) {
+void Runner::come_to_rest(Application& app, FrameSchedule::Clock::time_point now) {
     app.at_rest(gui_);
     if (upload_window_ && !beside_ && !upload_texture_ && !kit::fonts_on_their_way()) {
         glfwDestroyWindow(std::exchange(upload_window_, nullptr));
         upload_window_tried_ = false;
     }
     (void)program_workers().start("give-back", WorkerDuty::Reads, platform::give_back_free_memory);
+    give_back_.gave_back(now);
 }
 
 void Runner::release_font_textures() {
@@ -443,7 +444,7 @@ void Runner::loop(Application& app) {
             glfwPollEvents();
         } else {
             auto sleep = schedule_.sleep_for(now);
-            if (rest_.take_due(now, schedule_.last_input())) come_to_rest(app);
+            if (rest_.take_due(now, schedule_.last_input())) come_to_rest(app, now);
             give_back_when_due(now, sleep);
             make_upload_window_when_idle(sleep);
             if (const auto rest_at = rest_.wake_at(schedule_.last_input())) {
