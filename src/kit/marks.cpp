@@ -105,10 +105,13 @@ void paint_logo_mark(ImDrawList& painter, const ImRect& rect, float opacity, boo
 }
 
 void paint_star(ImDrawList& painter, ImVec2 centre, float radius, bool starred) {
+    paint_star(painter, centre, radius, starred, straight(scaled(theme_colour(Slot::text), 0.55f)));
+}
+
+void paint_star(ImDrawList& painter, ImVec2 centre, float radius, bool starred, ImU32 outline) {
     const std::vector<ImVec2> points = star_points(centre, radius);
     if (!starred) {
-        painter.AddPolyline(points.data(), 10, straight(scaled(theme_colour(Slot::text), 0.55f)),
-                            ImDrawFlags_Closed, 1.2f);
+        painter.AddPolyline(points.data(), 10, outline, ImDrawFlags_Closed, 1.2f);
         return;
     }
     // The star is not convex: fill it as five convex kites about the centre, without edge smoothing so

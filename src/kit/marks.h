@@ -50,6 +50,9 @@ TrackLinePlan track_line_plan(const ImRect& rect, std::span<const ImVec2> outlin
 
 void paint_logo_mark(ImDrawList& painter, const ImRect& rect, float opacity, bool with_dash);
 void paint_star(ImDrawList& painter, ImVec2 centre, float radius, bool starred);
+// The same with the unstarred outline in `outline`: over a picture's dark disc it must be light whatever the
+// palette.
+void paint_star(ImDrawList& painter, ImVec2 centre, float radius, bool starred, ImU32 outline);
 void paint_vertical_gradient(ImDrawList& painter, const ImRect& rect, Colour top, Colour bottom);
 void paint_horizontal_gradient(ImDrawList& painter, const ImRect& rect, Colour left, Colour right);
 void paint_track_line(ImDrawList& painter, const ImRect& rect, std::span<const ImVec2> outline, float aspect,

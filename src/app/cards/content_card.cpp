@@ -116,7 +116,7 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
     if (card.starred || h > 0.01f) {
         const ImVec2 star = card_star_centre(c);
         painter.AddCircleFilled(star, 13, IM_COL32(0, 0, 0, 140));
-        kit::paint_star(painter, star, near ? 8.5f : 7.5f, card.starred);
+        kit::paint_star(painter, star, near ? 8.5f : 7.5f, card.starred, IM_COL32(255, 255, 255, 190));
     }
     if (r.hovered) kit::show_pointing_hand();
     if (!r.clicked) return std::nullopt;
