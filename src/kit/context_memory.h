@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 
@@ -26,7 +27,12 @@ struct ContextMemory {
     ContextMemory();
     ~ContextMemory();
 
-    std::unordered_map<ImGuiID, AnimRecord> anim;
+    // A record is made for each control the first time it is drawn, thousands during one scroll of a long
+    // page, and kept for the run. They are taken from blocks of their own: scattered one by one through
+    // the heap, they would settle in the space the renderer frees and takes again every frame, and push
+    // what it takes next onto pages of their own.
+    std::pmr::unsynchronized_pool_resource anim_pool;
+    std::pmr::unordered_map<ImGuiID, AnimRecord> anim{&anim_pool};
     std::optional<double> repaint_after;  // seconds from the request's frame
     std::unique_ptr<FontRegistry> fonts;
 };
