@@ -1,5 +1,6 @@
-// Reading the lobby's answer: a generated 9,000-server list (about 7.8 MB) read straight into listings,
-// lower-cased copies included, against nlohmann-json parsing the same bytes into its tree, in the same run.
+// Reading the lobby's answer: a generated 9,000-server list (about 7.8 MB) read straight into listings as
+// the launcher reads it, in the pieces of 16 KB the HTTP client hands on, lower-cased copies included,
+// against nlohmann-json parsing the same bytes, whole, into its tree, in the same run.
 // Each side reports its peak heap ("peak_MiB") and what it holds once read ("held_MiB"); the listings
 // side also its time as a share of the baseline's ("ratio", below 1 is faster) and the body's size. The
 // ratio is taken from the two read in turn, the median of each, so that what the machine does meanwhile
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <vector>
 
 #include "peers/lobby.h"
@@ -72,6 +74,16 @@ const vd::bench::LobbyList& lobby_list() {
     return list;
 }
 
+// The answer read as it arrives, in the pieces the HTTP client's transport hands on.
+constexpr std::size_t k_piece = std::size_t{16} << 10;
+
+vd::ac::ServerList read_as_it_arrives(std::string_view body) {
+    vd::ac::LobbyBodyReader reader;
+    for (std::size_t at = 0; at < body.size(); at += k_piece)
+        reader.take(body.substr(at, k_piece));
+    return reader.finish();
+}
+
 // Seconds to make what `make` returns; letting it go afterwards is not counted.
 template <class Make>
 double seconds_to_make(Make make) {
@@ -93,7 +105,7 @@ double ratio_in_turn(const std::string& body, int turns) {
     std::vector<double> ours;
     for (int i = 0; i < turns; ++i) {
         tree.push_back(seconds_to_make([&] { return nlohmann::json::parse(body); }));
-        ours.push_back(seconds_to_make([&] { return vd::ac::read_lobby_body(body); }));
+        ours.push_back(seconds_to_make([&] { return read_as_it_arrives(body); }));
     }
     return median(ours) / median(tree);
 }
@@ -135,16 +147,16 @@ void nlohmann_tree(benchmark::State& state) {
 
 void listings(benchmark::State& state) {
     const auto& list = lobby_list();
-    benchmark::DoNotOptimize(vd::ac::read_lobby_body(list.body));
+    benchmark::DoNotOptimize(read_as_it_arrives(list.body));
     for (auto _ : state) {
-        auto servers = vd::ac::read_lobby_body(list.body);
+        auto servers = read_as_it_arrives(list.body);
         if (servers.servers.size() != list.kept_names.size()) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(servers);
     }
     state.counters["ratio"] = ratio_in_turn(list.body, 15);
     state.counters["peak_MiB"] =
-        peak_above_start([&] { benchmark::DoNotOptimize(vd::ac::read_lobby_body(list.body)); });
-    state.counters["held_MiB"] = held([&] { return vd::ac::read_lobby_body(list.body); });
+        peak_above_start([&] { benchmark::DoNotOptimize(read_as_it_arrives(list.body)); });
+    state.counters["held_MiB"] = held([&] { return read_as_it_arrives(list.body); });
     state.counters["kept"] = static_cast<double>(list.kept_names.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.body.size()));
 }

@@ -113,9 +113,11 @@ TEST(LobbyFetch, BodyWithoutServersBecomesOneLineInBothWordings) {
         EXPECT_EQ(without.error().text, c.without);
     }
 
-    // Statuses outside 400–599 are read like any other answer; a redirect is not followed.
+    // Only a 2xx answer is read; a redirect is not followed but told by its status.
     lobby.answer({.status = 302, .body = k_one_server});
-    EXPECT_TRUE(fetch_lobby(fetch_from({h})));
+    auto redirected = fetch_lobby(fetch_from({h}));
+    ASSERT_FALSE(redirected);
+    EXPECT_EQ(redirected.error().text, h + ": 302 Found");
 }
 
 TEST(LobbyFetch, RequestCarriesThePathTheAgentAndOnlyAPlainSteamId) {

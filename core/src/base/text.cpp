@@ -117,6 +117,34 @@ std::string utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+std::size_t utf8_finished_size(std::string_view bytes) {
+    // Only the last three bytes can begin a character that needs more; whatever precedes such a start
+    // ends before it, for a lead byte is no continuation.
+    const std::size_t from = bytes.size() < 3 ? 0 : bytes.size() - 3;
+    for (std::size_t i = bytes.size(); i-- > from;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if ((b & 0xC0) == 0x80) continue;
+        const std::size_t needs = b >= 0xC2 && b <= 0xDF   ? 2
+                                  : b >= 0xE0 && b <= 0xEF ? 3
+                                  : b >= 0xF0 && b <= 0xF4 ? 4
+                                                           : 1;
+        return bytes.size() - i < needs ? i : bytes.size();
+    }
+    return bytes.size();
+}
+
+std::string Utf8Mender::take(std::string_view piece, bool last) {
+    std::string joined;
+    if (!held_.empty()) {
+        joined = std::move(held_) + std::string(piece);
+        piece = joined;
+    }
+    const std::size_t finished = last ? piece.size() : utf8_finished_size(piece);
+    std::string out = utf8_lossy(piece.substr(0, finished));
+    held_.assign(piece.substr(finished));
+    return out;
+}
+
 std::string_view trim_start(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {

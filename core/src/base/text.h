@@ -19,6 +19,20 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
 // The bytes as UTF-8, each maximal ill-formed subsequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+// Where a character that the bytes' end cuts short begins, the bytes' size when none is: bytes still to
+// come may finish it, so what is known of bytes that arrive in pieces ends there.
+std::size_t utf8_finished_size(std::string_view bytes);
+
+// Bytes that arrive in pieces, mended as `utf8_lossy` mends them whole: a character cut by a piece's end
+// is held back and mended with the next piece, or alone after the last.
+class Utf8Mender {
+  public:
+    std::string take(std::string_view piece, bool last);
+
+  private:
+    std::string held_;
+};
+
 // Without leading and trailing characters of the Unicode White_Space property (not only ASCII blanks).
 // Ill-formed bytes are not white space.
 std::string_view trim(std::string_view text);

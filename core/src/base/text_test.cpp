@@ -46,6 +46,30 @@ TEST(Text, LossyReplacesEachMaximalBadSubsequenceOnce) {
     EXPECT_TRUE(is_valid_utf8(utf8_lossy("\xF0\x9F\x8F")));
 }
 
+// Split anywhere into two or three pieces, bytes mend as they do whole: a character cut by a piece's end,
+// good or not, is decided only with the bytes after it.
+TEST(Text, MendingInPiecesMatchesMendingWhole) {
+    const std::string texts[] = {
+        "a\xFF"
+        "b\xE2\x82"
+        "c\xED\xA0\x80\xC3\xA9\xC3",
+        "\xF0\x9F\x8F\x81\xF0\x9F\x8F\xE2\x82\xAC\xF4\x90\x80\x80\xC0\xAF\xE0\x80\xE0\xA0",
+        "\xC3\xA9\xCE\xA3\xE6\x97\xA5\xF0\x90\x90\x80",
+    };
+    for (const std::string& text : texts) {
+        const std::string whole = utf8_lossy(text);
+        for (std::size_t a = 0; a <= text.size(); ++a) {
+            for (std::size_t b = a; b <= text.size(); ++b) {
+                Utf8Mender mender;
+                std::string got = mender.take(text.substr(0, a), false);
+                got += mender.take(text.substr(a, b - a), false);
+                got += mender.take(text.substr(b), true);
+                ASSERT_EQ(got, whole) << "pieces end at " << a << " and " << b << " of " << text.size();
+            }
+        }
+    }
+}
+
 TEST(Text, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(trim(" \t\r\n x y \n"), "x y");
     // Of the other ASCII controls, only vertical tab and form feed are white space.

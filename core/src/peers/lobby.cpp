@@ -443,8 +443,31 @@ constexpr std::string_view k_expected = "invalid value, expected struct Listing"
 // well-formed value of the wrong shape for its field is read past and marks the listing bad.
 class ListingReader {
   public:
-    explicit ListingReader(std::string_view text)
-        : text_(text), at_(text.data()), end_(text.data() + text.size()) {}
+    ListingReader() = default;
+    explicit ListingReader(std::string_view text) { point_at(text); }
+
+    // Reads on from the start of `text`, the next bytes of the same answer: the shared copies and where
+    // it stands in the outermost array are kept.
+    void point_at(std::string_view text) {
+        text_ = text;
+        at_ = text.data();
+        end_ = text.data() + text.size();
+    }
+
+    // Where the reader stands, to come back to when what follows turns out to run past the bytes so far.
+    struct Mark {
+        std::size_t at;
+        int depth;
+        bool outer_first;
+    };
+    Mark mark() const { return {static_cast<std::size_t>(at_ - text_.data()), depth_, outer_first_}; }
+    void go_back(const Mark& mark) {
+        at_ = text_.data() + mark.at;
+        depth_ = mark.depth;
+        outer_first_ = mark.outer_first;
+    }
+    // Every byte has been looked at.
+    bool out_of_bytes() const { return at_ == end_; }
 
     // One value as a listing. After it, `bad()` tells whether it was of the wrong shape and `failure()`
     // why; a listing that is not bad has its lists and lower-cased copies filled by `complete`.
@@ -950,8 +973,8 @@ class ListingReader {
     }
 
     std::string_view text_;
-    const char* at_;
-    const char* end_;
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
     // Circuit and car ids and countries, a few dozen that nearly every listing looks up, apart from the
     // addresses, one or a few a server, so that the ids' table stays small enough to be found in cache.
     Texts texts_;
@@ -1153,60 +1176,205 @@ std::size_t own_bytes(const Listing& l) {
 // never grows (which would hold its old copy beside one twice as large) and the body is crossed once.
 constexpr std::size_t k_block = 512;
 
-// The body read, or nothing when its text is broken.
-std::optional<ServerList> read_listings(std::string_view body, std::size_t max_servers,
-                                        std::size_t max_bytes) {
-    ListingReader reader(body);
-    if (!reader.begin_outer()) return std::nullopt;
+}  // namespace
+
+struct LobbyBodyReader::Work {
+    enum class Stage : std::uint8_t { Before, Inside, After, Cut, Broken };
+
+    Work(std::size_t max_servers, std::size_t max_bytes, std::size_t buffer_limit, std::size_t read_every)
+        : max_servers(max_servers),
+          max_bytes(max_bytes),
+          buffer_limit(buffer_limit),
+          read_every(std::max<std::size_t>(read_every, 1)),
+          read_at(this->read_every) {}
+
+    std::size_t max_servers;
+    std::size_t max_bytes;
+    std::size_t buffer_limit;
+    // A listing cut by the end of the bytes so far is read again about once for this many.
+    std::size_t read_every;
+    ListingReader reader;
+    Stage stage = Stage::Before;
+    bool opened = false;
+    // The bytes not read yet, from where the reader stands; until the list opens, all of the answer.
+    std::string pending;
+    // The size of `pending` at which it is read next.
+    std::size_t read_at;
+    // Set once a listing has shown bytes that are not UTF-8: the answer from there on is read mended, as
+    // the whole answer would be, for mending leaves what comes before those bytes as it is.
+    bool mending = false;
+    bool start_mending = false;
+    Utf8Mender mender;
+    // The element after the mark has been weighed against the limits. Read again once more bytes have
+    // come, it is not weighed again: its first try may have added to the shared copies.
+    bool weighed = false;
     std::vector<std::vector<Listing>> blocks;
     std::size_t count = 0;
     std::size_t listings_bytes = 0;
-    bool cut = false;
+
     // What the listings hold once in their list, the shared copies counted once.
-    auto held = [&] {
+    std::size_t held() const {
         return listings_bytes + reader.pooled_bytes() + count * (sizeof(Listing) + sizeof(std::uint32_t));
-    };
-    for (;;) {
-        bool more = false;
-        if (!reader.next_outer(more)) return std::nullopt;
-        if (!more) {
-            if (!reader.at_end()) return std::nullopt;
-            break;
-        }
-        if (count >= max_servers || held() > max_bytes) {
-            cut = true;
-            break;
-        }
-        if (blocks.empty() || blocks.back().size() == k_block) blocks.emplace_back().reserve(k_block);
-        Listing& listing = blocks.back().emplace_back();
-        if (!reader.listing(listing)) return std::nullopt;
-        if (reader.bad() || !is_usable(listing)) {
-            blocks.back().pop_back();
-            continue;
-        }
-        reader.complete(listing);
-        listings_bytes += own_bytes(listing);
-        ++count;
     }
-    ServerList out;
-    out.cut = cut;
-    out.servers.reserve(count);
-    for (std::vector<Listing>& block : blocks) {
-        std::ranges::move(block, std::back_inserter(out.servers));
-        block = {};
+
+    void take(std::string_view piece, bool last) {
+        if (stage == Stage::Cut) return;
+        if (stage == Stage::Broken) {
+            if (!opened) keep(piece);
+            return;
+        }
+        std::string mended;
+        if (mending) {
+            mended = mender.take(piece, last);
+            piece = mended;
+        }
+        if (pending.empty() && (last || piece.size() >= read_at)) {
+            // Read where it lies; only what is left unread is copied.
+            read(piece, last, false);
+        } else {
+            keep(piece);
+            if (last || pending.size() >= read_at) read(pending, last, true);
+        }
     }
-    out.by_drivers = order_by_drivers(out.servers);
-    out.bytes = held();
-    return out;
+
+    void keep(std::string_view piece) {
+        const std::size_t needed = pending.size() + piece.size();
+        if (needed > pending.capacity())
+            pending.reserve(std::max(needed, std::min(2 * pending.capacity(), buffer_limit)));
+        pending.append(piece);
+    }
+
+    void read(std::string_view bytes, bool last, bool in_pending) {
+        std::size_t done = read_some(bytes, last);
+        if (start_mending) {
+            start_mending = false;
+            mending = true;
+            std::string mended = mender.take(bytes.substr(done), last);
+            pending = std::move(mended);
+            done = read_some(pending, last);
+            in_pending = true;
+        }
+        if (in_pending) {
+            pending.erase(0, done);
+        } else {
+            keep(bytes.substr(done));
+        }
+        read_at = std::max(read_every, 2 * pending.size());
+    }
+
+    // Reads on through `bytes`; how many of them are done with.
+    std::size_t read_some(std::string_view bytes, bool last) {
+        reader.point_at(bytes);
+        for (;;) {
+            const ListingReader::Mark mark = reader.mark();
+            switch (stage) {
+                case Stage::Before:
+                    if (reader.begin_outer()) {
+                        stage = Stage::Inside;
+                        opened = true;
+                        continue;
+                    }
+                    if (!reader.out_of_bytes() || last) stage = Stage::Broken;
+                    return 0;
+                case Stage::Inside: {
+                    bool more = false;
+                    if (!reader.next_outer(more)) {
+                        // A byte no list goes on with, mended or not.
+                        if (!reader.out_of_bytes() || last) stage = Stage::Broken;
+                        return mark.at;
+                    }
+                    if (!more) {
+                        stage = Stage::After;
+                        continue;
+                    }
+                    if (!weighed) {
+                        if (count >= max_servers || held() > max_bytes) {
+                            stage = Stage::Cut;
+                            return bytes.size();
+                        }
+                        weighed = true;
+                    }
+                    if (blocks.empty() || blocks.back().size() == k_block)
+                        blocks.emplace_back().reserve(k_block);
+                    Listing& listing = blocks.back().emplace_back();
+                    const bool read = reader.listing(listing);
+                    if (!read || (!last && reader.out_of_bytes())) {
+                        // A bare number may go on in the next bytes: a listing counts once a byte follows it.
+                        blocks.back().pop_back();
+                        reader.go_back(mark);
+                        return read ? mark.at : stuck(bytes, mark.at, last);
+                    }
+                    weighed = false;
+                    if (reader.bad() || !is_usable(listing)) {
+                        blocks.back().pop_back();
+                        continue;
+                    }
+                    reader.complete(listing);
+                    listings_bytes += own_bytes(listing);
+                    ++count;
+                    continue;
+                }
+                case Stage::After:
+                    if (!reader.at_end()) stage = Stage::Broken;
+                    return bytes.size();
+                case Stage::Cut:
+                case Stage::Broken:
+                    return bytes.size();
+            }
+        }
+    }
+
+    // The listing from `from` could not be read: it may run past the bytes so far, or be broken. Bytes in
+    // it or after it that are not UTF-8 make the answer one to mend, from the listing on.
+    std::size_t stuck(std::string_view bytes, std::size_t from, bool last) {
+        const std::string_view rest = bytes.substr(from);
+        if (!mending && !is_valid_utf8(rest.substr(0, last ? rest.size() : utf8_finished_size(rest)))) {
+            start_mending = true;
+        } else if (last) {
+            stage = Stage::Broken;
+        }
+        return from;
+    }
+
+    ServerList list() {
+        if (stage != Stage::After && stage != Stage::Cut) return {};
+        ServerList out;
+        out.cut = stage == Stage::Cut;
+        out.servers.reserve(count);
+        for (std::vector<Listing>& block : blocks) {
+            std::ranges::move(block, std::back_inserter(out.servers));
+            block = {};
+        }
+        out.by_drivers = order_by_drivers(out.servers);
+        out.bytes = held();
+        return out;
+    }
+};
+
+LobbyBodyReader::LobbyBodyReader(std::size_t max_servers, std::size_t max_bytes, std::size_t buffer_limit,
+                                 std::size_t read_every)
+    : work_(std::make_unique<Work>(max_servers, max_bytes, buffer_limit, read_every)) {}
+LobbyBodyReader::LobbyBodyReader(LobbyBodyReader&&) noexcept = default;
+LobbyBodyReader& LobbyBodyReader::operator=(LobbyBodyReader&&) noexcept = default;
+LobbyBodyReader::~LobbyBodyReader() = default;
+
+void LobbyBodyReader::take(std::string_view piece) {
+    work_->take(piece, false);
 }
 
-}  // namespace
+ServerList LobbyBodyReader::finish() {
+    work_->take({}, true);
+    return work_->list();
+}
+
+std::string_view LobbyBodyReader::answer_start() const {
+    return work_->opened ? "[" : work_->pending;
+}
 
 ServerList read_lobby_body(std::string_view body, std::size_t max_servers, std::size_t max_bytes) {
-    if (auto list = read_listings(body, max_servers, max_bytes)) return std::move(*list);
-    // A body that is not UTF-8 is mended, each bad sequence a replacement character, and read again.
-    if (is_valid_utf8(body)) return {};
-    return read_listings(utf8_lossy(body), max_servers, max_bytes).value_or(ServerList{});
+    LobbyBodyReader reader(max_servers, max_bytes);
+    reader.take(body);
+    return reader.finish();
 }
 
 ServerList list_servers(std::vector<Listing> servers) {
@@ -1281,18 +1449,25 @@ LobbyResult fetch_lobby(const LobbyFetch& fetch) {
     for (const std::string& host : fetch.hosts) {
         std::string address = "http://" + host + "/lobby.ashx/list";
         if (identity) address += "?guid=" + *identity;
-        auto answer = client->get(address);
-        if (!answer) {
-            failure = fmt::format("{}: {}", host, answer.error().text);
+        LobbyBodyReader reader(k_lobby_max_servers, k_lobby_max_bytes, fetch.http.body_limit);
+        net::BodyStream stream;
+        stream.sink = [&reader](std::string_view piece) -> Result<void> {
+            reader.take(piece);
+            return {};
+        };
+        auto head = client->get_streamed(address, stream);
+        if (!head) {
+            failure = fmt::format("{}: {}", host, head.error().text);
             continue;
         }
-        if (answer->head.status >= 400 && answer->head.status <= 599) {
-            failure = fmt::format("{}: {}", host, net::status_text(answer->head.status));
+        // Only a 2xx answer's body is read: any other is told by its status.
+        if (!head->ok()) {
+            failure = fmt::format("{}: {}", host, net::status_text(head->status));
             continue;
         }
-        ServerList servers = read_lobby_body(answer->body);
+        ServerList servers = reader.finish();
         if (!servers.servers.empty()) return servers;
-        failure = no_servers_text(host, utf8_lossy(answer->body), identity.has_value());
+        failure = no_servers_text(host, utf8_lossy(reader.answer_start()), identity.has_value());
     }
     return fail(std::move(failure));
 }

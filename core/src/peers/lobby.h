@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -134,6 +135,34 @@ inline constexpr std::size_t k_lobby_max_bytes = std::size_t{128} << 20;
 inline constexpr int k_lobby_max_depth = 64;
 ServerList read_lobby_body(std::string_view body, std::size_t max_servers = k_lobby_max_servers,
                            std::size_t max_bytes = k_lobby_max_bytes);
+
+// The lobby's answer read as it arrives: after the last piece, what `read_lobby_body` gives for the whole
+// answer, however it came split. Pieces are gathered until `read_every` bytes wait, then each listing
+// whose bytes are all there is read; only the bytes of the one not yet complete are kept, read again once
+// as many more have come as it has. Its room grows by doubling, but never past `buffer_limit` unless the
+// bytes themselves need it.
+inline constexpr std::size_t k_lobby_read_every = std::size_t{128} << 10;
+class LobbyBodyReader {
+  public:
+    explicit LobbyBodyReader(std::size_t max_servers = k_lobby_max_servers,
+                             std::size_t max_bytes = k_lobby_max_bytes,
+                             std::size_t buffer_limit = std::numeric_limits<std::size_t>::max(),
+                             std::size_t read_every = k_lobby_read_every);
+    LobbyBodyReader(LobbyBodyReader&&) noexcept;
+    LobbyBodyReader& operator=(LobbyBodyReader&&) noexcept;
+    ~LobbyBodyReader();
+
+    void take(std::string_view piece);
+    // The list, once the answer has ended; the reader is spent.
+    ServerList finish();
+    // As much of the answer as `no_servers_text` tells apart: all of it while it has not opened a list,
+    // "[" once it has.
+    std::string_view answer_start() const;
+
+  private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 
 // A list of the given listings, their order by drivers made.
 ServerList list_servers(std::vector<Listing> servers);

@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "platform/unicode.h"
 
 namespace vd::ac {
@@ -295,6 +299,122 @@ TEST(LobbyBody, RoomIsMadeOnceForAllItsListings) {
             {"ip":"e","cport":5,"name":"\\\", [\\\\"}])");
     ASSERT_EQ(list.servers.size(), 5u);
     EXPECT_EQ(list.servers.capacity(), 5u) << "never grown, nor made larger than the list";
+}
+
+bool same_list(const ServerList& a, const ServerList& b) {
+    return a.servers == b.servers && a.by_drivers == b.by_drivers && a.cut == b.cut && a.bytes == b.bytes;
+}
+
+// The body read as it arrives, in pieces that end at `ends`.
+ServerList read_in_pieces(std::string_view body, const std::vector<std::size_t>& ends,
+                          std::size_t max_servers, std::size_t max_bytes, std::size_t read_every) {
+    LobbyBodyReader reader(max_servers, max_bytes, std::numeric_limits<std::size_t>::max(), read_every);
+    std::size_t from = 0;
+    for (std::size_t end : ends) {
+        reader.take(body.substr(from, end - from));
+        from = end;
+    }
+    reader.take(body.substr(from));
+    return reader.finish();
+}
+
+// However the answer is split into pieces, it reads to the list the whole answer reads to, and that is
+// the list of the answer mended whole: each case is cut at every byte, read at every piece.
+TEST(LobbyBody, ReadInPiecesReadsAsWhole) {
+    const std::string good =
+        R"({"ip":"1.2.3.4","port":9600,"cport":8081,"tport":9600,"name":"N\u00fcrburg \"GP\" üß 🏁 \ud83c\udfc1",)"
+        R"("clients":3,"maxclients":24,"track":"ks_nordschleife","cars":["bmw_m3_e30","Ferrari_458"],"session":2,)"
+        R"("sessiontypes":[1,2,3],"timeleft":600,"country":["DE","Germany"],"pass":false,"pickup":true})";
+    const std::string array_form =
+        R"(["5.6.7.8",9601,8082,9601,"ÄRGER",0,12,"Spa",["ks_audi_r8"],1,[1],-5,["BE"],true,false])";
+    const std::string bad_name =
+        "{\"ip\":\"b\",\"cport\":2,\"name\":\"Zw\xFF\xC3\xA9\xE2\x82\",\"cars\":[\"\xC3\"]}";
+    const std::string bad_skipped =
+        "{\"ip\":\"c\",\"cport\":3,\"x\":[\"\xC0\xAF\xED\xA0\x80\",{\"\xF0\x9F\x8F\":1}]}";
+    const std::string deep62 = std::string(62, '[') + std::string(62, ']');
+    const std::string deep63 = std::string(63, '[') + std::string(63, ']');
+    constexpr std::size_t any = k_lobby_max_servers;
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t servers;
+        bool cut = false;
+        std::size_t max_servers = any, max_bytes = k_lobby_max_bytes;
+    };
+    const Case cases[] = {
+        {"a good list",
+         "[" + good + "," + array_form + R"(,{"ip":"9.9.9.9","cport":1,"x":{"d":[1,2.5e-3,null,"\\"]}}])", 3},
+        {"blanks around and between", " \n[ " + good + " ,\t" + array_form + " ]\r\n ", 2},
+        {"bare values among listings",
+         "[1234," + good + R"(,true,null,"s",-0.5e+3,[],{},)" + array_form + ",77]", 2},
+        {"no listing", "[]", 0},
+        {"bad UTF-8 in names and in skipped values",
+         "[" + good + "," + bad_name + "," + bad_skipped + "," + good + "]", 4},
+        {"a broken later element", "[" + good + R"(,{"ip":"b",}])", 0},
+        {"a broken later element after bad UTF-8", "[" + good + "," + bad_name + R"(,{"ip":"b",}])", 0},
+        {"text after the list", "[" + good + "] x", 0},
+        {"bad UTF-8 after the list", "[" + good + "]\xFF", 0},
+        {"a list never closed", "[" + good + ",12", 0},
+        {"not a list", "ERROR,no,servers", 0},
+        {"nesting at the bound", "[" + good + R"(,{"ip":"a","cport":1,"x":)" + deep62 + "}]", 2},
+        {"nesting past the bound", "[" + good + R"(,{"ip":"a","cport":1,"x":)" + deep63 + "}]", 0},
+        {"cut by count, the broken rest unread", "[" + good + "," + array_form + "," + good + R"(,{"ip":})",
+         2, true, 2},
+        {"cut by count after bad UTF-8", "[" + bad_name + "," + good + "," + bad_skipped + ",\xFF]", 2, true,
+         2},
+        {"cut by memory", "[" + good + "," + array_form + "]", 1, true, any, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ServerList whole = read_lobby_body(c.body, c.max_servers, c.max_bytes);
+        EXPECT_EQ(whole.servers.size(), c.servers);
+        EXPECT_EQ(whole.cut, c.cut);
+        EXPECT_TRUE(same_list(read_lobby_body(utf8_lossy(c.body), c.max_servers, c.max_bytes), whole));
+        for (std::size_t at = 0; at <= c.body.size(); ++at)
+            ASSERT_TRUE(same_list(read_in_pieces(c.body, {at}, c.max_servers, c.max_bytes, 1), whole))
+                << "split at " << at;
+        std::vector<std::size_t> every_byte(c.body.size());
+        std::iota(every_byte.begin(), every_byte.end(), 0);
+        EXPECT_TRUE(same_list(read_in_pieces(c.body, every_byte, c.max_servers, c.max_bytes, 1), whole));
+    }
+}
+
+// A generated list of 200 listings, a few with bytes that are not UTF-8, read in pieces of random sizes.
+TEST(LobbyBody, ReadInRandomPiecesReadsAsWhole) {
+    std::string body = "[";
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = i % 50 == 7 ? "Bad \xFF\xE2\x82 n"
+                                 : i % 3     ? "Ünïcode ΣΟΦΙΑΣ 日本 🏁"
+                                             : "Plain \\\"q\\\"";
+        body += fmt::format(
+            R"({}{{"ip":"10.0.{}.{}","cport":{},"name":"{} {}","clients":{},"track":"t{}","cars":["a","c{}"],)"
+            R"("sessiontypes":[{},2],"country":["C{}"],"x":[{{"y":"{}"}}, 1.5e3]}})",
+            i ? "," : "", i / 250, i % 250, i % 7 ? i + 1 : 0, name, i, i % 11, i % 5, i % 9, i % 3, i % 4,
+            std::string(static_cast<std::size_t>(i % 13) * 40, 'z'));
+    }
+    body += "]";
+    struct Limits {
+        std::size_t max_servers, max_bytes;
+    };
+    for (const Limits limits : {Limits{k_lobby_max_servers, k_lobby_max_bytes},
+                                Limits{150, k_lobby_max_bytes}, Limits{k_lobby_max_servers, 40'000}}) {
+        const ServerList whole = read_lobby_body(body, limits.max_servers, limits.max_bytes);
+        ASSERT_GT(whole.servers.size(), 20u);
+        std::mt19937 random(static_cast<std::uint32_t>(limits.max_servers + limits.max_bytes));
+        for (int round = 0; round < 30; ++round) {
+            std::vector<std::size_t> ends;
+            const std::size_t largest = std::size_t{1} << (round % 12);
+            for (std::size_t end = 0;;) {
+                end += 1 + random() % largest;
+                if (end >= body.size()) break;
+                ends.push_back(end);
+            }
+            const std::size_t read_every = round % 3 == 0 ? 1 : round % 3 == 1 ? 700 : k_lobby_read_every;
+            ASSERT_TRUE(same_list(
+                read_in_pieces(body, ends, limits.max_servers, limits.max_bytes, read_every), whole))
+                << "round " << round;
+        }
+    }
 }
 
 TEST(LobbyText, FromTheBodyOfAnAnswerWithoutServers) {
