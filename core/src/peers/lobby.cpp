@@ -1181,25 +1181,26 @@ constexpr std::size_t k_block = 512;
 struct LobbyBodyReader::Work {
     enum class Stage : std::uint8_t { Before, Inside, After, Cut, Broken };
 
-    Work(std::size_t max_servers, std::size_t max_bytes, std::size_t buffer_limit, std::size_t read_every)
+    Work(std::size_t max_servers, std::size_t max_bytes, std::size_t buffer_limit, std::size_t hold_back)
         : max_servers(max_servers),
           max_bytes(max_bytes),
           buffer_limit(buffer_limit),
-          read_every(std::max<std::size_t>(read_every, 1)),
-          read_at(this->read_every) {}
+          hold_back(std::max<std::size_t>(hold_back, 1)) {}
 
     std::size_t max_servers;
     std::size_t max_bytes;
     std::size_t buffer_limit;
-    // A listing cut by the end of the bytes so far is read again about once for this many.
-    std::size_t read_every;
+    // No listing is begun this near a piece's end (unless it is the last): it is left to be read with the
+    // next piece, where it is more likely whole, rather than read twice.
+    std::size_t hold_back;
     ListingReader reader;
     Stage stage = Stage::Before;
     bool opened = false;
     // The bytes not read yet, from where the reader stands; until the list opens, all of the answer.
     std::string pending;
-    // The size of `pending` at which it is read next.
-    std::size_t read_at;
+    // While what `pending` begins is longer than a piece's first bytes finish, it is gathered whole until
+    // it holds this many, then read again.
+    std::size_t read_at = 0;
     // Set once a listing has shown bytes that are not UTF-8: the answer from there on is read mended, as
     // the whole answer would be, for mending leaves what comes before those bytes as it is.
     bool mending = false;
@@ -1217,6 +1218,9 @@ struct LobbyBodyReader::Work {
         return listings_bytes + reader.pooled_bytes() + count * (sizeof(Listing) + sizeof(std::uint32_t));
     }
 
+    // Each piece is read where it lies, but for the listing its end cuts or comes near: that one's bytes
+    // are kept, and finished with the next piece's first bytes, lent to them, before the rest of that piece
+    // is read where it lies in its turn. Only a listing longer than those bytes is read more than once.
     void take(std::string_view piece, bool last) {
         if (stage == Stage::Cut) return;
         if (stage == Stage::Broken) {
@@ -1228,13 +1232,37 @@ struct LobbyBodyReader::Work {
             mended = mender.take(piece, last);
             piece = mended;
         }
-        if (pending.empty() && (last || piece.size() >= read_at)) {
-            // Read where it lies; only what is left unread is copied.
-            read(piece, last, false);
-        } else {
-            keep(piece);
-            if (last || pending.size() >= read_at) read(pending, last, true);
+        if (!pending.empty()) {
+            if (!last && pending.size() + piece.size() < read_at) {
+                keep(piece);
+                return;
+            }
+            const std::size_t junction = pending.size();
+            const std::size_t lent =
+                last ? piece.size()
+                     : std::min(piece.size(),
+                                std::max(hold_back, read_at > junction ? read_at - junction : 0));
+            keep(piece.substr(0, lent));
+            const std::size_t done = read_some(pending, last, junction);
+            if (start_mending)
+                return mend_from(std::string_view(pending).substr(done), piece.substr(lent), last);
+            if (done < junction || stage == Stage::Broken) {
+                pending.erase(0, done);
+                keep(piece.substr(lent));
+                read_at = 2 * pending.size();
+                return;
+            }
+            piece.remove_prefix(done - junction);
+            pending.clear();
         }
+        const std::size_t done = read_some(piece, last, stop_line(piece, last));
+        if (start_mending) return mend_from(piece.substr(done), {}, last);
+        keep(piece.substr(done));
+        read_at = pending.size() > hold_back ? 2 * pending.size() : 0;
+    }
+
+    std::size_t stop_line(std::string_view bytes, bool last) const {
+        return last ? bytes.size() : bytes.size() - std::min(hold_back, bytes.size());
     }
 
     void keep(std::string_view piece) {
@@ -1244,26 +1272,18 @@ struct LobbyBodyReader::Work {
         pending.append(piece);
     }
 
-    void read(std::string_view bytes, bool last, bool in_pending) {
-        std::size_t done = read_some(bytes, last);
-        if (start_mending) {
-            start_mending = false;
-            mending = true;
-            std::string mended = mender.take(bytes.substr(done), last);
-            pending = std::move(mended);
-            done = read_some(pending, last);
-            in_pending = true;
-        }
-        if (in_pending) {
-            pending.erase(0, done);
-        } else {
-            keep(bytes.substr(done));
-        }
-        read_at = std::max(read_every, 2 * pending.size());
+    // What is unread, from a listing with bytes that are not UTF-8 on, is mended and read on.
+    void mend_from(std::string_view unread, std::string_view rest, bool last) {
+        start_mending = false;
+        mending = true;
+        std::string mended = mender.take(std::string(unread) + std::string(rest), last);
+        pending = std::move(mended);
+        pending.erase(0, read_some(pending, last, stop_line(pending, last)));
+        read_at = pending.size() > hold_back ? 2 * pending.size() : 0;
     }
 
-    // Reads on through `bytes`; how many of them are done with.
-    std::size_t read_some(std::string_view bytes, bool last) {
+    // Reads on through `bytes`, beginning no element at `stop` or past it; how many of them are done with.
+    std::size_t read_some(std::string_view bytes, bool last, std::size_t stop) {
         reader.point_at(bytes);
         for (;;) {
             const ListingReader::Mark mark = reader.mark();
@@ -1277,6 +1297,7 @@ struct LobbyBodyReader::Work {
                     if (!reader.out_of_bytes() || last) stage = Stage::Broken;
                     return 0;
                 case Stage::Inside: {
+                    if (mark.at >= stop) return mark.at;
                     bool more = false;
                     if (!reader.next_outer(more)) {
                         // A byte no list goes on with, mended or not.
@@ -1352,8 +1373,8 @@ struct LobbyBodyReader::Work {
 };
 
 LobbyBodyReader::LobbyBodyReader(std::size_t max_servers, std::size_t max_bytes, std::size_t buffer_limit,
-                                 std::size_t read_every)
-    : work_(std::make_unique<Work>(max_servers, max_bytes, buffer_limit, read_every)) {}
+                                 std::size_t hold_back)
+    : work_(std::make_unique<Work>(max_servers, max_bytes, buffer_limit, hold_back)) {}
 LobbyBodyReader::LobbyBodyReader(LobbyBodyReader&&) noexcept = default;
 LobbyBodyReader& LobbyBodyReader::operator=(LobbyBodyReader&&) noexcept = default;
 LobbyBodyReader::~LobbyBodyReader() = default;
@@ -1368,7 +1389,8 @@ ServerList LobbyBodyReader::finish() {
 }
 
 std::string_view LobbyBodyReader::answer_start() const {
-    return work_->opened ? "[" : work_->pending;
+    if (work_->opened) return "[";
+    return work_->pending;
 }
 
 ServerList read_lobby_body(std::string_view body, std::size_t max_servers, std::size_t max_bytes) {

@@ -137,17 +137,17 @@ ServerList read_lobby_body(std::string_view body, std::size_t max_servers = k_lo
                            std::size_t max_bytes = k_lobby_max_bytes);
 
 // The lobby's answer read as it arrives: after the last piece, what `read_lobby_body` gives for the whole
-// answer, however it came split. Pieces are gathered until `read_every` bytes wait, then each listing
-// whose bytes are all there is read; only the bytes of the one not yet complete are kept, read again once
-// as many more have come as it has. Its room grows by doubling, but never past `buffer_limit` unless the
-// bytes themselves need it.
-inline constexpr std::size_t k_lobby_read_every = std::size_t{128} << 10;
+// answer, however it came split. Each piece is read where it lies, but no listing is begun within
+// `hold_back` bytes of its end: only the bytes of the listing not yet complete are kept, a listing of many
+// megabytes read again each time they have doubled. The room for them grows by doubling, but never past
+// `buffer_limit` unless the bytes themselves need it.
+inline constexpr std::size_t k_lobby_hold_back = std::size_t{2} << 10;
 class LobbyBodyReader {
   public:
     explicit LobbyBodyReader(std::size_t max_servers = k_lobby_max_servers,
                              std::size_t max_bytes = k_lobby_max_bytes,
                              std::size_t buffer_limit = std::numeric_limits<std::size_t>::max(),
-                             std::size_t read_every = k_lobby_read_every);
+                             std::size_t hold_back = k_lobby_hold_back);
     LobbyBodyReader(LobbyBodyReader&&) noexcept;
     LobbyBodyReader& operator=(LobbyBodyReader&&) noexcept;
     ~LobbyBodyReader();

@@ -307,8 +307,8 @@ bool same_list(const ServerList& a, const ServerList& b) {
 
 // The body read as it arrives, in pieces that end at `ends`.
 ServerList read_in_pieces(std::string_view body, const std::vector<std::size_t>& ends,
-                          std::size_t max_servers, std::size_t max_bytes, std::size_t read_every) {
-    LobbyBodyReader reader(max_servers, max_bytes, std::numeric_limits<std::size_t>::max(), read_every);
+                          std::size_t max_servers, std::size_t max_bytes, std::size_t hold_back) {
+    LobbyBodyReader reader(max_servers, max_bytes, std::numeric_limits<std::size_t>::max(), hold_back);
     std::size_t from = 0;
     for (std::size_t end : ends) {
         reader.take(body.substr(from, end - from));
@@ -409,9 +409,9 @@ TEST(LobbyBody, ReadInRandomPiecesReadsAsWhole) {
                 if (end >= body.size()) break;
                 ends.push_back(end);
             }
-            const std::size_t read_every = round % 3 == 0 ? 1 : round % 3 == 1 ? 700 : k_lobby_read_every;
-            ASSERT_TRUE(same_list(
-                read_in_pieces(body, ends, limits.max_servers, limits.max_bytes, read_every), whole))
+            const std::size_t hold_back = round % 3 == 0 ? 1 : round % 3 == 1 ? 700 : k_lobby_hold_back;
+            ASSERT_TRUE(
+                same_list(read_in_pieces(body, ends, limits.max_servers, limits.max_bytes, hold_back), whole))
                 << "round " << round;
         }
     }
