@@ -2,7 +2,8 @@
 // the launcher reads it, in the pieces of 16 KB the HTTP client hands on, lower-cased copies included,
 // against nlohmann-json parsing the same bytes, whole, into its tree, in the same run.
 // Each side reports its peak heap ("peak_MiB") and what it holds once read ("held_MiB"); the listings
-// side also its time as a share of the baseline's ("ratio", below 1 is faster) and the body's size. The
+// side also the peak of gathering the answer whole first and reading it then ("gathered_whole_peak_MiB"),
+// and its time as a share of the baseline's ("ratio", below 1 is faster) and the body's size. The
 // ratio is taken from the two read in turn, the median of each, so that what the machine does meanwhile
 // falls on both alike; each side's own loop gives its time alone.
 //
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -82,6 +84,14 @@ vd::ac::ServerList read_as_it_arrives(std::string_view body) {
     for (std::size_t at = 0; at < body.size(); at += k_piece)
         reader.take(body.substr(at, k_piece));
     return reader.finish();
+}
+
+// The answer gathered whole from the same pieces, then read: what reading it whole holds at its peak.
+vd::ac::ServerList gather_then_read(std::string_view body) {
+    std::string whole;
+    for (std::size_t at = 0; at < body.size(); at += k_piece)
+        whole.append(body.substr(at, k_piece));
+    return vd::ac::read_lobby_body(whole);
 }
 
 // Seconds to make what `make` returns; letting it go afterwards is not counted.
@@ -157,6 +167,8 @@ void listings(benchmark::State& state) {
     state.counters["peak_MiB"] =
         peak_above_start([&] { benchmark::DoNotOptimize(read_as_it_arrives(list.body)); });
     state.counters["held_MiB"] = held([&] { return read_as_it_arrives(list.body); });
+    state.counters["gathered_whole_peak_MiB"] =
+        peak_above_start([&] { benchmark::DoNotOptimize(gather_then_read(list.body)); });
     state.counters["kept"] = static_cast<double>(list.kept_names.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.body.size()));
 }
