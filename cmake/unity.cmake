@@ -9,7 +9,8 @@ endif()
 
 # After every target is declared: what must compile on its own. Platform sources include the system's
 # headers, whose macros would reach the files batched after them; the sources below repeat a file-local
-# name of another source of their target.
+# name of another source of their target, or hold a file-local type inside one of the program's classes
+# (which the compiler accepts only in a file compiled on its own).
 function(velodeck_unity_exceptions)
   if(NOT VELODECK_UNITY)
     return()
@@ -30,6 +31,7 @@ function(velodeck_unity_exceptions)
       core/src/updater/engineer_test.cpp
       core/src/games/assetto_corsa/formats/ini_test.cpp
       core/src/games/assetto_corsa/formats/setup_sheet_test.cpp
+      core/src/peers/lobby.cpp
       core/src/peers/lobby_test.cpp
       src/app/online_page/online_page.cpp
       core/src/pictures/picture.cpp
