@@ -101,7 +101,7 @@ void empty_folder(const std::string& folder) {
 
 class NoUpload : public art::TextureUploader {
   public:
-    std::optional<ImTextureID> upload(const art::Picture&, std::string_view) override {
+    std::optional<ImTextureID> upload(const art::TexturePixels&, std::string_view) override {
         return reinterpret_cast<ImTextureID>(std::uintptr_t{1});
     }
     void release(ImTextureID) override {}

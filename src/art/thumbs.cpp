@@ -153,10 +153,15 @@ void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQue
         if (!request) return;
         ThumbnailAnswer answer{request->path, request->size, std::nullopt};
         try {
-            answer.picture = picture_for(*request, setup.cache_folder, setup.index);
+            if (auto picture = picture_for(*request, setup.cache_folder, setup.index)) {
+                // Only small pictures: a large one is looked at closely, in its exact colours.
+                const bool blocks = request->size == ThumbSize::Thumb && setup.blocks &&
+                                    setup.blocks->load(std::memory_order_relaxed);
+                answer.pixels = texture_pixels(std::move(*picture), blocks);
+            }
         } catch (const std::exception&) {
             // Out of memory on one picture: it shows its placeholder and the worker goes on.
-            answer.picture.reset();
+            answer.pixels.reset();
         }
         if (!answers.send(std::move(answer))) return;
         if (setup.repaint) setup.repaint();
@@ -164,26 +169,41 @@ void make_thumbnails(Sender<ThumbnailAnswer> answers, std::shared_ptr<RequestQue
     }
 }
 
+// ---- texture pixels ----
+
+std::size_t texture_bytes(std::uint32_t width, std::uint32_t height, PixelLayout layout) {
+    return layout == PixelLayout::Blocks ? blocks_size(width, height) : std::size_t{width} * height * 4;
+}
+
+TexturePixels texture_pixels(Picture picture, bool blocks) {
+    if (blocks && is_opaque(picture))
+        return {picture.width, picture.height, PixelLayout::Blocks, pack_blocks(picture)};
+    return {picture.width, picture.height, PixelLayout::Rgba, std::move(picture.rgba)};
+}
+
 // ---- spare textures ----
 
-std::optional<ImTextureID> SpareTextures::take(std::uint32_t width, std::uint32_t height) {
-    const auto same = std::find_if(spares_.rbegin(), spares_.rend(),
-                                   [&](const Spare& s) { return s.width == width && s.height == height; });
+std::optional<ImTextureID> SpareTextures::take(std::uint32_t width, std::uint32_t height,
+                                               PixelLayout layout) {
+    const auto same = std::find_if(spares_.rbegin(), spares_.rend(), [&](const Spare& s) {
+        return s.width == width && s.height == height && s.layout == layout;
+    });
     if (same == spares_.rend()) return std::nullopt;
     const ImTextureID id = same->id;
-    bytes_ -= std::size_t{width} * height * 4;
+    bytes_ -= texture_bytes(width, height, layout);
     spares_.erase(std::next(same).base());
     return id;
 }
 
-std::vector<ImTextureID> SpareTextures::keep(ImTextureID texture, std::uint32_t width, std::uint32_t height) {
-    spares_.push_back({texture, width, height});
-    bytes_ += std::size_t{width} * height * 4;
+std::vector<ImTextureID> SpareTextures::keep(ImTextureID texture, std::uint32_t width, std::uint32_t height,
+                                             PixelLayout layout) {
+    spares_.push_back({texture, width, height, layout});
+    bytes_ += texture_bytes(width, height, layout);
     std::vector<ImTextureID> past;
     std::size_t oldest = 0;
     while (bytes_ > bound_bytes_) {
         const Spare& spare = spares_[oldest++];
-        bytes_ -= std::size_t{spare.width} * spare.height * 4;
+        bytes_ -= texture_bytes(spare.width, spare.height, spare.layout);
         past.push_back(spare.id);
     }
     spares_.erase(spares_.begin(), spares_.begin() + static_cast<std::ptrdiff_t>(oldest));
@@ -210,6 +230,7 @@ TextureCache::TextureCache(TextureCacheSetup setup)
         worker.cache_folder = setup.cache_folder;
         worker.repaint = setup.repaint;
         worker.index = i;
+        worker.blocks = blocks_;
         // One worker is enough to give the memory back, for all of them and the GUI.
         if (i == 0) worker.give_back = platform::give_back_free_memory;
         auto thread =
@@ -264,20 +285,20 @@ std::size_t TextureCache::take_answer(ThumbnailAnswer answer, TextureUploader& u
         slots_.erase(slot);
         return 0;
     }
-    if (!answer.picture) {
+    if (!answer.pixels) {
         slot->second = Failed{};
         return 0;
     }
     const std::string name = answer.path + "@" + std::string(thumb_size_name(answer.size));
-    const auto id = uploader.upload(*answer.picture, name);
+    const auto id = uploader.upload(*answer.pixels, name);
     if (!id) {
         slot->second = Failed{};
         return 0;
     }
-    const Picture& picture = *answer.picture;
-    residents_.push_front({key, Texture{*id, picture.width, picture.height}, frame_});
+    const TexturePixels& pixels = *answer.pixels;
+    const std::size_t bytes = pixels.bytes.size();
+    residents_.push_front({key, Texture{*id, pixels.width, pixels.height}, bytes, frame_});
     slot->second = residents_.begin();
-    const std::size_t bytes = std::size_t{picture.width} * picture.height * 4;
     resident_bytes_ += bytes;
     return bytes;
 }
@@ -286,7 +307,7 @@ void TextureCache::keep_to_margin(TextureUploader& uploader) {
     // What was drawn in the last frame is on screen and stays: the front of the list.
     std::size_t on_screen = 0;
     for (auto r = residents_.begin(); r != residents_.end() && r->drawn + 1 >= frame_; ++r)
-        on_screen += std::size_t{r->texture.width} * r->texture.height * 4;
+        on_screen += r->bytes;
     while (resident_bytes_ > on_screen + margin_bytes_ && residents_.back().drawn + 1 < frame_)
         let_go_of_least_recently_drawn(uploader);
 }
@@ -294,7 +315,7 @@ void TextureCache::keep_to_margin(TextureUploader& uploader) {
 void TextureCache::let_go_of_least_recently_drawn(TextureUploader& uploader) {
     const Resident& old = residents_.back();
     uploader.release(old.texture.id);
-    resident_bytes_ -= std::size_t{old.texture.width} * old.texture.height * 4;
+    resident_bytes_ -= old.bytes;
     slots_.erase(old.key);
     residents_.pop_back();
 }
@@ -308,6 +329,7 @@ void TextureCache::keep_only_what_is_on_screen(TextureUploader& uploader) {
 
 int TextureCache::take_thumbnails(TextureUploader& uploader) {
     ++frame_;
+    blocks_->store(uploader.takes_blocks(), std::memory_order_relaxed);
     forget_unwanted_requests();
     int taken = 0;
     std::size_t uploaded = 0;
@@ -318,8 +340,7 @@ int TextureCache::take_thumbnails(TextureUploader& uploader) {
             if (!received) break;
             answer = std::move(*received);
         }
-        const std::size_t bytes =
-            answer->picture ? std::size_t{answer->picture->width} * answer->picture->height * 4 : 0;
+        const std::size_t bytes = answer->pixels ? answer->pixels->bytes.size() : 0;
         if (uploaded > 0 && uploaded + bytes > k_upload_bytes_per_frame) {
             held_ = std::move(answer);
             break;

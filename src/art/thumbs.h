@@ -2,13 +2,14 @@
 
 // Pictures of content and of the player's files, shrunk on worker threads and handed to the GUI as
 // textures. A page asks for (path, size); the first ask queues the picture and the page draws its
-// placeholder; four "read-pictures-N" workers decode it, keep a small copy on disk, and send it back;
-// each frame uploads at most about two small pictures' worth of pixels, so scrolling stays smooth.
-// The textures held are those on screen (drawn in the last frame) and, past them, the most recently drawn
-// up to a margin in bytes: the ones drawn least recently go first; one asked for again comes back from
-// the small copy on disk. A picture asked
-// for and then scrolled away before it came is forgotten unread. A failure stays so for the run.
+// placeholder; four "read-pictures-N" workers decode it, keep a small copy on disk, and send it back
+// (a small opaque one packed in blocks where the GPU reads them); each frame uploads at most 768 KiB of
+// pixels, so scrolling stays smooth. The textures held are those on screen (drawn in the last frame) and,
+// past them, the most recently drawn up to a margin in bytes: the ones drawn least recently go first; one
+// asked for again comes back from the small copy on disk. A picture asked for and then scrolled away
+// before it came is forgotten unread. A failure stays so for the run.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -45,10 +46,27 @@ struct ThumbnailRequest {
     ThumbSize size = ThumbSize::Thumb;
 };
 
+// How a texture's pixels are laid out: four bytes a pixel, or packed in blocks of 4 x 4 pixels (an opaque
+// small picture, when the GPU reads them: an eighth of the memory, the colours a little coarser).
+enum class PixelLayout : std::uint8_t { Rgba, Blocks };
+
+struct TexturePixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    PixelLayout layout = PixelLayout::Rgba;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The bytes a texture of this size and layout holds.
+std::size_t texture_bytes(std::uint32_t width, std::uint32_t height, PixelLayout layout);
+
+// `picture` as it goes up: packed in blocks when `blocks` and it is opaque, else as it is.
+TexturePixels texture_pixels(Picture picture, bool blocks);
+
 struct ThumbnailAnswer {
     std::string path;
     ThumbSize size = ThumbSize::Thumb;
-    std::optional<Picture> picture;  // none: the file could not be read or is not a picture we take
+    std::optional<TexturePixels> pixels;  // none: the file could not be read or is not a picture we take
 };
 
 // The requests waiting for a worker, newest first. Shared by the GUI thread (which adds) and the workers
@@ -77,24 +95,27 @@ class RequestQueue {
 class TextureUploader {
   public:
     virtual ~TextureUploader() = default;
-    // Nothing when the picture cannot be uploaded. `name` is "<path>@<size>".
-    virtual std::optional<ImTextureID> upload(const Picture& picture, std::string_view name) = 0;
+    // Nothing when the pixels cannot be uploaded. `name` is "<path>@<size>".
+    virtual std::optional<ImTextureID> upload(const TexturePixels& pixels, std::string_view name) = 0;
+    // Whether pixels packed in blocks can go up.
+    virtual bool takes_blocks() const { return false; }
     virtual void release(ImTextureID texture) = 0;
     // Deletes what is kept to be filled again.
     virtual void let_go_of_spares() {}
 };
 
-// Textures let go, kept to be filled again with a picture of the same size: a texture made anew has
-// its storage allocated anew, and with software OpenGL that storage is in the process's own heap, where
-// what a released one leaves is seldom given back to the system. The most recently kept first; the
-// oldest go once the bound in bytes (four a pixel) is passed.
+// Textures let go, kept to be filled again with a picture of the same size and layout: a texture made
+// anew has its storage allocated anew, and with software OpenGL that storage is in the process's own heap,
+// where what a released one leaves is seldom given back to the system. The most recently kept first; the
+// oldest go once the bound in bytes is passed.
 class SpareTextures {
   public:
     explicit SpareTextures(std::size_t bound_bytes) : bound_bytes_(bound_bytes) {}
-    // A kept texture of exactly this size, taken out.
-    std::optional<ImTextureID> take(std::uint32_t width, std::uint32_t height);
+    // A kept texture of exactly this size and layout, taken out.
+    std::optional<ImTextureID> take(std::uint32_t width, std::uint32_t height, PixelLayout layout);
     // Keeps `texture`; gives those past the bound, to be deleted.
-    std::vector<ImTextureID> keep(ImTextureID texture, std::uint32_t width, std::uint32_t height);
+    std::vector<ImTextureID> keep(ImTextureID texture, std::uint32_t width, std::uint32_t height,
+                                  PixelLayout layout);
     // Takes out every kept texture.
     std::vector<ImTextureID> take_all();
 
@@ -103,6 +124,7 @@ class SpareTextures {
         ImTextureID id;
         std::uint32_t width;
         std::uint32_t height;
+        PixelLayout layout;
     };
     std::vector<Spare> spares_;  // oldest first
     std::size_t bytes_ = 0;
@@ -113,7 +135,8 @@ class SpareTextures {
 inline constexpr std::size_t k_spare_texture_bytes = std::size_t{3} << 19;
 
 // Uploads through OpenGL (linear filtering, clamped edges, no mipmaps), filling a spare texture of the
-// same size when there is one. Needs the window's GL context.
+// same size when there is one; takes blocks where the driver reads S3TC's BC1. Needs the window's GL
+// context.
 std::unique_ptr<TextureUploader> gl_texture_uploader();
 
 struct Texture {
@@ -122,10 +145,11 @@ struct Texture {
     std::uint32_t height = 0;
 };
 
-// Past what is on screen, about two dozen previews: a row or two of the grid either way, so a short scroll
-// back finds its pictures. Each texture is one copy of its pixels (the picture is let go once uploaded);
-// with software OpenGL that copy is the process's own memory.
-inline constexpr std::size_t k_default_texture_margin = std::size_t{6} << 20;
+// Past what is on screen, about five dozen previews packed in blocks (eight of four bytes a pixel): a
+// row or two of the grid either way, so a short scroll back finds its pictures. Each texture is one copy
+// of its pixels (the picture is let go once uploaded); with software OpenGL that copy is the process's own
+// memory.
+inline constexpr std::size_t k_default_texture_margin = std::size_t{2} << 20;
 // The pixels uploaded in one frame (the first picture of a frame goes up whatever its size).
 inline constexpr std::size_t k_upload_bytes_per_frame = std::size_t{768} << 10;
 
@@ -150,6 +174,8 @@ struct WorkerSetup {
     // the textures scrolled away, and the heaps' free memory can go back to the system. Empty: never.
     std::function<void()> give_back;
     std::chrono::milliseconds rest{2000};
+    // Whether the GUI's uploader takes small pictures packed in blocks; set once it is known.
+    std::shared_ptr<const std::atomic<bool>> blocks;
 };
 
 // The body of a worker: takes the newest request, answers it, asks for a repaint; ends when the queue is
@@ -192,6 +218,7 @@ class TextureCache {
     struct Resident {
         std::string key;
         Texture texture;
+        std::size_t bytes = 0;
         std::uint64_t drawn = 0;  // the frame it was last asked for in
     };
     using Residents = std::list<Resident>;  // most recently drawn first
@@ -209,6 +236,7 @@ class TextureCache {
     bool still_wanted(const Pending& pending) const { return pending.asked + 1 >= frame_; }
 
     std::shared_ptr<RequestQueue> queue_ = std::make_shared<RequestQueue>();
+    std::shared_ptr<std::atomic<bool>> blocks_ = std::make_shared<std::atomic<bool>>(false);
     Receiver<ThumbnailAnswer> answers_;
     std::unordered_map<std::string, Slot> slots_;
     Residents residents_;

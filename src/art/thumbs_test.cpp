@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -138,6 +140,72 @@ TEST(ThumbPictures, RefuseWhatIsBrokenOrTooLarge) {
     }
 }
 
+// What a GPU shows for BC1 blocks: each pixel one of the block's two colours or of the two between them.
+Picture unpack_blocks(const std::vector<std::uint8_t>& blocks, std::uint32_t width, std::uint32_t height) {
+    Picture out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    const auto colour = [](std::uint16_t c) {
+        return std::array<int, 3>{(c >> 11) * 255 / 31, (c >> 5 & 63) * 255 / 63, (c & 31) * 255 / 31};
+    };
+    const std::uint32_t across = (width + 3) / 4;
+    for (std::size_t b = 0; b * k_block_bytes < blocks.size(); ++b) {
+        const std::uint8_t* block = blocks.data() + b * k_block_bytes;
+        const auto c0 = static_cast<std::uint16_t>(block[0] | block[1] << 8);
+        const auto c1 = static_cast<std::uint16_t>(block[2] | block[3] << 8);
+        const auto a = colour(c0), z = colour(c1);
+        std::array<std::array<int, 3>, 4> palette{a, z, {}, {}};
+        for (int k = 0; k < 3; ++k) {
+            palette[2][k] = c0 > c1 ? (2 * a[k] + z[k]) / 3 : (a[k] + z[k]) / 2;
+            palette[3][k] = c0 > c1 ? (a[k] + 2 * z[k]) / 3 : 0;
+        }
+        const std::uint32_t choices =
+            block[4] | block[5] << 8 | block[6] << 16 | std::uint32_t{block[7]} << 24;
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            const std::uint32_t x = static_cast<std::uint32_t>(b % across) * 4 + i % 4;
+            const std::uint32_t y = static_cast<std::uint32_t>(b / across) * 4 + i / 4;
+            if (x >= width || y >= height) continue;
+            std::uint8_t* pixel = out.rgba.data() + (std::size_t{y} * width + x) * 4;
+            for (int k = 0; k < 3; ++k)
+                pixel[k] = static_cast<std::uint8_t>(palette[choices >> (2 * i) & 3][k]);
+            pixel[3] = 255;
+        }
+    }
+    return out;
+}
+
+TEST(ThumbPictures, PackedInBlocksTheyKeepTheirColoursAndEdges) {
+    // Each 4 x 4 block one flat colour, in a picture whose right and bottom blocks are cut short: every
+    // pixel must come back within the 5-6-5 bits' step, and no colour may leak across a block's edge.
+    Picture flat{6, 5, {}};
+    const std::array<std::array<std::uint8_t, 3>, 4> colours{
+        {{250, 10, 10}, {10, 250, 10}, {10, 10, 250}, {128, 128, 128}}};
+    for (std::uint32_t y = 0; y < 5; ++y) {
+        for (std::uint32_t x = 0; x < 6; ++x) {
+            const auto& c = colours[(y / 4) * 2 + x / 4];
+            flat.rgba.insert(flat.rgba.end(), {c[0], c[1], c[2], 255});
+        }
+    }
+    const auto packed = pack_blocks(flat);
+    ASSERT_EQ(packed.size(), blocks_size(6, 5));
+    EXPECT_EQ(packed.size(), 4 * k_block_bytes);
+    const Picture back = unpack_blocks(packed, 6, 5);
+    for (std::size_t i = 0; i < flat.rgba.size(); ++i)
+        EXPECT_NEAR(back.rgba[i], flat.rgba[i], 8) << "byte " << i;
+
+    // A smooth picture stays close on average.
+    const Picture smooth = gradient(64, 48);
+    const Picture again = unpack_blocks(pack_blocks(smooth), 64, 48);
+    double error = 0;
+    for (std::size_t i = 0; i < smooth.rgba.size(); ++i)
+        error += std::abs(int{again.rgba[i]} - int{smooth.rgba[i]});
+    EXPECT_LT(error / static_cast<double>(smooth.rgba.size()), 3.0);
+
+    EXPECT_TRUE(is_opaque(smooth));
+    EXPECT_FALSE(is_opaque(gradient(4, 4, 254)));
+    EXPECT_EQ(texture_pixels(smooth, true).layout, PixelLayout::Blocks);
+    EXPECT_EQ(texture_pixels(gradient(4, 4, 254), true).layout, PixelLayout::Rgba);
+    EXPECT_EQ(texture_pixels(smooth, false).bytes, smooth.rgba);
+}
+
 TEST(ThumbCacheFiles, SmallPicturesAreKeptAndReusedLargeOnesNot) {
     platform::TempFolder temp;
     const std::string cache = temp / "launcher-cache/thumbs";
@@ -185,16 +253,23 @@ TEST(ThumbQueue, TakesTheNewestRequestFirst) {
 
 class CountingUploader : public TextureUploader {
   public:
-    std::optional<ImTextureID> upload(const Picture& picture, std::string_view name) override {
+    explicit CountingUploader(bool blocks = false) : blocks_(blocks) {}
+    std::optional<ImTextureID> upload(const TexturePixels& pixels, std::string_view name) override {
         names.emplace_back(name);
-        sizes.push_back({picture.width, picture.height});
+        sizes.push_back({pixels.width, pixels.height});
+        layouts.push_back(pixels.layout);
+        bytes.push_back(pixels.bytes.size());
         return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(names.size()));
     }
+    bool takes_blocks() const override { return blocks_; }
     void release(ImTextureID) override { ++released; }
     void let_go_of_spares() override { ++spares_let_go; }
 
+    bool blocks_;
     std::vector<std::string> names;
     std::vector<Size> sizes;
+    std::vector<PixelLayout> layouts;
+    std::vector<std::size_t> bytes;
     int released = 0;
     int spares_let_go = 0;
 };
@@ -256,8 +331,8 @@ TEST(TextureCache, AsksOncePerPictureAndSizeAndBoundsTheUploadsOfAFrame) {
             taken += frame_showing(cache, uploader, shown);
             cache.texture_for(picture, ThumbSize::Full);
             std::size_t bytes = 0;
-            for (std::size_t i = uploads; i < uploader.sizes.size(); ++i)
-                bytes += std::size_t{uploader.sizes[i].width} * uploader.sizes[i].height * 4;
+            for (std::size_t i = uploads; i < uploader.bytes.size(); ++i)
+                bytes += uploader.bytes[i];
             EXPECT_TRUE(uploader.names.size() - uploads <= 1 || bytes <= k_upload_bytes_per_frame);
         }
         EXPECT_EQ(taken, 17);
@@ -339,6 +414,35 @@ TEST(TextureCache, KeepsWhatIsOnScreenAndAMarginLettingTheLeastRecentlyDrawnGo) 
     cache.release_all(uploader);
 }
 
+TEST(TextureCache, SmallOpaquePicturesGoUpPackedWhereTheUploaderTakesThem) {
+    platform::TempFolder temp;
+    const std::string opaque = temp.write("opaque.png", png(200, 100));
+    const std::string clear = temp.write("clear.png", png(200, 100, 128));
+    Repaints repaints;
+    CountingUploader uploader(true);
+    TextureCache cache({temp / "thumbs", repaints.callback(), 2});
+    frame_showing(cache, uploader, {});  // the intake learns what the uploader takes
+    const std::vector<std::string> shown{opaque, clear};
+    for (int frame = 0; frame < 400 && uploader.names.size() < 3; ++frame) {
+        frame_showing(cache, uploader, shown);
+        cache.texture_for(opaque, ThumbSize::Full);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(uploader.names.size(), 3u);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        // A large picture keeps its exact colours; one with see-through pixels keeps them.
+        const bool packed = uploader.names[i] == opaque + "@Thumb";
+        EXPECT_EQ(uploader.layouts[i], packed ? PixelLayout::Blocks : PixelLayout::Rgba) << uploader.names[i];
+        EXPECT_EQ(uploader.bytes[i],
+                  texture_bytes(uploader.sizes[i].width, uploader.sizes[i].height, uploader.layouts[i]));
+        total += uploader.bytes[i];
+    }
+    EXPECT_EQ(blocks_size(200, 100), 50u * 25 * 8);
+    EXPECT_EQ(cache.resident_bytes(), total);
+    cache.release_all(uploader);
+}
+
 TEST(TextureCache, ForgetsWhatWasScrolledAwayBeforeItCame) {
     CountingUploader uploader;
     TextureCache cache({"", [] {}, 0});  // no workers: requests only wait
@@ -357,7 +461,7 @@ TEST(ThumbWorkers, GiveTheMemoryBackOnceWhenThePicturesAskedForAreMadeAndNoMoreC
     auto queue = std::make_shared<RequestQueue>();
     auto [sender, receiver] = channel<ThumbnailAnswer>();
     std::atomic<int> given_back = 0;
-    WorkerSetup setup{"", {}, 0, [&] { ++given_back; }, std::chrono::milliseconds(20)};
+    WorkerSetup setup{"", {}, 0, [&] { ++given_back; }, std::chrono::milliseconds(20), {}};
     std::jthread worker([&, answers = std::move(sender)]() mutable {
         make_thumbnails(std::move(answers), queue, std::move(setup));
     });
@@ -404,21 +508,32 @@ TEST(ThumbDrawing, CoverCropsAroundTheCentreAndTints) {
 TEST(SpareTextures, GivesBackOnlyOneOfTheSameSizeNewestFirstAndLetsTheOldestGoPastTheBound) {
     const auto id = [](int n) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(n)); };
     constexpr std::size_t k_thumb = 320 * 180 * 4;
+    constexpr auto rgba = PixelLayout::Rgba;
     SpareTextures spares(3 * k_thumb);
-    EXPECT_TRUE(spares.keep(id(1), 320, 180).empty());
-    EXPECT_TRUE(spares.keep(id(2), 180, 320).empty());
-    EXPECT_TRUE(spares.keep(id(3), 320, 180).empty());
-    EXPECT_EQ(spares.take(320, 181), std::nullopt);
-    EXPECT_EQ(spares.take(320, 180), id(3));
-    EXPECT_EQ(spares.take(320, 180), id(1));
-    EXPECT_EQ(spares.take(320, 180), std::nullopt);
+    EXPECT_TRUE(spares.keep(id(1), 320, 180, rgba).empty());
+    EXPECT_TRUE(spares.keep(id(2), 180, 320, rgba).empty());
+    EXPECT_TRUE(spares.keep(id(3), 320, 180, rgba).empty());
+    EXPECT_EQ(spares.take(320, 181, rgba), std::nullopt);
+    EXPECT_EQ(spares.take(320, 180, rgba), id(3));
+    EXPECT_EQ(spares.take(320, 180, rgba), id(1));
+    EXPECT_EQ(spares.take(320, 180, rgba), std::nullopt);
 
-    EXPECT_TRUE(spares.keep(id(4), 320, 180).empty());
-    EXPECT_TRUE(spares.keep(id(5), 320, 180).empty());
-    EXPECT_EQ(spares.keep(id(6), 320, 180), std::vector<ImTextureID>{id(2)});
+    EXPECT_TRUE(spares.keep(id(4), 320, 180, rgba).empty());
+    EXPECT_TRUE(spares.keep(id(5), 320, 180, rgba).empty());
+    EXPECT_EQ(spares.keep(id(6), 320, 180, rgba), std::vector<ImTextureID>{id(2)});
     // One larger than the whole bound is never kept.
-    EXPECT_EQ(spares.keep(id(7), 1280, 720), (std::vector<ImTextureID>{id(4), id(5), id(6), id(7)}));
+    EXPECT_EQ(spares.keep(id(7), 1280, 720, rgba), (std::vector<ImTextureID>{id(4), id(5), id(6), id(7)}));
     EXPECT_TRUE(spares.take_all().empty());
+
+    // Packed textures are told apart from others of their size, and weigh what their blocks do: eight
+    // fit where one of four bytes a pixel did.
+    SpareTextures packed(k_thumb);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_TRUE(packed.keep(id(n), 320, 180, PixelLayout::Blocks).empty());
+    EXPECT_EQ(packed.take(320, 180, rgba), std::nullopt);
+    EXPECT_EQ(packed.take(320, 180, PixelLayout::Blocks), id(8));
+    EXPECT_EQ(packed.keep(id(9), 320, 180, rgba),
+              (std::vector<ImTextureID>{id(1), id(2), id(3), id(4), id(5), id(6), id(7)}));
 }
 
 }  // namespace

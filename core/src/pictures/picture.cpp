@@ -51,6 +51,9 @@ static unsigned char* velodeck_deflate(unsigned char* data, int length, int* out
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
+#define STB_DXT_STATIC
+#define STB_DXT_IMPLEMENTATION
+#include <stb_dxt.h>
 #pragma GCC diagnostic pop
 
 namespace vd::art {
@@ -362,13 +365,6 @@ std::optional<Picture> decode_plain_png(std::string_view bytes) {
     return picture;
 }
 
-bool is_opaque(const Picture& picture) {
-    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) {
-        if (picture.rgba[i] != 255) return false;
-    }
-    return true;
-}
-
 std::uint32_t le_bytes(const unsigned char* p, int count) {
     std::uint32_t value = 0;
     for (int i = count - 1; i >= 0; --i)
@@ -494,6 +490,39 @@ std::optional<std::string> encode_png(const Picture& picture) {
     std::string bytes(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length));
     STBIW_FREE(png);
     return bytes;
+}
+
+bool is_opaque(const Picture& picture) {
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) {
+        if (picture.rgba[i] != 255) return false;
+    }
+    return true;
+}
+
+std::size_t blocks_size(std::uint32_t width, std::uint32_t height) {
+    return std::size_t{(width + 3) / 4} * ((height + 3) / 4) * k_block_bytes;
+}
+
+std::vector<std::uint8_t> pack_blocks(const Picture& picture) {
+    std::vector<std::uint8_t> out(blocks_size(picture.width, picture.height));
+    if (out.empty()) return out;
+    std::uint8_t* next = out.data();
+    unsigned char block[16 * 4];
+    for (std::uint32_t top = 0; top < picture.height; top += 4) {
+        for (std::uint32_t left = 0; left < picture.width; left += 4) {
+            for (std::uint32_t y = 0; y < 4; ++y) {
+                const std::uint32_t row = std::min(top + y, picture.height - 1);
+                for (std::uint32_t x = 0; x < 4; ++x) {
+                    const std::uint32_t column = std::min(left + x, picture.width - 1);
+                    std::memcpy(block + (y * 4 + x) * 4,
+                                picture.rgba.data() + (std::size_t{row} * picture.width + column) * 4, 4);
+                }
+            }
+            stb_compress_dxt_block(next, block, 0, STB_DXT_HIGHQUAL);
+            next += k_block_bytes;
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> encode_jpeg(const Picture& picture, int quality) {

@@ -45,6 +45,16 @@ Picture fit_picture(Picture picture, std::uint32_t limit);
 // PNG bytes (RGB when every pixel is opaque, else RGBA), with fast compression.
 std::optional<std::string> encode_png(const Picture& picture);
 
+// Whether every pixel is fully opaque.
+bool is_opaque(const Picture& picture);
+
+// An opaque picture packed as the GPU reads it compressed (BC1): each 4 x 4 pixels, row by row of blocks,
+// in eight bytes (two colours of 5-6-5 bits and a two-bit choice between them and two colours between for
+// each pixel), an eighth of four bytes a pixel. Blocks past the right or bottom edge repeat its last pixels.
+inline constexpr std::size_t k_block_bytes = 8;
+std::vector<std::uint8_t> pack_blocks(const Picture& picture);
+std::size_t blocks_size(std::uint32_t width, std::uint32_t height);
+
 // JPEG bytes of an opaque picture (for generated test and benchmark pictures).
 std::optional<std::string> encode_jpeg(const Picture& picture, int quality);
 
