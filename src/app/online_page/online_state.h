@@ -49,7 +49,7 @@ struct FetchedList {
     // The missing counts and the order for the page's inputs as they were when the fetch began (none made:
     // no catalogue then); the answer fields are left for the taking to fill.
     ServerMemo memo;
-    // The names' characters beyond ASCII, each once, for the fonts.
+    // The characters beyond ASCII of the texts the page shows, each once, for the fonts.
     std::string characters;
 };
 using FetchResult = Result<FetchedList>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -24,10 +25,23 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
-std::string characters_of_names(std::span<const ac::Listing> servers) {
+// Every text of a listing the page shows (names, circuits, cars, countries): one rebuild of the fonts when
+// the list comes, rather than another when the page or a server's details first show a new character.
+std::string characters_shown(std::span<const ac::Listing> servers) {
     kit::CharacterGathering characters;
-    for (const ac::Listing& listing : servers)
+    std::unordered_set<const char*> looked_at;
+    // The shared copies repeat from listing to listing: each is looked at once.
+    const auto add_shared = [&](const SharedText& text) {
+        if (!text.empty() && looked_at.insert(text.view().data()).second) characters.add(text);
+    };
+    for (const ac::Listing& listing : servers) {
         characters.add(listing.name);
+        add_shared(listing.track);
+        for (const SharedText& car : listing.cars)
+            add_shared(car);
+        for (const SharedText& country : listing.country)
+            add_shared(country);
+    }
     return characters.utf8();
 }
 
@@ -76,7 +90,7 @@ LobbyPoll poll_lobby_step(OnlinePageState& state, double now, const StartFetch& 
 
 void take_server_list(OnlinePageState& state, ac::ServerList list) {
     FetchedList fetched;
-    fetched.characters = characters_of_names(list.servers);
+    fetched.characters = characters_shown(list.servers);
     fetched.list = std::move(list);
     take_fetched_list(state, std::move(fetched));
 }
@@ -200,7 +214,7 @@ FetchInputs fetch_inputs(const OnlinePageState& state, std::shared_ptr<const ac:
 
 FetchedList prepare_list(ac::ServerList list, const FetchInputs& inputs) {
     FetchedList out;
-    out.characters = characters_of_names(list.servers);
+    out.characters = characters_shown(list.servers);
     if (inputs.catalogue) {
         const ac::Catalogue& catalogue = *inputs.catalogue;
         const ServerListInputs in{catalogue.cars, catalogue.tracks, catalogue.generation,

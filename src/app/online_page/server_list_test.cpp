@@ -229,6 +229,17 @@ TEST(ServerList, RemakesOnlyWhenAnInputChanges) {
     EXPECT_EQ(state.memo.missing_builds, 3u);
 }
 
+TEST(ServerList, AListMadeReadyOnTheWorkerNamesEveryCharacterThePageWillShow) {
+    // Names, circuits, cars and countries: the fonts are baked for all of them when the list comes, not
+    // again when the page or a server's details first show one.
+    ac::Listing one = listing("Ωmega", 1, "ks_brno_ř", {"bmw_ß", "bmw_ß"});
+    one.country = ac::SharedList<SharedText>({SharedText("Česko"), SharedText("Ελλάδα")});
+    const FetchedList ready = prepare_list(ac::list_servers({one, listing("plain", 2)}), {});
+    for (const char* wanted : {"Ω", "ř", "ß", "Č", "Ε", "λ", "ά", "δ"})
+        EXPECT_NE(ready.characters.find(wanted), std::string::npos) << wanted;
+    EXPECT_EQ(ready.characters.find("ß"), ready.characters.rfind("ß"));  // each once
+}
+
 TEST(ServerList, AListMadeReadyOnTheWorkerShowsAsTheFrameWouldMakeIt) {
     auto catalogue = std::make_shared<ac::Catalogue>();
     catalogue->cars = {listed_car("ks_bmw")};
