@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fetches the Dear ImGui source tree the window is built from (1.90.1, for its input-event API) out of
 # Debian's archive, checks it against a pinned digest, unpacks it into third_party/fetched/imgui and
-# applies third_party/patches/imgui-*.patch to it (fonts' glyph tables held in blocks, only where glyphs
-# are). The tree's stamp names the patches' digest: a tree unpacked before a patch changed is made again.
+# applies third_party/patches/imgui-*.patch to it in name order (fonts' glyph tables held in blocks, only
+# where glyphs are; glyphs marked Colored drawn from a texture of their own). The tree's stamp names the
+# patches' digest: a tree unpacked before a patch changed is made again.
 # Only a source entry is added: binary packages keep coming from the machine's own release.
 # Idempotent; runs as root (or through sudo) without a terminal.
 set -euo pipefail

@@ -128,18 +128,19 @@ class Runner {
 
   private:
     // Uploads the next font atlas into a texture of its own, the atlas in use drawing meanwhile: whole on
-    // a worker through the upload window's context when there is one, else a band of rows a frame. Once
-    // whole, the new atlas is swapped in with it.
+    // a worker through the upload window's context when there is one, else a band of rows a frame (its
+    // colour glyphs' small texture whole with the first). Once whole, the new atlas is swapped in with
+    // both.
     void step_font_upload();
     // The worker's part: true while the atlas goes up beside and once it is swapped in; false when it
     // cannot (no upload window, no thread to be had), and the bands go up here.
-    bool upload_beside(const kit::AtlasPixels& pixels);
+    bool upload_beside(const kit::AtlasPixels& pixels, const kit::AtlasPixels& colour);
     // Makes the hidden upload window, once (and again after a rest): its context costs the software
     // renderer tens of milliseconds to make, so it is made while the window waits for input with no frame
     // due, not before the first frame nor inside one, nor while the window is at rest unless fonts are on
     // their way.
     void make_upload_window_when_idle(std::optional<FrameSchedule::Clock::duration> sleep);
-    void swap_in_font_texture(GLuint texture);
+    void swap_in_font_textures(GLuint texture, GLuint colour_texture);
     // Uploads the atlas in use whole, when it was built on this thread (or is the first).
     void upload_fonts_whole();
     const WindowOptions& options_;
@@ -156,11 +157,14 @@ class Runner {
     std::vector<FrameTime> frame_times_;
     std::unique_ptr<DropHover> drop_hover_;
     GLuint font_texture_ = 0;    // the texture of the atlas in use
+    GLuint colour_texture_ = 0;  // its colour glyphs' (none without them)
     GLuint upload_texture_ = 0;  // the next atlas's, while its rows go up
+    GLuint upload_colour_texture_ = 0;
     int uploaded_rows_ = 0;
-    // An atlas going up on a worker: the texture is written before `done`.
+    // An atlas going up on a worker: the textures are written before `done`.
     struct UploadBeside {
         GLuint texture = 0;
+        GLuint colour_texture = 0;
         std::atomic<bool> done{false};
     };
     std::shared_ptr<UploadBeside> beside_;
@@ -202,6 +206,20 @@ GLuint make_font_texture(const kit::AtlasPixels& pixels, bool with_pixels) {
     return texture;
 }
 
+// The colour glyphs' texture, with its pixels; none when the atlas has no colour glyphs.
+GLuint make_colour_texture(const kit::AtlasPixels& colour) {
+    return colour.data ? make_font_texture(colour, true) : 0;
+}
+
+ImTextureID texture_id(GLuint texture) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+}
+
+void delete_texture(GLuint& texture) {
+    if (texture) glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
 void Runner::upload_fonts_whole() {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     if (!font_texture_ && !atlas.IsBuilt()) atlas.Build();  // no fonts were set up: the toolkit's own
@@ -209,9 +227,12 @@ void Runner::upload_fonts_whole() {
     if (!pixels.data) return;  // on the GPU already
     GLint last_texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
-    if (font_texture_) glDeleteTextures(1, &font_texture_);
+    delete_texture(font_texture_);
+    delete_texture(colour_texture_);
     font_texture_ = make_font_texture(pixels, true);
-    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
+    colour_texture_ = make_colour_texture(kit::colour_glyph_pixels(atlas));
+    atlas.SetTexID(texture_id(font_texture_));
+    atlas.ColoredTexID = texture_id(colour_texture_);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
 }
 
@@ -220,10 +241,12 @@ void Runner::step_font_upload() {
     if (!atlas) return;
     const kit::AtlasPixels pixels = kit::atlas_pixels(*atlas);
     if (!pixels.data || pixels.width <= 0 || pixels.height <= 0) return;
-    if (upload_beside(pixels)) return;
+    const kit::AtlasPixels colour = kit::colour_glyph_pixels(*atlas);
+    if (upload_beside(pixels, colour)) return;
     GLint last_texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
     if (!upload_texture_) {
+        upload_colour_texture_ = make_colour_texture(colour);  // a few pictures: whole at once
         upload_texture_ = make_font_texture(pixels, false);
         uploaded_rows_ = 0;
     } else {
@@ -243,26 +266,29 @@ void Runner::step_font_upload() {
         kit::request_repaint();
         return;
     }
-    swap_in_font_texture(std::exchange(upload_texture_, 0));
+    swap_in_font_textures(std::exchange(upload_texture_, 0), std::exchange(upload_colour_texture_, 0));
 }
 
-void Runner::swap_in_font_texture(GLuint texture) {
-    // Whole: the old atlas's texture goes with it.
-    if (font_texture_) glDeleteTextures(1, &font_texture_);
+void Runner::swap_in_font_textures(GLuint texture, GLuint colour_texture) {
+    // Whole: the old atlas's textures go with it.
+    delete_texture(font_texture_);
+    delete_texture(colour_texture_);
     font_texture_ = texture;
-    kit::swap_in_uploaded_fonts(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
+    colour_texture_ = colour_texture;
+    kit::swap_in_uploaded_fonts(texture_id(font_texture_), texture_id(colour_texture_));
 }
 
-bool Runner::upload_beside(const kit::AtlasPixels& pixels) {
+bool Runner::upload_beside(const kit::AtlasPixels& pixels, const kit::AtlasPixels& colour) {
     if (!upload_window_ || !uploads_beside_ || upload_texture_) return false;
     if (!beside_) {
         // Making a texture of megabytes costs the software renderer tens of milliseconds, clearing it
         // page by page before a row is written: done beside, the frames go on.
         auto job = std::make_shared<UploadBeside>();
-        auto started =
-            start_named_thread("font-upload", [job, pixels, context = upload_window_, handle = gui_.window_] {
+        auto started = start_named_thread(
+            "font-upload", [job, pixels, colour, context = upload_window_, handle = gui_.window_] {
                 glfwMakeContextCurrent(context);
                 job->texture = make_font_texture(pixels, true);
+                job->colour_texture = make_colour_texture(colour);
                 glFinish();  // whole before the window's context draws with it
                 glfwMakeContextCurrent(nullptr);
                 job->done.store(true, std::memory_order_release);
@@ -275,12 +301,14 @@ bool Runner::upload_beside(const kit::AtlasPixels& pixels) {
     }
     if (!beside_->done.load(std::memory_order_acquire)) return true;
     beside_worker_.reset();  // joined
-    const GLuint texture = std::exchange(beside_, nullptr)->texture;
-    if (!texture) {
-        uploads_beside_ = false;  // its context would not make one: the bands go up here from now on
+    const std::shared_ptr<UploadBeside> done = std::exchange(beside_, nullptr);
+    if (!done->texture || (colour.data && !done->colour_texture)) {
+        delete_texture(done->texture);
+        delete_texture(done->colour_texture);
+        uploads_beside_ = false;  // its context would not make them: the bands go up here from now on
         return false;
     }
-    swap_in_font_texture(texture);
+    swap_in_font_textures(done->texture, done->colour_texture);
     return true;
 }
 
@@ -305,13 +333,14 @@ void Runner::come_to_rest(Application& app, FrameSchedule::Clock::time_point now
 
 void Runner::release_font_textures() {
     beside_worker_.reset();  // joined
-    if (beside_ && beside_->texture) glDeleteTextures(1, &beside_->texture);
+    if (beside_) {
+        delete_texture(beside_->texture);
+        delete_texture(beside_->colour_texture);
+    }
     beside_.reset();
     if (upload_window_) glfwDestroyWindow(std::exchange(upload_window_, nullptr));
-    for (GLuint* texture : {&font_texture_, &upload_texture_}) {
-        if (*texture) glDeleteTextures(1, texture);
-        *texture = 0;
-    }
+    for (GLuint* texture : {&font_texture_, &colour_texture_, &upload_texture_, &upload_colour_texture_})
+        delete_texture(*texture);
 }
 
 void Runner::watch_drops() {
@@ -486,8 +515,7 @@ void Runner::draw(Application& app) {
     }
     // The GPU holds the atlas now; the memory copies of its pixels (tens of megabytes with large faces)
     // are made again only when the fonts are baked again.
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (atlas.TexPixelsAlpha8 || atlas.TexPixelsRGBA32) atlas.ClearTexData();
+    kit::let_go_of_font_pixels(*ImGui::GetIO().Fonts);
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const int queued_before = g.InputEventsQueue.Size;
     ImGui_ImplGlfw_NewFrame();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "base/thread.h"
@@ -92,17 +93,6 @@ float baked_pixels(std::size_t size_index, float pixel_scale) {
     return std::round(k_baked_sizes[size_index] * pixel_scale);
 }
 
-// One colour emoji at one size of one font, waiting for the atlas to place it.
-struct ColourGlyph {
-    int rect = 0;  // the atlas's custom rectangle
-    ImFont* font = nullptr;
-    ImWchar c = 0;
-    const EmojiPicture* picture = nullptr;
-    int width = 0;
-    int height = 0;
-    float top = 0.0f;  // from the baseline, in the atlas's pixels
-};
-
 struct FaceSet {
     ImVector<ImWchar> ranges;        // what the faces are baked with; read by the atlas while it builds
     ImVector<ImWchar> small_ranges;  // the same without the extra characters, for large sizes that must
@@ -119,8 +109,103 @@ struct FaceSet {
     std::vector<Emoji> emoji;
 };
 
+// One emoji's picture at one baked size, shrunk to the text's em, and where it sits in the colour glyphs'
+// texture. Every family baked at that size draws it from there.
+struct PlacedPicture {
+    const EmojiPicture* picture = nullptr;  // none: not baked at this size
+    int width = 0;
+    int height = 0;
+    float top = 0.0f;  // from the baseline, in the texture's pixels
+    int x = 0;
+    int y = 0;
+};
+
+// The colour emoji's pictures for one try at the atlas: emoji e at baked size i is pictures[e * sizes + i].
+struct ColourPlan {
+    std::vector<PlacedPicture> pictures;
+    int width = 0;
+    int height = 0;
+
+    const PlacedPicture& at(std::size_t emoji, std::size_t size_index) const {
+        return pictures[emoji * k_baked_sizes.size() + size_index];
+    }
+};
+
+// Places the pictures on shelves, tallest first, a pixel apart (the texture is sampled between pixels), in
+// a texture about square; false when it cannot be within `limit` on each side.
+bool place_on_shelves(ColourPlan& plan, int limit) {
+    constexpr int gap = 1;
+    std::vector<PlacedPicture*> order;
+    std::size_t area = 0;
+    int widest = 0;
+    for (PlacedPicture& p : plan.pictures) {
+        if (!p.picture) continue;
+        order.push_back(&p);
+        area += static_cast<std::size_t>(p.width + gap) * static_cast<std::size_t>(p.height + gap);
+        widest = std::max(widest, p.width);
+    }
+    plan.width = plan.height = 0;
+    if (order.empty()) return true;
+    std::ranges::stable_sort(order, std::greater{}, &PlacedPicture::height);
+    int width = 64;
+    while (width < widest || static_cast<std::size_t>(width) * static_cast<std::size_t>(width) < area)
+        width *= 2;
+    for (width = std::min(width, limit); widest <= width; width = std::min(width * 2, limit)) {
+        int x = 0;
+        int y = 0;
+        int shelf = 0;
+        for (PlacedPicture* p : order) {
+            if (x + p->width > width) {
+                y += shelf + gap;
+                x = shelf = 0;
+            }
+            p->x = x;
+            p->y = y;
+            x += p->width + gap;
+            shelf = std::max(shelf, p->height);
+        }
+        if (y + shelf <= limit) {
+            plan.width = width;
+            plan.height = y + shelf;
+            return true;
+        }
+        if (width == limit) break;
+    }
+    return false;
+}
+
+// The colour emoji at every baked size up to `largest_extra_size`, placed; nothing when their texture would
+// be larger than the GPU takes.
+std::optional<ColourPlan> plan_colour_pictures(const FaceSet& faces, float pixel_scale,
+                                               float largest_extra_size, int limit) {
+    ColourPlan plan;
+    plan.pictures.resize(faces.emoji.size() * k_baked_sizes.size());
+    for (std::size_t e = 0; e < faces.emoji.size(); ++e) {
+        for (std::size_t i = 0; i < k_baked_sizes.size() && k_baked_sizes[i] <= largest_extra_size; ++i) {
+            const EmojiPicture& picture = faces.emoji[e].at(i);
+            const float scale = colour_emoji_em(baked_pixels(i, pixel_scale)) / picture.em;
+            PlacedPicture& placed = plan.pictures[e * k_baked_sizes.size() + i];
+            placed.picture = &picture;
+            // A picture is never stretched: past its own size, it stays that size.
+            placed.width = std::clamp(static_cast<int>(std::lround(picture.width * scale)), 1, picture.width);
+            placed.height =
+                std::clamp(static_cast<int>(std::lround(picture.height * scale)), 1, picture.height);
+            placed.top = picture.top * scale;
+        }
+    }
+    if (!place_on_shelves(plan, limit)) return std::nullopt;
+    return plan;
+}
+
+// One colour emoji at one size of one font, its glyph made by the atlas and drawn from a picture.
+struct ColourGlyph {
+    ImFont* font = nullptr;
+    ImWchar c = 0;
+    const PlacedPicture* picture = nullptr;
+};
+
 bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float largest_extra_size,
-                std::vector<ColourGlyph>& colour) {
+                const ColourPlan& plan, std::vector<ColourGlyph>& colour) {
     const FontDefinitions& d = out.input.definitions;
     atlas.Clear();
     colour.clear();
@@ -166,46 +251,52 @@ bool build_once(ImFontAtlas& atlas, BuiltFonts& out, const FaceSet& faces, float
             }
             out.fonts[f][i] = font;
             if (!font || !extras) continue;
-            for (const FaceSet::Emoji& emoji : faces.emoji) {
-                const EmojiPicture& picture = emoji.at(i);
-                const float scale = colour_emoji_em(pixels) / picture.em;
-                // A picture is never stretched: past its own size, it stays that size.
-                const int width =
-                    std::clamp(static_cast<int>(std::lround(picture.width * scale)), 1, picture.width);
-                const int height =
-                    std::clamp(static_cast<int>(std::lround(picture.height * scale)), 1, picture.height);
+            for (std::size_t e = 0; e < faces.emoji.size(); ++e) {
+                const PlacedPicture& picture = plan.at(e, i);
                 const float gap = std::max(1.0f, std::round(pixels * 0.06f));
-                const int rect = atlas.AddCustomRectFontGlyph(font, emoji.c, width, height,
-                                                              static_cast<float>(width) + gap, {gap / 2, 0});
-                colour.push_back({rect, font, emoji.c, &picture, width, height, picture.top * scale});
+                // The atlas makes the glyph, with its advance, from a rectangle of one pixel: the picture is
+                // in the colour glyphs' texture, where finish_colour_glyphs points the glyph.
+                atlas.AddCustomRectFontGlyph(font, faces.emoji[e].c, 1, 1,
+                                             static_cast<float>(picture.width) + gap, {gap / 2, 0});
+                colour.push_back({font, faces.emoji[e].c, &picture});
             }
         }
     }
     return atlas.Build();
 }
 
-// Paints the colour emoji into their rectangles of the built atlas and marks them to be drawn untinted.
-void paint_colour_glyphs(ImFontAtlas& atlas, const std::vector<ColourGlyph>& colour) {
-    unsigned char* rgba = nullptr;
-    int width = 0;
-    int height = 0;
-    atlas.GetTexDataAsRGBA32(&rgba, &width, &height);
-    auto* pixels = reinterpret_cast<std::uint32_t*>(rgba);
+// Paints the colour emoji's pictures into their texture, points their glyphs at them and marks the glyphs
+// to be drawn untinted from that texture.
+void finish_colour_glyphs(BuiltFonts& out, const ColourPlan& plan, const std::vector<ColourGlyph>& colour) {
+    ColourGlyphPictures& texture = out.colour;
+    texture.width = plan.width;
+    texture.height = plan.height;
+    texture.pixels.assign(static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height), 0u);
+    for (const PlacedPicture& p : plan.pictures) {
+        if (!p.picture) continue;
+        const std::vector<std::uint32_t> shrunk = shrink_picture(*p.picture, p.width, p.height);
+        for (int y = 0; y < p.height; ++y)
+            std::copy_n(&shrunk[static_cast<std::size_t>(y) * p.width], p.width,
+                        &texture.pixels[static_cast<std::size_t>(p.y + y) * plan.width + p.x]);
+    }
+    out.atlas->UserData = &texture;
+    const float u = 1.0f / static_cast<float>(plan.width);
+    const float v = 1.0f / static_cast<float>(plan.height);
     for (const ColourGlyph& g : colour) {
-        const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(g.rect);
-        if (!rect || !rect->IsPacked()) continue;
-        const std::vector<std::uint32_t> shrunk = shrink_picture(*g.picture, g.width, g.height);
-        for (int y = 0; y < g.height; ++y)
-            std::copy_n(&shrunk[static_cast<std::size_t>(y) * g.width], g.width,
-                        pixels + static_cast<std::size_t>(rect->Y + y) * width + rect->X);
         // The glyph is the rectangle's: no face was given the character.
         auto* glyph = const_cast<ImFontGlyph*>(g.font->FindGlyphNoFallback(g.c));
         if (!glyph) continue;
+        const PlacedPicture& p = *g.picture;
         glyph->Colored = 1;
+        glyph->X1 = glyph->X0 + static_cast<float>(p.width);
         // On the baseline, kept inside the line where its descent would reach past it.
-        const float room = std::max(0.0f, g.font->FontSize - static_cast<float>(g.height));
-        glyph->Y0 = std::clamp(std::round(g.font->Ascent - g.top), 0.0f, room);
-        glyph->Y1 = glyph->Y0 + static_cast<float>(g.height);
+        const float room = std::max(0.0f, g.font->FontSize - static_cast<float>(p.height));
+        glyph->Y0 = std::clamp(std::round(g.font->Ascent - p.top), 0.0f, room);
+        glyph->Y1 = glyph->Y0 + static_cast<float>(p.height);
+        glyph->U0 = static_cast<float>(p.x) * u;
+        glyph->V0 = static_cast<float>(p.y) * v;
+        glyph->U1 = static_cast<float>(p.x + p.width) * u;
+        glyph->V1 = static_cast<float>(p.y + p.height) * v;
     }
 }
 
@@ -339,10 +430,20 @@ void AtlasDeleter::operator()(ImFontAtlas* atlas) const {
 }
 
 AtlasPixels atlas_pixels(const ImFontAtlas& atlas) {
-    if (atlas.TexPixelsRGBA32)
-        return {reinterpret_cast<const unsigned char*>(atlas.TexPixelsRGBA32), atlas.TexWidth,
-                atlas.TexHeight, true};
     return {atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight, false};
+}
+
+AtlasPixels colour_glyph_pixels(const ImFontAtlas& atlas) {
+    const auto* colour = static_cast<const ColourGlyphPictures*>(atlas.UserData);
+    if (!colour || colour->pixels.empty()) return {};
+    return {reinterpret_cast<const unsigned char*>(colour->pixels.data()), colour->width, colour->height,
+            true};
+}
+
+void let_go_of_font_pixels(ImFontAtlas& atlas) {
+    if (atlas.TexPixelsAlpha8 || atlas.TexPixelsRGBA32) atlas.ClearTexData();
+    if (auto* colour = static_cast<ColourGlyphPictures*>(atlas.UserData))
+        colour->pixels = {};  // its size stays, for what reads it
 }
 
 std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
@@ -379,18 +480,22 @@ std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input) {
     colour_face.reset();
     builder.BuildRanges(&faces.ranges);
 
-    // Every size with every character first; an atlas the GPU cannot take is made again with the extra
-    // characters at small sizes only, then without them.
+    // Every size with every character first; an atlas (or colour glyphs' texture) the GPU cannot take is
+    // made again with the extra characters at small sizes only, then without them.
     ImFontAtlas& atlas = *out->atlas;
+    ColourPlan plan;
     std::vector<ColourGlyph> colour;
     for (float largest_extra : {k_baked_sizes.back(), k_small_text_size, 0.0f}) {
-        if (build_once(atlas, *out, faces, largest_extra, colour) &&
+        auto planned = plan_colour_pictures(faces, d.pixel_scale, largest_extra, out->input.atlas_limit);
+        if (!planned) continue;
+        plan = std::move(*planned);
+        if (build_once(atlas, *out, faces, largest_extra, plan, colour) &&
             atlas.TexWidth <= out->input.atlas_limit && atlas.TexHeight <= out->input.atlas_limit) {
             break;
         }
     }
-    // Without colour glyphs the atlas stays one alpha byte a pixel, a quarter of RGBA to keep and upload.
-    if (!colour.empty()) paint_colour_glyphs(atlas, colour);
+    // The atlas stays one alpha byte a pixel; the emoji's pictures have a texture of their own.
+    if (!colour.empty()) finish_colour_glyphs(*out, plan, colour);
     out->colour_glyphs = colour.size();
     for (auto& family : out->fonts) {
         for (ImFont* font : family) {
@@ -567,9 +672,10 @@ bool FontRegistry::apply_pending() {
     return swapped;
 }
 
-void FontRegistry::swap_in_uploaded(ImTextureID texture) {
+void FontRegistry::swap_in_uploaded(ImTextureID texture, ImTextureID colour_texture) {
     if (!ready_ || ImGui::GetIO().Fonts->Locked) return;
     ready_->atlas->SetTexID(texture);
+    ready_->atlas->ColoredTexID = colour_texture;
     swap_in(std::move(ready_));
 }
 
@@ -670,8 +776,8 @@ ImFontAtlas* fonts_waiting_for_upload() {
     return memory.fonts ? memory.fonts->waiting_for_upload() : nullptr;
 }
 
-void swap_in_uploaded_fonts(ImTextureID texture) {
-    registry().swap_in_uploaded(texture);
+void swap_in_uploaded_fonts(ImTextureID texture, ImTextureID colour_texture) {
+    registry().swap_in_uploaded(texture, colour_texture);
 }
 
 bool fonts_on_their_way() {

@@ -20,7 +20,9 @@
 // built on a worker while the one in use goes on drawing, and swapped in whole once done.
 //
 // Emoji are drawn in their own colours where the machine has a colour emoji face this build can read
-// (fonts_colour_emoji.h), else in the text's colour from the symbol faces.
+// (fonts_colour_emoji.h), else in the text's colour from the symbol faces. Their pictures are not in the
+// atlas, which stays one coverage byte a pixel, but in a small RGBA texture of their own beside it: the
+// toolkit draws a glyph marked Colored from the atlas's ColoredTexID.
 
 #include <imgui.h>
 
@@ -126,26 +128,41 @@ struct FontBuildInput {
     int atlas_limit = k_default_atlas_limit;
 };
 
+// The pictures of an atlas's colour glyphs, each emoji once at each size it is baked at (the families
+// share them), in straight RGBA (IM_COL32 order). Empty without colour glyphs.
+struct ColourGlyphPictures {
+    std::vector<std::uint32_t> pixels;  // width × height, rows packed; let go of once the GPU has them
+    int width = 0;
+    int height = 0;
+};
+
 // A built atlas and its families. It reads its input's faces, so it holds them.
 struct BuiltFonts {
     FontBuildInput input;
     std::unique_ptr<ImFontAtlas, AtlasDeleter> atlas;
     FontTable fonts{};
     std::size_t colour_glyphs = 0;  // emoji drawn in their own colours, over all sizes and families
+    ColourGlyphPictures colour;     // the atlas's UserData points here
 };
 
 // Builds an atlas, its pixels ready to upload; touches no GUI context, so any thread may run it.
 std::unique_ptr<BuiltFonts> build_fonts(FontBuildInput input);
 
-// A built atlas's pixels: one coverage byte a pixel (white text of that alpha), or RGBA where it holds
-// colour emoji. Null once the GPU has them.
+// Pixels for a texture: one coverage byte a pixel (white text of that alpha), or RGBA. Null once the GPU
+// has them.
 struct AtlasPixels {
     const unsigned char* data = nullptr;
     int width = 0;
     int height = 0;
     bool rgba = false;
 };
+// A built atlas's own pixels: one coverage byte a pixel.
 AtlasPixels atlas_pixels(const ImFontAtlas& atlas);
+// The pictures of a built atlas's colour glyphs (RGBA), for the texture its ColoredTexID names; null
+// without colour glyphs, and once the GPU has them.
+AtlasPixels colour_glyph_pixels(const ImFontAtlas& atlas);
+// Once both are on the GPU: the memory copies go (made again only when the fonts are baked again).
+void let_go_of_font_pixels(ImFontAtlas& atlas);
 
 class FontRegistry {
   public:
@@ -177,10 +194,11 @@ class FontRegistry {
     void wait_for_build();
     bool building() const { return job_ != nullptr; }
     // On (the window): a build finished beside waits, instead of being swapped in, until the window has
-    // uploaded its pixels a band of rows a frame; then swap_in_uploaded puts it in use with that texture.
+    // uploaded its pixels a band of rows a frame; then swap_in_uploaded puts it in use with its textures
+    // (the colour glyphs' none when it has none).
     void upload_in_steps(bool on) { steps_ = on; }
     ImFontAtlas* waiting_for_upload() const { return ready_ ? ready_->atlas.get() : nullptr; }
-    void swap_in_uploaded(ImTextureID texture);
+    void swap_in_uploaded(ImTextureID texture, ImTextureID colour_texture);
 
     FontAt font(Family family, float size) const;
     const FontDefinitions* built() const { return current_ ? &current_->input.definitions : nullptr; }
@@ -238,9 +256,10 @@ bool apply_pending_fonts();
 // and their atlases wait for their textures (FontRegistry::upload_in_steps).
 void build_fonts_beside(bool on);
 void upload_fonts_in_steps(bool on);
-// The atlas built beside that waits for the window to upload it, or none; and its swap once uploaded.
+// The atlas built beside that waits for the window to upload it, or none; and its swap once uploaded,
+// with its colour glyphs' texture (none when it has none).
 ImFontAtlas* fonts_waiting_for_upload();
-void swap_in_uploaded_fonts(ImTextureID texture);
+void swap_in_uploaded_fonts(ImTextureID texture, ImTextureID colour_texture);
 // A build running beside, or one waiting for its upload.
 bool fonts_on_their_way();
 

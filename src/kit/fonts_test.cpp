@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "kit/context_memory.h"
 #include "kit/font_check.h"
@@ -348,6 +353,20 @@ std::optional<std::string_view> colour_face() {
     return std::nullopt;
 }
 
+ImTextureID texture_id(std::intptr_t id) {
+    return reinterpret_cast<ImTextureID>(id);
+}
+
+// The colour glyphs' texture: the pixel at (fx, fy) of `glyph`'s picture, each from 0 to 1 across and down.
+ImU32 colour_pixel(const ImFontAtlas& atlas, const ImFontGlyph& glyph, float fx, float fy) {
+    const AtlasPixels colour = colour_glyph_pixels(atlas);
+    const int x =
+        static_cast<int>((glyph.U0 + fx * (glyph.U1 - glyph.U0)) * static_cast<float>(colour.width));
+    const int y =
+        static_cast<int>((glyph.V0 + fy * (glyph.V1 - glyph.V0)) * static_cast<float>(colour.height));
+    return reinterpret_cast<const ImU32*>(colour.data)[y * colour.width + x];
+}
+
 TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
     const auto face = colour_face();
     if (!face) GTEST_SKIP() << "no colour emoji face, or no FreeType in this build";
@@ -356,9 +375,15 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
     set_up_fonts(1.0f, none, {}, {std::string(*face)});
     bake_characters_of("\U0001F3C1 \u2705 \u2139 \U0001F1E9");  // chequered flag, tick, "i", "D"
     ASSERT_TRUE(apply_pending_fonts());
-    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
-    EXPECT_TRUE(atlas_pixels(atlas).rgba);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    // The atlas stays one coverage byte a pixel; the pictures are in a texture of their own, much smaller.
+    ASSERT_NE(atlas.TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_FALSE(atlas_pixels(atlas).rgba);
+    const AtlasPixels colour = colour_glyph_pixels(atlas);
+    ASSERT_NE(colour.data, nullptr);
+    EXPECT_TRUE(colour.rgba);
+    EXPECT_LT(colour.width * colour.height, atlas.TexWidth * atlas.TexHeight / 8);
     EXPECT_EQ(registry().colour_glyphs(), 2u * 3 * k_baked_sizes.size());
     for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
         for (float size : k_baked_sizes) {
@@ -366,6 +391,11 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
             const ImFontGlyph* flag = f->FindGlyphNoFallback(0x1F3C1);
             ASSERT_NE(flag, nullptr);
             EXPECT_TRUE(flag->Colored);
+            // One picture a size, which every family draws.
+            const ImFontGlyph* proportional =
+                font(Family::Proportional, size).font->FindGlyphNoFallback(0x1F3C1);
+            EXPECT_EQ(std::tuple(flag->U0, flag->V0, flag->U1, flag->V1),
+                      std::tuple(proportional->U0, proportional->V0, proportional->U1, proportional->V1));
             // As tall as the text about it, standing on its line.
             EXPECT_GT(flag->Y1 - flag->Y0, 0.7f * f->FontSize) << size;
             EXPECT_LE(flag->Y1 - flag->Y0, f->FontSize) << size;
@@ -381,18 +411,20 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
     const ImFontGlyph* tick = font(Family::Proportional, 40).font->FindGlyphNoFallback(0x2705);
     ASSERT_NE(tick, nullptr);
     int coloured = 0;
-    const int x0 = static_cast<int>(tick->U0 * atlas.TexWidth),
-              x1 = static_cast<int>(tick->U1 * atlas.TexWidth);
-    const int y0 = static_cast<int>(tick->V0 * atlas.TexHeight),
-              y1 = static_cast<int>(tick->V1 * atlas.TexHeight);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const ImU32 px = atlas.TexPixelsRGBA32[y * atlas.TexWidth + x];
+    constexpr int steps = 20;
+    for (int y = 0; y < steps; ++y) {
+        for (int x = 0; x < steps; ++x) {
+            const ImU32 px = colour_pixel(atlas, *tick, (x + 0.5f) / steps, (y + 0.5f) / steps);
             const unsigned r = px & 0xFF, g = (px >> 8) & 0xFF, b = (px >> 16) & 0xFF;
             if ((px >> 24) > 128 && g > r + 40 && g > b + 40) ++coloured;  // the tick's green box
         }
     }
-    EXPECT_GT(coloured, (x1 - x0) * (y1 - y0) / 4);
+    EXPECT_GT(coloured, steps * steps / 4);
+
+    // Once the window has both on the GPU, the memory copies go.
+    let_go_of_font_pixels(atlas);
+    EXPECT_EQ(atlas_pixels(atlas).data, nullptr);
+    EXPECT_EQ(colour_glyph_pixels(atlas).data, nullptr);
 
     // Without the colour face the same emoji are not coloured.
     set_up_fonts(1.0f, none, {}, {});
@@ -420,7 +452,8 @@ TEST_F(FontSetUp, TheColourFaceInTheWindowsFontsFolderDrawsEmojiAtEverySize) {
     ASSERT_TRUE(apply_pending_fonts());
     EXPECT_EQ(registry().colour_glyphs(), 3 * k_baked_sizes.size());
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
+    ASSERT_NE(colour_glyph_pixels(atlas).data, nullptr);
     for (float size : k_baked_sizes) {
         const ImFont* f = font(Family::Display, size).font;
         const ImFontGlyph* flag = f->FindGlyphNoFallback(0x1F3C1);
@@ -429,15 +462,158 @@ TEST_F(FontSetUp, TheColourFaceInTheWindowsFontsFolderDrawsEmojiAtEverySize) {
         // The square is 0.8 of the emoji's em, which is the text's.
         EXPECT_NEAR(flag->X1 - flag->X0, 0.8f * 0.82f * f->FontSize, 1.5f) << size;
         EXPECT_LE(flag->Y1, f->FontSize + 1.0f);
-        // In the atlas, straight RGBA: the lower left quarter red, the upper right green.
-        const auto pixel = [&](float fx, float fy) {
-            const int x = static_cast<int>((flag->U0 + fx * (flag->U1 - flag->U0)) * atlas.TexWidth);
-            const int y = static_cast<int>((flag->V0 + fy * (flag->V1 - flag->V0)) * atlas.TexHeight);
-            return atlas.TexPixelsRGBA32[y * atlas.TexWidth + x];
-        };
-        EXPECT_EQ(pixel(0.25f, 0.75f), 0xFF0000FFu) << size;
-        EXPECT_EQ(pixel(0.75f, 0.25f), 0xFF00FF00u) << size;
+        // Where its UVs point in the colour glyphs' texture, straight RGBA: the lower left quarter red, the
+        // upper right green.
+        EXPECT_EQ(colour_pixel(atlas, *flag, 0.25f, 0.75f), 0xFF0000FFu) << size;
+        EXPECT_EQ(colour_pixel(atlas, *flag, 0.75f, 0.25f), 0xFF00FF00u) << size;
     }
+}
+
+// One quad of drawn text: the texture it is drawn from, its corners, their UVs and its colour.
+struct Quad {
+    ImTextureID texture{};
+    ImVec2 p0, p1, uv0, uv1;
+    ImU32 col = 0;
+    auto key() const { return std::tuple(p0.y, p0.x, p1.x, p1.y, uv0.x, uv0.y, uv1.x, uv1.y, col); }
+};
+
+// What one line of text draws, into a draw list of its own whose texture is the atlas's.
+struct DrawnText {
+    std::vector<Quad> quads;                                 // in the order drawn
+    std::vector<std::pair<ImTextureID, unsigned>> commands;  // texture and elements of each command drawing
+    ImTextureID texture_after{};                             // the list's texture once the text is drawn
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+};
+
+template <class Render>
+DrawnText draw_into_list(Render render) {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRect({0, 0}, {800, 600});
+    list.PushTextureID(atlas.TexID);
+    render(list);
+    DrawnText out;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.ElemCount == 0) continue;
+        out.commands.emplace_back(cmd.TextureId, cmd.ElemCount);
+        for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; i += 6) {
+            const ImDrawVert& a = list.VtxBuffer[cmd.VtxOffset + list.IdxBuffer[i]];
+            const ImDrawVert& c = list.VtxBuffer[cmd.VtxOffset + list.IdxBuffer[i + 2]];
+            out.quads.push_back({cmd.TextureId, a.pos, c.pos, a.uv, c.uv, a.col});
+        }
+    }
+    out.texture_after = list._CmdHeader.TextureId;
+    out.vertices.assign(list.VtxBuffer.begin(), list.VtxBuffer.end());
+    out.indices.assign(list.IdxBuffer.begin(), list.IdxBuffer.end());
+    return out;
+}
+
+TEST_F(FontSetUp, ColourGlyphsAreDrawnFromTheirOwnTextureWhereTheTextPutsThem) {
+    if (!colour_emoji_supported()) GTEST_SKIP() << "no FreeType in this build";
+    const platform::TempFolder folder;
+    const std::string face = folder.write(
+        "layers.ttf",
+        {reinterpret_cast<const char*>(colour_layers_font().data()), colour_layers_font().size()});
+    const std::string_view none[] = {"/nonexistent/a.ttf"};
+    install_theme({"Terminal"});
+    set_up_fonts(1.0f, none, {}, {face});
+    bake_characters_of("\U0001F3C1");
+    ASSERT_TRUE(apply_pending_fonts());
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    atlas.SetTexID(texture_id(1));
+    const ImFont& f = *font(Family::Proportional, 16).font;
+    const ImFontGlyph& flag = *f.FindGlyphNoFallback(0x1F3C1);
+    ASSERT_TRUE(flag.Colored);
+    const ImU32 text = IM_COL32(200, 100, 50, 128);
+    // A picture keeps its colours, and takes the text's alpha.
+    const ImU32 untinted = text | ~IM_COL32_A_MASK;
+    const ImVec2 at{10.3f, 20.7f};  // drawn from whole pixels
+    const float a = f.GetCharAdvance('A');
+    const ImVec4 all{0, 0, 800, 600};
+    const float mid_flag = at.x + a + (flag.X0 + flag.X1) / 2;
+
+    const struct {
+        const char* what;
+        const char* utf8;
+        float wrap;
+        ImVec4 clip;
+        bool fine_clip;
+        int pictures;
+        int line;  // of the last picture
+    } cases[] = {
+        {"letters about an emoji", "A\U0001F3C1B", 0, all, false, 1, 0},
+        {"no emoji", "AB C", 0, all, false, 0, 0},
+        {"an emoji on each of two lines", "\U0001F3C1A\nB\U0001F3C1", 0, all, false, 2, 1},
+        {"an emoji wrapped to the next line", "AAAA \U0001F3C1 BB", 5 * a, all, false, 1, 1},
+        {"an emoji cut by the clip", "A\U0001F3C1B", 0, {0, 0, mid_flag, 600}, true, 1, 0},
+        {"an emoji past the clip", "AA\U0001F3C1", 0, {0, 0, at.x + 2 * a, 600}, false, 0, 0},
+    };
+    DrawnText plain;
+    gui_.frame_at(1.0, [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto draw = [&](ImTextureID colour) {
+                atlas.ColoredTexID = colour;
+                return draw_into_list([&](ImDrawList& list) {
+                    f.RenderText(&list, f.FontSize, at, text, c.clip, c.utf8, nullptr, c.wrap, c.fine_clip);
+                });
+            };
+            // Drawn from the atlas as a text without a colour texture has it: where every glyph goes.
+            const DrawnText from_atlas = draw(ImTextureID{});
+            const DrawnText drawn = draw(texture_id(2));
+            EXPECT_EQ(drawn.texture_after, texture_id(1));
+            if (c.pictures == 0) {
+                // Exactly what the text drew without a colour texture.
+                EXPECT_EQ(drawn.commands, from_atlas.commands);
+                EXPECT_EQ(drawn.indices, from_atlas.indices);
+                ASSERT_EQ(drawn.vertices.size(), from_atlas.vertices.size());
+                EXPECT_EQ(std::memcmp(drawn.vertices.data(), from_atlas.vertices.data(),
+                                      drawn.vertices.size() * sizeof(ImDrawVert)),
+                          0);
+                continue;
+            }
+            // The same quads, the pictures' from the colour texture, after the letters'.
+            std::vector<Quad> expected = from_atlas.quads;
+            for (Quad& q : expected)
+                q.texture = q.col == untinted ? texture_id(2) : texture_id(1);
+            std::vector<Quad> got = drawn.quads;
+            const auto by_place = [](const Quad& p, const Quad& q) { return p.key() < q.key(); };
+            std::ranges::sort(expected, by_place);
+            std::ranges::sort(got, by_place);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].key(), expected[i].key()) << i;
+                EXPECT_EQ(got[i].texture, expected[i].texture) << i;
+            }
+            EXPECT_EQ(std::ranges::count(drawn.quads, texture_id(2), &Quad::texture), c.pictures);
+            EXPECT_EQ(drawn.commands.back(), std::pair(texture_id(2), 6u * c.pictures));
+            const float top = drawn.quads.back().p0.y - std::trunc(at.y);
+            EXPECT_GE(top, c.line * f.FontSize);
+            EXPECT_LT(top, (c.line + 1) * f.FontSize);
+        }
+
+        // The first case, in place: the picture after the A's advance, on the line, with its own UVs.
+        atlas.ColoredTexID = texture_id(2);
+        plain = draw_into_list([&](ImDrawList& list) {
+            f.RenderText(&list, f.FontSize, at, text, all, "A\U0001F3C1B", nullptr, 0, false);
+            f.RenderChar(&list, f.FontSize, {100, 50}, text, 0x1F3C1);
+            f.RenderChar(&list, f.FontSize, {200, 50}, text, 'C');
+        });
+    });
+    ASSERT_EQ(plain.commands.size(), 3u);
+    EXPECT_EQ(plain.commands[0], std::pair(texture_id(1), 12u));  // A, B
+    EXPECT_EQ(plain.commands[1], std::pair(texture_id(2), 12u));  // the line's picture, then the char's
+    EXPECT_EQ(plain.commands[2], std::pair(texture_id(1), 6u));   // C, back on the atlas
+    const Quad& picture = plain.quads[2];
+    EXPECT_EQ(picture.p0.x, std::trunc(at.x) + a + flag.X0);
+    EXPECT_EQ(picture.p0.y, std::trunc(at.y) + flag.Y0);
+    EXPECT_EQ(picture.p1.x - picture.p0.x, flag.X1 - flag.X0);
+    EXPECT_EQ(std::tuple(picture.uv0.x, picture.uv0.y, picture.uv1.x, picture.uv1.y),
+              std::tuple(flag.U0, flag.V0, flag.U1, flag.V1));
+    EXPECT_EQ(picture.col, untinted);
+    EXPECT_EQ(plain.quads[3].p0.x, 100 + flag.X0);
 }
 
 TEST_F(FontSetUp, ABuildBesideLeavesTheAtlasInUseDrawingUntilItIsSwappedIn) {
@@ -501,9 +677,10 @@ TEST_F(FontSetUp, AnAtlasBuiltBesideWaitsForTheWindowToUploadIt) {
     // No other build starts while it waits; once uploaded it is in use with its texture.
     set_up_fonts(1.5f, {}, {}, {});
     EXPECT_FALSE(registry().building());
-    swap_in_uploaded_fonts(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(7)));
+    swap_in_uploaded_fonts(texture_id(7), texture_id(8));
     EXPECT_EQ(ImGui::GetIO().Fonts, waiting);
-    EXPECT_EQ(waiting->TexID, reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(7)));
+    EXPECT_EQ(waiting->TexID, texture_id(7));  // in use with both its textures at once
+    EXPECT_EQ(waiting->ColoredTexID, texture_id(8));
     EXPECT_EQ(fonts_waiting_for_upload(), nullptr);
     EXPECT_EQ(registry().built()->zoom, 1.25f);
     EXPECT_FALSE(apply_pending_fonts());
