@@ -434,6 +434,62 @@ TEST_F(FontSetUp, EmojiAreDrawnInTheirOwnColoursWhereTheMachineHasAColourFace) {
               0xFFFDu);
 }
 
+TEST_F(FontSetUp, ManyEmojiShareATextureTheGpuTakesWithoutOverlapping) {
+    const auto face = colour_face();
+    if (!face) GTEST_SKIP() << "no colour emoji face, or no FreeType in this build";
+    const std::string_view none[] = {"/nonexistent/a.ttf"};
+    install_theme({"Terminal"});
+    set_atlas_limit(1024);
+    set_up_fonts(1.0f, none, {}, {std::string(*face)});
+    // More emoji than 1024 pixels square holds at every size: the large sizes go without them.
+    std::string many;
+    for (char32_t c = 0x1F300; c < 0x1F600; ++c) {
+        char utf8[5] = {};
+        ImTextCharToUtf8(utf8, static_cast<unsigned>(c));
+        many += utf8;
+    }
+    bake_characters_of(many);
+    ASSERT_TRUE(apply_pending_fonts());
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const AtlasPixels colour = colour_glyph_pixels(atlas);
+    ASSERT_NE(colour.data, nullptr);
+    EXPECT_LE(colour.width, 1024);
+    EXPECT_LE(colour.height, 1024);
+    EXPECT_LE(atlas.TexHeight, 1024);
+    EXPECT_TRUE(glyph(Family::Proportional, 13, 0x1F3C1)->Colored);
+    EXPECT_FALSE(glyph(Family::Proportional, 40, 0x1F3C1) &&
+                 glyph(Family::Proportional, 40, 0x1F3C1)->Colored);
+
+    // Each picture in a place of its own, a pixel apart from the next.
+    struct Place {
+        int x0, y0, x1, y1;
+        auto operator<=>(const Place&) const = default;
+    };
+    std::vector<Place> places;
+    for (Family family : {Family::Proportional, Family::Monospace, Family::Display}) {
+        for (float size : k_baked_sizes) {
+            for (const ImFontGlyph& g : font(family, size).font->Glyphs) {
+                if (!g.Colored) continue;
+                places.push_back({static_cast<int>(std::lround(g.U0 * colour.width)),
+                                  static_cast<int>(std::lround(g.V0 * colour.height)),
+                                  static_cast<int>(std::lround(g.U1 * colour.width)),
+                                  static_cast<int>(std::lround(g.V1 * colour.height))});
+            }
+        }
+    }
+    std::ranges::sort(places);
+    places.erase(std::ranges::unique(places).begin(), places.end());
+    EXPECT_EQ(places.size(), registry().colour_glyphs() / 3);  // the families share them
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        for (std::size_t j = i + 1; j < places.size(); ++j) {
+            const Place& a = places[i];
+            const Place& b = places[j];
+            EXPECT_TRUE(a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0) << i << " " << j;
+        }
+    }
+    set_atlas_limit(k_default_atlas_limit);
+}
+
 TEST_F(FontSetUp, TheColourFaceInTheWindowsFontsFolderDrawsEmojiAtEverySize) {
     // A Windows folder puts its face first and hides none of the others (a WINDIR set on Linux).
     const std::vector<std::string> files = colour_emoji_font_files("/w");
