@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 8> k_tracks = {"ks_nurburgring-layout_gp_
                                                       "ks_nordschleife-touristenfahrten",
                                                       "rt_suzuka",
                                                       "ks_red_bull_ring-layout_national"};
-constexpr std::array<std::string_view, 10> k_cars = {"ks_porsche_911_gt3_r_2016",
+constexpr std::array<std::string_view, 24> k_cars = {"ks_porsche_911_gt3_r_2016",
                                                      "bmw_m3_e30",
                                                      "ks_mazda_mx5_cup",
                                                      "tatuusfa1",
@@ -26,7 +26,26 @@ constexpr std::array<std::string_view, 10> k_cars = {"ks_porsche_911_gt3_r_2016"
                                                      "lotus_exos_125",
                                                      "ks_mclaren_650_gt3",
                                                      "ks_lamborghini_huracan_gt3",
-                                                     "rss_formula_hybrid_2021"};
+                                                     "rss_formula_hybrid_2021",
+                                                     "ks_toyota_ae86_drift",
+                                                     "ks_nissan_skyline_r34",
+                                                     "abarth500",
+                                                     "ks_bmw_m4_akrapovic",
+                                                     "ks_mercedes_amg_gt3",
+                                                     "ks_ford_gt40",
+                                                     "ks_lotus_72d",
+                                                     "bmw_1m",
+                                                     "VRC_Formula_Alpha_2022",
+                                                     "ACFL_Touring_Sprint",
+                                                     "tc_Kia_Ceed_TCR",
+                                                     "ks_ruf_yellowbird",
+                                                     "ks_audi_sport_quattro",
+                                                     "pm3dm_honda_civic_eg6"};
+// Car lists as servers repeat them: a pack or a league's single car on many servers, one host's servers
+// alike. Four in five servers take one of these sets, the popular ones far more often; the rest a list of
+// their own.
+constexpr int k_car_sets = 400;
+constexpr int k_own_car_list_percent = 20;
 constexpr std::array<std::string_view, 6> k_countries = {"Germany", "Italy",          "Brazil",
                                                          "Japan",   "United Kingdom", "Česko"};
 // Names as server owners write them: plain, accented, other scripts, symbols, emoji, flags, escapes.
@@ -40,7 +59,10 @@ constexpr std::array<std::string_view, 12> k_names = {
 
 class Maker {
   public:
-    explicit Maker(std::uint32_t seed) : rng_(seed) {}
+    explicit Maker(std::uint32_t seed) : rng_(seed) {
+        for (int i = 0; i < k_car_sets; ++i)
+            car_sets_.push_back(car_list());
+    }
 
     int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -61,6 +83,17 @@ class Maker {
         }
         return out + "]";
     }
+
+    // One to twenty cars drawn from all ids, a few of them more than once as some servers list them.
+    std::string car_list() { return texts(k_cars, 1 + pick(20)); }
+
+    // A shared set, the first ones far more often than the last.
+    const std::string& shared_car_list() {
+        const double x = static_cast<double>(pick(1 << 16)) / (1 << 16);
+        return car_sets_[static_cast<std::size_t>(x * x * k_car_sets)];
+    }
+
+    std::string cars() { return chance(k_own_car_list_percent) ? car_list() : shared_car_list(); }
 
     std::string unknown_value() {
         switch (pick(5)) {
@@ -92,7 +125,7 @@ class Maker {
         std::string ip_text = fault == 1 ? "\"\"" : "\"" + ip + "\"";
         std::string cport_text = fault == 2 ? "0" : integer(cport);
         std::string clients_text = fault == 3 ? "\"-1\"" : integer(pick(25));
-        int car_count = 1 + pick(20);
+        const std::string car_list = cars();
         std::string track =
             "\"" + std::string(k_tracks[static_cast<std::size_t>(pick(static_cast<int>(k_tracks.size())))]) +
             "\"";
@@ -101,7 +134,7 @@ class Maker {
             // The array form: the fields in their order.
             return "[" + ip_text + "," + integer(9600 + pick(100)) + "," + cport_text + "," +
                    integer(9600 + pick(100)) + ",\"" + name + "\"," + clients_text + "," + integer(24) + "," +
-                   track + "," + texts(k_cars, car_count) + "," + integer(pick(8)) + ",[0,1,2,3]," +
+                   track + "," + car_list + "," + integer(pick(8)) + ",[0,1,2,3]," +
                    integer(pick(7200) - 600) + "," + texts(k_countries, 2) + "," +
                    (chance(20) ? "true" : "false") + ",false]";
         }
@@ -115,7 +148,7 @@ class Maker {
             {"clients", clients_text},
             {"maxclients", integer(24)},
             {"track", track},
-            {"cars", texts(k_cars, car_count)},
+            {"cars", car_list},
             {"session", integer(pick(8))},
             {"sessiontypes", "[0,1,2,3]"},
             {"timeleft", integer(pick(7200) - 600)},
@@ -147,6 +180,7 @@ class Maker {
 
   private:
     std::mt19937 rng_;
+    std::vector<std::string> car_sets_;
 };
 
 // The decoded text of the escapes the names use.

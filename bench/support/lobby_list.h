@@ -2,8 +2,9 @@
 
 // Made-up lobby answers shaped like the public list: keys in any order, some servers in the array form,
 // integers now and then quoted, keys the launcher does not read (with nested values), names in many
-// scripts and with escapes, and a share of entries the launcher must drop (no address, port 0, a wrong
-// type). The same seed gives the same text.
+// scripts and with escapes, car lists repeated from server to server as packs and leagues repeat them, and
+// a share of entries the launcher must drop (no address, port 0, a wrong type). The same seed gives the
+// same text.
 
 #include <cstddef>
 #include <cstdint>
