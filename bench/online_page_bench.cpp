@@ -65,8 +65,10 @@ std::vector<ac::Listing> servers(std::size_t count) {
         l.clients = static_cast<std::uint32_t>(i * 7 % 25);
         l.maxclients = 24;
         l.track = fmt::format("circuit-{:03}{}", i % 80, i % 4 == 0 ? "-gp" : "");
+        std::vector<SharedText> cars;
         for (std::size_t c = 0; c < 1 + i % 6; ++c)
-            l.cars.push_back(fmt::format("car_{:04}", (i * 13 + c * 31) % 400));
+            cars.push_back(fmt::format("car_{:04}", (i * 13 + c * 31) % 400));
+        l.cars = ac::CarList(std::move(cars));
         l.country = {"Italy", "IT"};
         l.session = static_cast<std::uint32_t>(i % 4);
         l.pass = i % 5 == 0;

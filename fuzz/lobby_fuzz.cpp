@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto list = vd::ac::read_lobby_body(body);
     for (const auto& l : list.servers) {
         check(vd::ac::is_usable(l));
-        check(l.name_lower == vd::to_lower(l.name) && l.cars_lower.size() == l.cars.size());
+        check(l.name_lower == vd::to_lower(l.name) && l.cars.lower().size() == l.cars.size());
+        for (std::size_t i = 0; i < l.cars.size(); ++i)
+            check(l.cars.lower()[i] == vd::to_lower(l.cars[i]));
         check(l.cars.size() <= vd::ac::k_lobby_max_list && l.country.size() <= vd::ac::k_lobby_max_list);
     }
     check(same_list(read_in_pieces(body), list));

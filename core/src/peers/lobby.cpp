@@ -189,7 +189,7 @@ class Texts {
         const auto id = static_cast<Id>(entries_.size());
         SharedText copy(text);
         const std::string_view view = copy.view();
-        entries_.push_back(Entry{std::move(copy), {}, view, h, false});
+        entries_.push_back(Entry{std::move(copy), view, h, k_empty, false});
         bytes_ += sizeof(Entry) + 2 * sizeof(Id) + k_copy_overhead + text.size();
         if (entries_.size() * 2 > slots_.size()) rehash(slots_.size() * 2);
         place(Slot{id + 1, static_cast<std::uint32_t>(h)});
@@ -198,8 +198,11 @@ class Texts {
 
     const SharedText& text(Id id) const { return id == k_empty ? k_none : entries_[id].text; }
 
-    const SharedText& lower(Id id) {
-        if (id == k_empty) return k_none;
+    const SharedText& lower(Id id) { return text(lower_id(id)); }
+
+    // The id of the text lower-cased: `id` itself when it has no capitals.
+    Id lower_id(Id id) {
+        if (id == k_empty) return k_empty;
         if (!entries_[id].lowered) lower_first_time(id);
         return entries_[id].lower;
     }
@@ -210,16 +213,16 @@ class Texts {
   private:
     [[gnu::noinline]] void lower_first_time(Id id) {
         const std::string lowered = to_lower(entries_[id].text.view());
-        const Id lower_id = lowered == entries_[id].text.view() ? id : find_or_add(lowered);
-        entries_[id].lower = text(lower_id);
+        const Id lower = lowered == entries_[id].text.view() ? id : find_or_add(lowered);
+        entries_[id].lower = lower;
         entries_[id].lowered = true;
     }
 
     struct Entry {
         SharedText text;
-        SharedText lower;
         std::string_view view;  // of `text`, looked at without going through its block
         std::uint64_t hash;
+        Id lower;  // once `lowered`
         bool lowered;
     };
     // The shared copy's block and string, about.
@@ -253,18 +256,28 @@ class Texts {
     std::size_t bytes_ = 0;
 };
 
-// One shared copy of each distinct list (countries by their texts' ids, session types by their values),
-// found again by one hash of what was read for it. Not shared between threads.
+// The bytes of a shared list's items.
 template <class T>
+std::size_t item_bytes(const SharedList<T>& list) {
+    return list.size() * sizeof(T);
+}
+std::size_t item_bytes(const CarList& list) {
+    return 2 * list.size() * sizeof(SharedText);
+}
+
+// One shared copy of each distinct list (cars and countries by their texts' ids, session types by their
+// values), found again by one hash of what was read for it. Not shared between threads.
+template <class List>
 class Lists {
   public:
     template <class Make>
-    const SharedList<T>& find_or_add(const std::vector<std::uint32_t>& read, Make make) {
+    const List& find_or_add(const std::vector<std::uint32_t>& read, Make make) {
         if (read.empty()) return k_none;
         if (auto found = lists_.find(std::span<const std::uint32_t>(read)); found != lists_.end())
             return found->second;
-        bytes_ += k_entry_overhead + read.size() * (sizeof(std::uint32_t) + sizeof(T));
-        return lists_.emplace(read, make()).first->second;
+        const List& made = lists_.emplace(read, make()).first->second;
+        bytes_ += k_entry_overhead + read.size() * sizeof(std::uint32_t) + item_bytes(made);
+        return made;
     }
 
     // What the distinct lists hold, their bookkeeping here included.
@@ -286,9 +299,9 @@ class Lists {
     };
     // The map's node, the key's and the list's blocks, about.
     static constexpr std::size_t k_entry_overhead = 160;
-    static inline const SharedList<T> k_none;
+    static inline const List k_none;
 
-    std::unordered_map<std::vector<std::uint32_t>, SharedList<T>, Hash, Same> lists_;
+    std::unordered_map<std::vector<std::uint32_t>, List, Hash, Same> lists_;
     std::size_t bytes_ = 0;
 };
 
@@ -511,19 +524,24 @@ class ListingReader {
     bool bad() const { return bad_; }
     // What the shared copies hold.
     std::size_t pooled_bytes() const {
-        return texts_.bytes() + addresses_.bytes() + countries_.bytes() + session_type_lists_.bytes();
+        return texts_.bytes() + addresses_.bytes() + car_lists_.bytes() + countries_.bytes() +
+               session_type_lists_.bytes();
     }
     std::string& failure() { return failure_; }
 
     void complete(Listing& l) {
-        // Each list made in one go at its size, rather than grown a car at a time.
-        const auto cars = car_ids_ | std::views::transform(
-                                         [&](Texts::Id id) -> const SharedText& { return texts_.text(id); });
-        const auto cars_lower = car_ids_ | std::views::transform([&](Texts::Id id) -> const SharedText& {
-                                    return texts_.lower(id);
-                                });
-        l.cars.assign(cars.begin(), cars.end());
-        l.cars_lower.assign(cars_lower.begin(), cars_lower.end());
+        // Cars that differ only in case are another list: the ids are kept as the lobby spells them.
+        l.cars = car_lists_.find_or_add(car_ids_, [&] {
+            std::vector<SharedText> ids;
+            std::vector<SharedText> lower;
+            ids.reserve(car_ids_.size());
+            lower.reserve(car_ids_.size());
+            for (Texts::Id id : car_ids_) {
+                ids.push_back(texts_.text(id));
+                lower.push_back(texts_.lower(id));
+            }
+            return CarList(ids, lower);
+        });
         l.country = countries_.find_or_add(country_ids_, [&] {
             std::vector<SharedText> country;
             country.reserve(country_ids_.size());
@@ -980,8 +998,9 @@ class ListingReader {
     Texts texts_;
     Texts addresses_;
     NameLowerCase name_lower_case_;
-    Lists<SharedText> countries_;
-    Lists<std::uint32_t> session_type_lists_;
+    Lists<CarList> car_lists_;
+    Lists<SharedList<SharedText>> countries_;
+    Lists<SharedList<std::uint32_t>> session_type_lists_;
     int depth_ = 0;
     bool outer_first_ = true;
     bool bad_ = false;
@@ -1032,13 +1051,27 @@ ListingRead read_listing(std::string_view value) {
     return out;
 }
 
+CarList::CarList(std::vector<SharedText> ids) {
+    const std::size_t n = ids.size();
+    ids.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string lower = to_lower(ids[i]);
+        ids.push_back(lower == ids[i].view() ? ids[i] : SharedText(lower));
+    }
+    both_ = SharedList<SharedText>(std::move(ids));
+}
+
+CarList::CarList(std::span<const SharedText> ids, std::span<const SharedText> lower) {
+    std::vector<SharedText> both;
+    both.reserve(ids.size() + lower.size());
+    both.insert(both.end(), ids.begin(), ids.end());
+    both.insert(both.end(), lower.begin(), lower.end());
+    both_ = SharedList<SharedText>(std::move(both));
+}
+
 void lower_case_copies(Listing& listing) {
     listing.name_lower = to_lower(listing.name);
     listing.track_lower = to_lower(listing.track);
-    listing.cars_lower.clear();
-    listing.cars_lower.reserve(listing.cars.size());
-    for (const auto& car : listing.cars)
-        listing.cars_lower.emplace_back(to_lower(car));
 }
 
 namespace {
@@ -1168,8 +1201,7 @@ std::size_t heap_bytes(const std::string& text) {
 
 // What one listing holds beyond its place in the list and the pool's shared copies.
 std::size_t own_bytes(const Listing& l) {
-    return heap_bytes(l.name) + heap_bytes(l.name_lower) +
-           (l.cars.capacity() + l.cars_lower.capacity()) * sizeof(SharedText);
+    return heap_bytes(l.name) + heap_bytes(l.name_lower);
 }
 
 // Listings are read into blocks of this many, then moved into one list of their exact count: the list
@@ -1525,8 +1557,7 @@ bool ServerFilter::passes(const Listing& l) const {
         return false;
     if (search_.empty()) return true;
     auto holds = [&](std::string_view text) { return text.find(search_) != std::string_view::npos; };
-    return holds(l.name_lower) || holds(l.track_lower) ||
-           std::any_of(l.cars_lower.begin(), l.cars_lower.end(), holds);
+    return holds(l.name_lower) || holds(l.track_lower) || std::ranges::any_of(l.cars.lower(), holds);
 }
 
 ServerFilter filter_servers(std::span<const Listing> listings, const ServerFlags& flags,

@@ -59,31 +59,64 @@ class SharedList {
     std::shared_ptr<const std::vector<T>> items_;
 };
 
+// A server's cars, which many listings can hold at the cost of one pointer: the lobby repeats whole lists
+// of cars (a pack, a league's one car, the servers of one host), and its reader hands out one copy of each
+// distinct list. The copy holds the ids and, beside them, their lower-cased copies for the search.
+class CarList {
+  public:
+    using value_type = SharedText;
+    using const_iterator = std::span<const SharedText>::iterator;
+
+    CarList() = default;
+    // The lower-cased copies made here.
+    CarList(std::initializer_list<SharedText> ids) : CarList(std::vector<SharedText>(ids)) {}
+    explicit CarList(std::vector<SharedText> ids);
+    // As given: `lower` holds the lower-cased copy of each of `ids`, in their order.
+    CarList(std::span<const SharedText> ids, std::span<const SharedText> lower);
+
+    std::span<const SharedText> view() const { return both_.view().first(size()); }
+    operator std::span<const SharedText>() const { return view(); }
+    std::span<const SharedText> lower() const { return both_.view().subspan(size()); }
+    const_iterator begin() const { return view().begin(); }
+    const_iterator end() const { return view().end(); }
+    std::size_t size() const { return both_.size() / 2; }
+    bool empty() const { return both_.empty(); }
+    const SharedText& front() const { return view().front(); }
+    const SharedText& operator[](std::size_t i) const { return view()[i]; }
+    bool same_copy(const CarList& other) const { return both_.same_copy(other.both_); }
+
+    friend bool operator==(const CarList& a, const CarList& b) = default;
+
+  private:
+    // The ids, then their lower-cased copies in the same order.
+    SharedList<SharedText> both_;
+};
+
 // One server of the lobby's list. Every key is optional; an absent one keeps its default here. The texts
 // that repeat from server to server (addresses, circuit and car ids, countries) are shared copies, and so
-// are the lists of countries and of session types.
+// are the lists of cars, of countries and of session types. The fields stand largest first, so that
+// thousands of listings carry no padding between them.
 struct Listing {
     SharedText ip;
+    SharedText track;
+    CarList cars;
+    SharedList<std::uint32_t> sessiontypes;
+    SharedList<SharedText> country;
+    std::string name;
+    std::int64_t timeleft = 0;
+    std::uint32_t clients = 0;
+    std::uint32_t maxclients = 0;
+    std::uint32_t session = 0;
     std::uint16_t port = 0;
     std::uint16_t cport = 0;  // the server's HTTP port: half of its key, where a join asks about it
     std::uint16_t tport = 0;  // the race port a join connects to
-    std::string name;
-    std::uint32_t clients = 0;
-    std::uint32_t maxclients = 0;
-    SharedText track;
-    std::vector<SharedText> cars;
-    std::uint32_t session = 0;
-    SharedList<std::uint32_t> sessiontypes;
-    std::int64_t timeleft = 0;
-    SharedList<SharedText> country;
     bool pass = false;
     bool pickup = false;
 
-    // Lower-cased copies of name, track and cars for the search, made once when the answer is read so
-    // the page never lower-cases in a frame.
+    // Lower-cased copies of name and track for the search (the cars hold their own), made once when the
+    // answer is read so the page never lower-cases in a frame.
     std::string name_lower;
     SharedText track_lower;
-    std::vector<SharedText> cars_lower;
 
     bool operator==(const Listing&) const = default;
 };
@@ -167,7 +200,7 @@ class LobbyBodyReader {
 // A list of the given listings, their order by drivers made.
 ServerList list_servers(std::vector<Listing> servers);
 
-// Fills the lower-cased copies from name, track and cars.
+// Fills the lower-cased copies from name and track.
 void lower_case_copies(Listing& listing);
 
 // --- Asking the lobby ---------------------------------------------------------------------------------

@@ -95,7 +95,7 @@ TEST(Listing, ArrayFormOfFifteenReadsLikeTheObject) {
     EXPECT_EQ(from_array->cport, 8081);
     EXPECT_EQ(from_array->timeleft, -60);
     EXPECT_EQ(from_array->name_lower, "név");
-    EXPECT_THAT(from_array->cars_lower, testing::ElementsAre("c1", "c2"));
+    EXPECT_THAT(from_array->cars.lower(), testing::ElementsAre("c1", "c2"));
     EXPECT_FALSE(one(std::string("[") + fields + ",1]"));  // sixteen values
 }
 
@@ -121,7 +121,7 @@ TEST(Listing, AFailedElementSaysWhyAndTheNextIsStillRead) {
     EXPECT_TRUE(read_listing(R"({"ip":"a"} x)").syntax_failed);
     auto good = read_listing(R"({"ip":"a","cport":1,"cars":["B"]})");
     ASSERT_TRUE(good.listing);
-    EXPECT_THAT(good.listing->cars_lower, testing::ElementsAre("b"));
+    EXPECT_THAT(good.listing->cars.lower(), testing::ElementsAre("b"));
 }
 
 TEST(LobbyBody, MustBeOneArrayElseNoServers) {
@@ -238,8 +238,10 @@ TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
             {"ip":"h","cport":2,"name":"a","clients":1,"track":"spa","cars":["b_car"],
              "country":["Italy","IT"],"sessiontypes":[1,2]},
             {"ip":"g","cport":3,"name":"c","clients":7,"track":"Monza","cars":["a_car"],
-             "country":["IT","Italy"],"sessiontypes":[1]}])");
-    ASSERT_EQ(list.servers.size(), 3u);
+             "country":["IT","Italy"],"sessiontypes":[1]},
+            {"ip":"g","cport":4,"name":"d","cars":["A_car","b_car"]},
+            {"ip":"g","cport":5,"name":"e","cars":["a_car","b_car"]}])");
+    ASSERT_EQ(list.servers.size(), 5u);
     const auto& s = list.servers;
     EXPECT_TRUE(s[0].ip.same_copy(s[1].ip));
     EXPECT_TRUE(s[0].track.same_copy(s[1].track));
@@ -248,9 +250,15 @@ TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
     EXPECT_TRUE(s[0].sessiontypes.same_copy(s[1].sessiontypes));
     EXPECT_THAT(s[2].country, testing::ElementsAre("IT", "Italy")) << "the same texts in another order";
     EXPECT_THAT(s[2].sessiontypes, testing::ElementsAre(1u));
-    EXPECT_TRUE(s[0].cars_lower[0].same_copy(s[2].cars[0])) << "a_car lower-cased is the copy a_car";
+    EXPECT_TRUE(s[0].cars.lower()[0].same_copy(s[2].cars[0])) << "a_car lower-cased is the copy a_car";
     EXPECT_EQ(s[2].track_lower, "monza");
-    EXPECT_EQ(list.by_drivers, (std::vector<std::uint32_t>{2, 1, 0}));
+    EXPECT_TRUE(s[0].cars.same_copy(s[3].cars)) << "the same cars are one list";
+    EXPECT_FALSE(s[0].cars.same_copy(s[4].cars)) << "cars that differ only in case are another list";
+    EXPECT_THAT(s[4].cars, testing::ElementsAre("a_car", "b_car"));
+    EXPECT_THAT(s[3].cars, testing::ElementsAre("A_car", "b_car"));
+    EXPECT_THAT(s[3].cars.lower(), testing::ElementsAre("a_car", "b_car"));
+    EXPECT_THAT(s[4].cars.lower(), testing::ElementsAre("a_car", "b_car"));
+    EXPECT_EQ(list.by_drivers, (std::vector<std::uint32_t>{2, 1, 0, 3, 4}));
 }
 
 TEST(LobbyBody, OrderByDriversBreaksTiesByNameThenTheLobbysOrder) {
@@ -481,7 +489,7 @@ Listing server(std::string name, std::string ip, std::uint16_t cport, std::uint3
     l.clients = clients;
     l.pass = pass;
     l.track = std::move(track);
-    l.cars.assign(cars.begin(), cars.end());
+    l.cars = CarList(std::vector<SharedText>(cars.begin(), cars.end()));
     lower_case_copies(l);
     return l;
 }

@@ -21,7 +21,7 @@ ac::Listing listing(std::string name, std::uint32_t clients, std::string track =
     l.clients = clients;
     l.maxclients = 24;
     l.track = std::move(track);
-    l.cars.assign(cars.begin(), cars.end());
+    l.cars = ac::CarList(std::vector<SharedText>(cars.begin(), cars.end()));
     ac::lower_case_copies(l);
     return l;
 }
@@ -320,8 +320,10 @@ TEST(ServerList, CountsMissingAsTheCatalogueDoes) {
         for (const Case& c : cases) {
             ac::Listing l = listing("s", 1);
             l.track = copy(c.track);
+            std::vector<SharedText> cars;
             for (const std::string& car : c.cars)
-                l.cars.push_back(copy(car));
+                cars.push_back(copy(car));
+            l.cars = ac::CarList(std::move(cars));
             EXPECT_EQ(counter(l), c.missing) << c.track;
         }
     }
