@@ -1069,6 +1069,38 @@ CarList::CarList(std::span<const SharedText> ids, std::span<const SharedText> lo
     both_ = SharedList<SharedText>(std::move(both));
 }
 
+Listings::Listings(std::vector<Listing> listings) {
+    for (Listing& listing : listings)
+        emplace_back() = std::move(listing);
+    shrink_to_fit();
+}
+
+// Every block but the last is full; the last may be empty, kept for the next listing (the reader often
+// takes back the one it has just begun).
+Listing& Listings::emplace_back() {
+    if (blocks_.empty() || blocks_.back().size() == k_block) blocks_.emplace_back().reserve(k_block);
+    ++size_;
+    return blocks_.back().emplace_back();
+}
+
+void Listings::pop_back() {
+    if (blocks_.back().empty()) blocks_.pop_back();
+    blocks_.back().pop_back();
+    --size_;
+}
+
+void Listings::shrink_to_fit() {
+    if (!blocks_.empty() && blocks_.back().empty()) blocks_.pop_back();
+    if (!blocks_.empty()) blocks_.back().shrink_to_fit();
+}
+
+std::size_t Listings::capacity() const {
+    std::size_t room = 0;
+    for (const std::vector<Listing>& block : blocks_)
+        room += block.capacity();
+    return room;
+}
+
 void lower_case_copies(Listing& listing) {
     listing.name_lower = to_lower(listing.name);
     listing.track_lower = to_lower(listing.track);
@@ -1149,7 +1181,7 @@ void order_by_name(std::span<DriversKey> keys, std::size_t depth, std::vector<Na
     }
 }
 
-std::vector<std::uint32_t> order_by_drivers(const std::vector<Listing>& servers) {
+std::vector<std::uint32_t> order_by_drivers(const Listings& servers) {
     // Dealt out into piles by their drivers, most first, then each pile sorted by the drivers (which differ
     // only in the last pile) and the name's first eight bytes as one number in their order, held side by
     // side. Names, many of which start alike, are looked at further only where those are equal, through a
@@ -1204,10 +1236,6 @@ std::size_t own_bytes(const Listing& l) {
     return heap_bytes(l.name) + heap_bytes(l.name_lower);
 }
 
-// Listings are read into blocks of this many, then moved into one list of their exact count: the list
-// never grows (which would hold its old copy beside one twice as large) and the body is crossed once.
-constexpr std::size_t k_block = 512;
-
 }  // namespace
 
 struct LobbyBodyReader::Work {
@@ -1241,13 +1269,14 @@ struct LobbyBodyReader::Work {
     // The element after the mark has been weighed against the limits. Read again once more bytes have
     // come, it is not weighed again: its first try may have added to the shared copies.
     bool weighed = false;
-    std::vector<std::vector<Listing>> blocks;
-    std::size_t count = 0;
+    // Read into blocks that never move: the list grows without holding an old copy beside a larger one.
+    Listings listings;
     std::size_t listings_bytes = 0;
 
     // What the listings hold once in their list, the shared copies counted once.
     std::size_t held() const {
-        return listings_bytes + reader.pooled_bytes() + count * (sizeof(Listing) + sizeof(std::uint32_t));
+        return listings_bytes + reader.pooled_bytes() +
+               listings.size() * (sizeof(Listing) + sizeof(std::uint32_t));
     }
 
     // Each piece is read where it lies, but for the listing its end cuts or comes near: that one's bytes
@@ -1341,30 +1370,27 @@ struct LobbyBodyReader::Work {
                         continue;
                     }
                     if (!weighed) {
-                        if (count >= max_servers || held() > max_bytes) {
+                        if (listings.size() >= max_servers || held() > max_bytes) {
                             stage = Stage::Cut;
                             return bytes.size();
                         }
                         weighed = true;
                     }
-                    if (blocks.empty() || blocks.back().size() == k_block)
-                        blocks.emplace_back().reserve(k_block);
-                    Listing& listing = blocks.back().emplace_back();
+                    Listing& listing = listings.emplace_back();
                     const bool read = reader.listing(listing);
                     if (!read || (!last && reader.out_of_bytes())) {
                         // A bare number may go on in the next bytes: a listing counts once a byte follows it.
-                        blocks.back().pop_back();
+                        listings.pop_back();
                         reader.go_back(mark);
                         return read ? mark.at : stuck(bytes, mark.at, last);
                     }
                     weighed = false;
                     if (reader.bad() || !is_usable(listing)) {
-                        blocks.back().pop_back();
+                        listings.pop_back();
                         continue;
                     }
                     reader.complete(listing);
                     listings_bytes += own_bytes(listing);
-                    ++count;
                     continue;
                 }
                 case Stage::After:
@@ -1393,13 +1419,10 @@ struct LobbyBodyReader::Work {
         if (stage != Stage::After && stage != Stage::Cut) return {};
         ServerList out;
         out.cut = stage == Stage::Cut;
-        out.servers.reserve(count);
-        for (std::vector<Listing>& block : blocks) {
-            std::ranges::move(block, std::back_inserter(out.servers));
-            block = {};
-        }
-        out.by_drivers = order_by_drivers(out.servers);
+        listings.shrink_to_fit();
         out.bytes = held();
+        out.servers = std::move(listings);
+        out.by_drivers = order_by_drivers(out.servers);
         return out;
     }
 };
@@ -1530,7 +1553,7 @@ void start_lobby_fetch(std::optional<Receiver<LobbyResult>>& slot, LobbyFetch fe
     start_lobby_fetch(slot, std::move(fetch), [](ServerList list) { return list; });
 }
 
-ServerFilter::ServerFilter(std::span<const Listing> listings, const ServerFlags& flags,
+ServerFilter::ServerFilter(const Listings& listings, const ServerFlags& flags,
                            std::span<const TrackEntry> tracks, std::span<const CarEntry> cars,
                            std::span<const std::string> starred_servers, std::string_view search_lower)
     : listings_(listings),
@@ -1560,7 +1583,7 @@ bool ServerFilter::passes(const Listing& l) const {
     return holds(l.name_lower) || holds(l.track_lower) || std::ranges::any_of(l.cars.lower(), holds);
 }
 
-ServerFilter filter_servers(std::span<const Listing> listings, const ServerFlags& flags,
+ServerFilter filter_servers(const Listings& listings, const ServerFlags& flags,
                             std::span<const TrackEntry> tracks, std::span<const CarEntry> cars,
                             std::span<const std::string> starred_servers, std::string_view search_lower) {
     return ServerFilter(listings, flags, tracks, cars, starred_servers, search_lower);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -121,6 +122,68 @@ struct Listing {
     bool operator==(const Listing&) const = default;
 };
 
+// Listings held in blocks of `k_block`, indexed and walked as one list. The reader fills the blocks as the
+// answer arrives and hands them on as they stand: a list in one piece could only be made at the end, when
+// the count is known, beside the blocks read into, and for that moment would hold every record twice.
+class Listings {
+  public:
+    static constexpr std::size_t k_block = 512;
+
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Listing;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Listing*;
+        using reference = const Listing&;
+
+        const_iterator() = default;
+        const_iterator(const Listings* listings, std::size_t at) : listings_(listings), at_(at) {}
+        const Listing& operator*() const { return (*listings_)[at_]; }
+        const Listing* operator->() const { return &(*listings_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+
+      private:
+        const Listings* listings_ = nullptr;
+        std::size_t at_ = 0;
+    };
+
+    Listings() = default;
+    Listings(std::vector<Listing> listings);
+    Listings(std::initializer_list<Listing> listings) : Listings(std::vector<Listing>(listings)) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Listing& operator[](std::size_t i) const { return blocks_[i / k_block][i % k_block]; }
+    Listing& operator[](std::size_t i) { return blocks_[i / k_block][i % k_block]; }
+    const Listing& front() const { return (*this)[0]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    // A default listing at the end.
+    Listing& emplace_back();
+    void pop_back();
+    // The last block made no larger than what it holds.
+    void shrink_to_fit();
+    // How many listings the blocks have room for.
+    std::size_t capacity() const;
+
+    friend bool operator==(const Listings& a, const Listings& b) { return std::ranges::equal(a, b); }
+
+  private:
+    std::vector<std::vector<Listing>> blocks_;
+    std::size_t size_ = 0;
+};
+
 // Only these leave the lobby client: an address and an HTTP port to ask.
 bool is_usable(const Listing& listing);
 
@@ -147,7 +210,7 @@ ListingRead read_listing(std::string_view value);
 // What the lobby sent, as the ONLINE page holds it: built whole on the worker and handed over in one piece.
 struct ServerList {
     // The usable listings in the lobby's order, with their lower-cased copies.
-    std::vector<Listing> servers;
+    Listings servers;
     // Positions in `servers`, more drivers first, equal ones by name in byte order, the lobby's order kept
     // for equal keys: the list shown is this order, narrowed.
     std::vector<std::uint32_t> by_drivers;
@@ -276,9 +339,11 @@ struct ServerFlags {
 // one of the cars. Holds references to everything it is given.
 class ServerFilter {
   public:
-    ServerFilter(std::span<const Listing> listings, const ServerFlags& flags,
-                 std::span<const TrackEntry> tracks, std::span<const CarEntry> cars,
-                 std::span<const std::string> starred_servers, std::string_view search_lower);
+    ServerFilter(const Listings& listings, const ServerFlags& flags, std::span<const TrackEntry> tracks,
+                 std::span<const CarEntry> cars, std::span<const std::string> starred_servers,
+                 std::string_view search_lower);
+    ServerFilter(Listings&&, const ServerFlags&, std::span<const TrackEntry>, std::span<const CarEntry>,
+                 std::span<const std::string>, std::string_view) = delete;
 
     // The next listing that passes, or null at the end.
     const Listing* next();
@@ -286,7 +351,7 @@ class ServerFilter {
     bool passes(const Listing& listing) const;
 
   private:
-    std::span<const Listing> listings_;
+    const Listings& listings_;
     std::size_t position_ = 0;
     const ServerFlags& flags_;
     std::span<const TrackEntry> tracks_;
@@ -295,8 +360,11 @@ class ServerFilter {
     std::string_view search_;
 };
 
-ServerFilter filter_servers(std::span<const Listing> listings, const ServerFlags& flags,
+ServerFilter filter_servers(const Listings& listings, const ServerFlags& flags,
                             std::span<const TrackEntry> tracks, std::span<const CarEntry> cars,
                             std::span<const std::string> starred_servers, std::string_view search_lower);
+ServerFilter filter_servers(Listings&&, const ServerFlags&, std::span<const TrackEntry>,
+                            std::span<const CarEntry>, std::span<const std::string>,
+                            std::string_view) = delete;
 
 }  // namespace vd::ac

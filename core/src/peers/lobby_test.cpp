@@ -508,7 +508,7 @@ CarEntry installed_car(std::string id) {
 }
 
 TEST(ServerFilter, ChipsAndSearchInOrder) {
-    const std::vector<Listing> servers = {
+    const Listings servers = {
         server("Empty Spa", "1.1.1.1", 8081, 0, false, "spa", {"bmw_m3_e30"}),
         server("Locked Monza", "2.2.2.2", 8082, 5, true, "monza", {"bmw_m3_e30"}),
         server("Ñürburg GT3", "3.3.3.3", 8083, 9, false, "ks_nurburgring-layout_gp_a", {"KS_Audi_R8"}),

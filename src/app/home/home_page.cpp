@@ -18,7 +18,7 @@
 
 namespace vd::app {
 
-OnlineSummary online_summary(std::span<const ac::Listing> servers) {
+OnlineSummary online_summary(const ac::Listings& servers) {
     OnlineSummary summary;
     summary.servers = servers.size();
     // One pass, drawn every frame over thousands of servers: the two busiest, the earlier first on a tie.

@@ -84,7 +84,7 @@ struct HomeAction {
 
 // ---- what the view holds ----
 
-OnlineSummary online_summary(std::span<const ac::Listing> servers);
+OnlineSummary online_summary(const ac::Listings& servers);
 // Starred cars first, both parts in catalogue order; at most five.
 std::vector<std::size_t> your_car_indexes(std::span<const ac::CarEntry> cars,
                                           std::span<const std::string> starred);

@@ -101,7 +101,7 @@ TEST(HomeView, TheServersTileSumsDriversWide) {
     }
 
     HomeView view;
-    view.online_summary = online_summary(std::span(servers).first(1));
+    view.online_summary = online_summary(ac::Listings{servers[0]});
     const auto lines = online_tile_lines(view);
     EXPECT_EQ(lines[0].text, "1 driver");
     EXPECT_EQ(lines[1].text, "on 1 public server");

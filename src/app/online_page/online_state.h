@@ -65,7 +65,7 @@ struct OnlinePageState {
     std::optional<Receiver<FetchResult>> fetch;
     // The lobby's last good answer as it came from the worker: the listings, their order by drivers and
     // whether the lobby sent more than is kept. Replaced whole by `take_server_list`.
-    std::vector<ac::Listing> servers;
+    ac::Listings servers;
     std::vector<std::uint32_t> by_drivers;
     bool list_cut = false;
     std::string search;

@@ -27,7 +27,7 @@ std::string ascii_lower(std::string_view text) {
 
 // Every text of a listing the page shows (names, circuits, cars, countries): one rebuild of the fonts when
 // the list comes, rather than another when the page or a server's details first show a new character.
-std::string characters_shown(std::span<const ac::Listing> servers) {
+std::string characters_shown(const ac::Listings& servers) {
     kit::CharacterGathering characters;
     std::unordered_set<const char*> looked_at;
     // The shared copies repeat from listing to listing: each is looked at once.
@@ -96,7 +96,7 @@ void take_server_list(OnlinePageState& state, ac::ServerList list) {
 }
 
 void take_fetched_list(OnlinePageState& state, FetchedList fetched) {
-    std::vector<ac::Listing> old = std::exchange(state.servers, std::move(fetched.list.servers));
+    ac::Listings old = std::exchange(state.servers, std::move(fetched.list.servers));
     state.by_drivers = std::move(fetched.list.by_drivers);
     state.list_cut = fetched.list.cut;
     // Names in any script and with emoji: baked together before the next frame, not one rebuild for
@@ -163,7 +163,7 @@ std::uint32_t missing_count(const ac::Listing& listing, const InstalledIds& inst
 
 namespace {
 
-void count_missing(ServerMemo& memo, std::span<const ac::Listing> servers, const ServerListInputs& inputs) {
+void count_missing(ServerMemo& memo, const ac::Listings& servers, const ServerListInputs& inputs) {
     const InstalledIds installed = installed_ids(inputs.cars, inputs.tracks);
     MissingCounter missing_count(installed);
     memo.missing.clear();
@@ -177,9 +177,9 @@ void count_missing(ServerMemo& memo, std::span<const ac::Listing> servers, const
 }
 
 // Needs the missing counts made for the same servers.
-void order_servers(ServerMemo& memo, std::span<const ac::Listing> servers,
-                   std::span<const std::uint32_t> by_drivers, const ServerListInputs& inputs,
-                   const ac::ServerFlags& flags, const std::string& search_text) {
+void order_servers(ServerMemo& memo, const ac::Listings& servers, std::span<const std::uint32_t> by_drivers,
+                   const ServerListInputs& inputs, const ac::ServerFlags& flags,
+                   const std::string& search_text) {
     // The chips and the search go through the lobby's filter, over the order the worker made; what is
     // installed was counted before.
     const std::string search = to_lower(search_text);
@@ -247,7 +247,7 @@ const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& in
     return memo;
 }
 
-const ac::Listing* find_server(std::span<const ac::Listing> servers, const std::optional<std::string>& key) {
+const ac::Listing* find_server(const ac::Listings& servers, const std::optional<std::string>& key) {
     if (!key) return nullptr;
     for (const ac::Listing& listing : servers) {
         // The key is "<ip>:<cport>"; compared in place, as this runs every frame over the whole list.

@@ -105,7 +105,7 @@ FetchedList prepare_list(ac::ServerList list, const FetchInputs& inputs);
 const ServerMemo& server_list(OnlinePageState& state, const ServerListInputs& inputs);
 
 // The first server whose key is `key`, or none.
-const ac::Listing* find_server(std::span<const ac::Listing> servers, const std::optional<std::string>& key);
+const ac::Listing* find_server(const ac::Listings& servers, const std::optional<std::string>& key);
 
 // ---- a row ----
 
