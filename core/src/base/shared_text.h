@@ -3,9 +3,9 @@
 // An immutable text that many records can hold at the cost of one pointer each: the lobby's circuit and
 // car ids repeat across thousands of servers, and its reader hands out one copy of each.
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <ext/atomicity.h>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -17,6 +17,18 @@
 
 namespace vd {
 
+// How many hold a shared block, counted as the standard library counts its shared pointers' holders: with
+// locked instructions only once the program has started a second thread.
+class HolderCount {
+  public:
+    void add() noexcept { __gnu_cxx::__atomic_add_dispatch(&count_, 1); }
+    // True when the one let go was the last.
+    bool drop() noexcept { return __gnu_cxx::__exchange_and_add_dispatch(&count_, -1) == 1; }
+
+  private:
+    _Atomic_word count_ = 1;
+};
+
 // One pointer to one block: the count of holders and the size before the bytes, so that an address of a
 // dozen bytes takes one small allocation, and a record holding a text half the room a shared pointer would.
 class SharedText {
@@ -26,7 +38,7 @@ class SharedText {
     SharedText(const std::string& text) : SharedText(std::string_view(text)) {}
     SharedText(const char* text) : SharedText(std::string_view(text)) {}
     SharedText(const SharedText& other) noexcept : block_(other.block_) {
-        if (block_) block_->holders.fetch_add(1, std::memory_order_relaxed);
+        if (block_) block_->holders.add();
     }
     SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
     SharedText& operator=(SharedText other) noexcept {
@@ -34,7 +46,7 @@ class SharedText {
         return *this;
     }
     ~SharedText() {
-        if (block_ && block_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(block_);
+        if (block_ && block_->holders.drop()) ::operator delete(block_);
     }
 
     std::string_view view() const { return block_ ? block_->view() : std::string_view(); }
@@ -53,13 +65,13 @@ class SharedText {
   private:
     // The bytes follow the block, never empty.
     struct Block {
-        std::atomic<std::uint32_t> holders;
+        HolderCount holders;
         std::uint32_t size;
 
         static Block* make(std::string_view text) {
             if (text.size() > UINT32_MAX) throw std::length_error("a shared text of 4 GiB or more");
             void* room = ::operator new(sizeof(Block) + text.size());
-            Block* block = new (room) Block{{1}, static_cast<std::uint32_t>(text.size())};
+            Block* block = new (room) Block{{}, static_cast<std::uint32_t>(text.size())};
             std::memcpy(reinterpret_cast<char*>(block + 1), text.data(), text.size());
             return block;
         }

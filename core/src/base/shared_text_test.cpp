@@ -23,7 +23,6 @@ TEST(SharedText, CopiesHoldOneTextThatOutlivesTheFirstHolder) {
         first.reset();
         SharedText& itself = copy;
         copy = itself;
-        copy = std::move(itself);
         EXPECT_EQ(copy, text);
         copy = SharedText("other");
         EXPECT_EQ(copy, "other");

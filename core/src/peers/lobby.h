@@ -12,8 +12,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/channel.h"
@@ -28,36 +31,74 @@
 namespace vd::ac {
 
 // A list that many listings can hold at the cost of one pointer each: the lobby repeats its countries and
-// session types from server to server, and its reader hands out one copy of each distinct list.
+// session types from server to server, and its reader hands out one copy of each distinct list. The
+// pointer is to one block: the count of holders and the size, then the items.
 template <class T>
 class SharedList {
+    static_assert(std::is_nothrow_move_constructible_v<T> && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
   public:
     using value_type = T;
     using const_iterator = typename std::span<const T>::iterator;
 
     SharedList() = default;
     SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
-    explicit SharedList(std::vector<T> items)
-        : items_(items.empty() ? nullptr : std::make_shared<const std::vector<T>>(std::move(items))) {}
+    explicit SharedList(std::vector<T> items) : block_(items.empty() ? nullptr : make(items)) {}
+    SharedList(const SharedList& other) noexcept : block_(other.block_) {
+        if (block_) block_->holders.add();
+    }
+    SharedList(SharedList&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    SharedList& operator=(SharedList other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedList() { clear(); }
 
-    std::span<const T> view() const { return items_ ? std::span<const T>(*items_) : std::span<const T>(); }
+    std::span<const T> view() const {
+        return block_ ? std::span<const T>(items(), block_->size) : std::span<const T>();
+    }
     operator std::span<const T>() const { return view(); }
     const_iterator begin() const { return view().begin(); }
     const_iterator end() const { return view().end(); }
-    std::size_t size() const { return view().size(); }
-    bool empty() const { return view().empty(); }
+    std::size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return block_ == nullptr; }
     const T& front() const { return view().front(); }
     const T& operator[](std::size_t i) const { return view()[i]; }
-    void clear() { items_.reset(); }
+    void clear() {
+        Block* block = std::exchange(block_, nullptr);
+        if (block && block->holders.drop()) {
+            std::destroy_n(items_of(block), block->size);
+            ::operator delete(block);
+        }
+    }
     // Whether both hold the one copy: what a pool's sharing can be checked by.
-    bool same_copy(const SharedList& other) const { return items_ == other.items_; }
+    bool same_copy(const SharedList& other) const { return block_ == other.block_; }
 
     friend bool operator==(const SharedList& a, const SharedList& b) {
         return std::ranges::equal(a.view(), b.view());
     }
 
   private:
-    std::shared_ptr<const std::vector<T>> items_;
+    struct Block {
+        HolderCount holders;
+        std::uint32_t size;
+    };
+    static constexpr std::size_t k_items_at = (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
+
+    static T* items_of(Block* block) {
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(block) + k_items_at);
+    }
+    const T* items() const { return items_of(block_); }
+
+    static Block* make(std::vector<T>& items) {
+        if (items.size() > UINT32_MAX) throw std::length_error("a shared list of 2^32 items or more");
+        void* room = ::operator new(k_items_at + items.size() * sizeof(T));
+        Block* block = new (room) Block{{}, static_cast<std::uint32_t>(items.size())};
+        std::uninitialized_move(items.begin(), items.end(), items_of(block));
+        return block;
+    }
+
+    Block* block_ = nullptr;
 };
 
 // A server's cars, which many listings can hold at the cost of one pointer: the lobby repeats whole lists
@@ -98,12 +139,16 @@ class CarList {
 // are the lists of cars, of countries and of session types. The fields stand largest first, so that
 // thousands of listings carry no padding between them.
 struct Listing {
+    std::string name;
+    // Lower-cased copies of name and track for the search (the cars hold their own), made once when the
+    // answer is read so the page never lower-cases in a frame.
+    std::string name_lower;
     SharedText ip;
     SharedText track;
+    SharedText track_lower;
     CarList cars;
     SharedList<std::uint32_t> sessiontypes;
     SharedList<SharedText> country;
-    std::string name;
     std::int64_t timeleft = 0;
     std::uint32_t clients = 0;
     std::uint32_t maxclients = 0;
@@ -113,11 +158,6 @@ struct Listing {
     std::uint16_t tport = 0;  // the race port a join connects to
     bool pass = false;
     bool pickup = false;
-
-    // Lower-cased copies of name and track for the search (the cars hold their own), made once when the
-    // answer is read so the page never lower-cases in a frame.
-    std::string name_lower;
-    SharedText track_lower;
 
     bool operator==(const Listing&) const = default;
 };

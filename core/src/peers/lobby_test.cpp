@@ -231,6 +231,22 @@ TEST(LobbyBody, KeepsAtMostItsBoundsAndSaysTheRestWasLeftOut) {
     EXPECT_TRUE(read_lobby_body(listings_body(1, k_lobby_max_list + 1)).servers.empty());
 }
 
+TEST(SharedList, CopiesHoldOneListThatOutlivesTheFirstHolder) {
+    std::optional<SharedList<SharedText>> first(std::vector<SharedText>{"Italy", std::string(100, 'x')});
+    SharedList<SharedText> copy = *first;
+    SharedList<SharedText> moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_TRUE(moved.same_copy(*first));
+    first.reset();
+    SharedList<SharedText>& itself = moved;
+    moved = itself;
+    EXPECT_THAT(moved, testing::ElementsAre("Italy", std::string(100, 'x')));
+    moved = SharedList<SharedText>{"IT"};
+    EXPECT_THAT(moved, testing::ElementsAre("IT"));
+    EXPECT_TRUE(SharedList<std::uint32_t>(std::vector<std::uint32_t>{}).same_copy({}))
+        << "an empty list holds nothing";
+}
+
 TEST(LobbyBody, RepeatedTextsShareOneCopyAndTheOrderByDriversIsMade) {
     const ServerList list = read_lobby_body(
         R"([{"ip":"h","cport":1,"name":"b","clients":1,"track":"spa","cars":["A_car","b_car"],
