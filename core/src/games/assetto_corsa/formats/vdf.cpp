@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/text.h"
+
 namespace vd::ac {
 
 namespace {
@@ -121,6 +123,25 @@ const VdfNode* VdfNode::find(std::string_view wanted) const {
         if (child.key == wanted) return &child;
     }
     return nullptr;
+}
+
+const VdfNode* find_ignoring_case(const VdfNode& root, std::initializer_list<std::string_view> keys) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && to_lower(a) == to_lower(b);
+    };
+    const VdfNode* node = &root;
+    for (std::string_view key : keys) {
+        const VdfNode* next = nullptr;
+        for (const VdfNode& child : node->children) {
+            if (same(child.key, key)) {
+                next = &child;
+                break;
+            }
+        }
+        if (next == nullptr) return nullptr;
+        node = next;
+    }
+    return node;
 }
 
 Result<VdfNode> parse_vdf(std::string_view text) {

@@ -9,6 +9,7 @@
 // too few, a key without a value, an unterminated text) is an error, never a guess.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ struct VdfNode {
 };
 
 inline constexpr std::size_t k_vdf_depth_limit = 64;
+
+// The node reached from `root` through `keys` in turn, each the first pair of that name with ASCII letters
+// in either case (Steam writes some keys either way: "Valve", "valve"); null where one is missing.
+const VdfNode* find_ignoring_case(const VdfNode& root, std::initializer_list<std::string_view> keys);
 
 // The whole text as one block (key empty) holding the file's top-level pairs.
 Result<VdfNode> parse_vdf(std::string_view text);
