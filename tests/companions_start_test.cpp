@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "support/started_game.h"
+#include "support/steam_home.h"
 
 namespace vd::instance {
 namespace {
@@ -202,6 +203,27 @@ TEST(CompanionsStart, AWindowsCompanionRunsInTheGamesPrefixThroughItsProton) {
     std::filesystem::remove_all(temp / "steam/steamapps/common");
     EXPECT_EQ(spawn_program(machine, companion("HUD", hud, 0)).error().text,
               "HUD: no Proton is installed \u2014 start the game once from Steam");
+}
+
+// In a player's Steam home: Steam's environment and the driver's assignments, not the game's wrapper or
+// arguments.
+TEST(CompanionsStart, AWindowsCompanionHasSteamsEnvironment) {
+    test::SteamHome home("PROTON_LOG=1 gamemoderun %command% -fps 60");
+    const std::string hud = home.root.write("tools/hud.exe", std::string("MZ\x90\0", 4));
+    auto pid = spawn_program(home.os, companion("HUD", hud, 0, "--port 9000"));
+    ASSERT_TRUE(pid) << pid.error().text;
+    const auto log = wait_for_file(home.root / "tools/proton.log");
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(log->starts_with("argument run\nargument " + hud + "\nargument --port\nargument 9000\n"))
+        << *log;
+    for (const std::string& line : std::vector<std::string>{
+             "\nSTEAM_COMPAT_APP_ID=244210\n", "\nSTEAM_COMPAT_DATA_PATH=" + home.prefix + "\n",
+             "\nSTEAM_COMPAT_INSTALL_PATH=" + home.game + "\n",
+             "\nSTEAM_COMPAT_TOOL_PATHS=" + home.proton + ":" + home.runtime + "\n",
+             "\nSTEAM_COMPAT_SHADER_PATH=" + home.library + "/steamapps/shadercache/244210\n",
+             "\nSTEAM_COMPAT_CLIENT_INSTALL_PATH=" + home.steam + "\n", std::string("\nPROTON_LOG=1\n")})
+        EXPECT_NE(log->find(line), std::string::npos) << line << *log;
+    EXPECT_EQ(log->find("WRAPPED_BY"), std::string::npos) << *log;
 }
 #endif
 

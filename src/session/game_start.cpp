@@ -1,5 +1,8 @@
 #include "session/game_start.h"
 
+#include <algorithm>
+
+#include "games/assetto_corsa/content/csp.h"
 #include "games/assetto_corsa/formats/ini.h"
 #include "games/assetto_corsa/machine/documents.h"
 #include "games/assetto_corsa/machine/proton.h"
@@ -27,6 +30,28 @@ bool is_windows_program(std::string_view path) {
     return head == "MZ";
 }
 
+// Sets `name` to `value`, replacing an earlier setting: the later one wins, as in a shell.
+void set_env(std::vector<std::pair<std::string, std::string>>& env, std::string name, std::string value) {
+    for (auto& [key, old] : env) {
+        if (key == name) {
+            old = std::move(value);
+            return;
+        }
+    }
+    env.emplace_back(std::move(name), std::move(value));
+}
+
+// The environment Steam gives what it starts under Proton: the game's ids, Steam's own settings, then
+// the player's assignments from the launch options.
+std::vector<std::pair<std::string, std::string>> proton_env(const ac::ProtonStart& proton) {
+    auto env = steam_ids();
+    for (const auto& [name, value] : proton.env)
+        set_env(env, name, value);
+    for (const auto& [name, value] : proton.options.env)
+        set_env(env, name, value);
+    return env;
+}
+
 }  // namespace
 
 Result<GameStart> game_start(const platform::Os& os, std::string_view game_folder) {
@@ -38,12 +63,25 @@ Result<GameStart> game_start(const platform::Os& os, std::string_view game_folde
         start.request.program = acs;
         return start;
     }
-    auto proton = ac::find_proton_start(os);
+    auto proton = ac::find_proton_start(os, ac::real_files(), ac::k_game_verb, game_folder);
     if (!proton) return std::unexpected(proton.error());
-    start.request.program = proton->command.front();
-    start.request.args.assign(proton->command.begin() + 1, proton->command.end());
-    start.request.args.push_back(acs);
-    start.request.env.insert(start.request.env.end(), proton->env.begin(), proton->env.end());
+    // As Steam puts the game's command where the launch options say %command%: their wrapper before it,
+    // their arguments after acs.exe.
+    std::vector<std::string> command = proton->options.wrapper;
+    command.insert(command.end(), proton->command.begin(), proton->command.end());
+    command.push_back(acs);
+    command.insert(command.end(), proton->options.game_args.begin(), proton->options.game_args.end());
+    start.request.program = command.front();
+    start.request.args.assign(command.begin() + 1, command.end());
+    start.request.env = proton_env(*proton);
+    // The shader patch's loader is the game folder's dwrite.dll, which Wine loads only when told to.
+    if (ac::detect_shader_patch(game_folder).has_loader) {
+        const auto own = std::find_if(start.request.env.begin(), start.request.env.end(),
+                                      [](const auto& pair) { return pair.first == "WINEDLLOVERRIDES"; });
+        const std::string existing =
+            own != start.request.env.end() ? own->second : os.env("WINEDLLOVERRIDES").value_or("");
+        set_env(start.request.env, "WINEDLLOVERRIDES", ac::with_dll_override(existing, "dwrite", "n,b"));
+    }
     return start;
 }
 
@@ -56,9 +94,10 @@ Result<platform::StartRequest> program_beside_game(const platform::Os& os, platf
     through.args.assign(proton->command.begin() + 1, proton->command.end());
     through.args.push_back(std::move(request.program));
     through.args.insert(through.args.end(), request.args.begin(), request.args.end());
-    through.env = steam_ids();
-    through.env.insert(through.env.end(), proton->env.begin(), proton->env.end());
-    through.env.insert(through.env.end(), request.env.begin(), request.env.end());
+    // The player's assignments too: every program in one prefix runs with the same Proton settings.
+    through.env = proton_env(*proton);
+    for (auto& [name, value] : request.env)
+        set_env(through.env, std::move(name), std::move(value));
     through.working_folder = std::move(request.working_folder);
     return through;
 }

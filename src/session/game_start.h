@@ -18,8 +18,10 @@ struct GameStart {
     platform::StartRequest request;
 };
 
-// The start of acs.exe in `game_folder`: no arguments, the game folder as working folder, and the
-// Steam ids the game checks for. Fails (off Windows) when Steam has no Proton or no prefix for it.
+// The start of acs.exe in `game_folder`: the game folder as working folder, and the Steam ids the game
+// checks for. Elsewhere than on Windows, as Steam starts it: through its Proton with Steam's environment,
+// the player's launch options applied, and the shader patch's loader let in when it is in the game
+// folder. Fails (off Windows) when Steam has no Proton or no prefix for it.
 Result<GameStart> game_start(const platform::Os& os, std::string_view game_folder);
 
 // How a program that runs beside the game (the engineer, a companion) is started. As asked on Windows and

@@ -24,6 +24,19 @@ class StartingOs : public platform::FakeOs {
     }
 };
 
+// The text of the file at `path` once it is there; none when it has not come within a minute.
+inline std::optional<std::string> text_within_a_minute(const std::string& path) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (platform::file_kind(path) == platform::FileKind::File) {
+            if (auto text = platform::read_file(path)) return *text;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
 struct StartedGame {
     platform::TempFolder root;
     StartingOs os;
@@ -54,16 +67,7 @@ struct StartedGame {
 
     // What the stand-in game wrote once it started; none when it did not start within a minute.
     std::optional<std::string> started() const {
-        using namespace std::chrono_literals;
-        const std::string path = platform::join(game, "started.txt");
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (platform::file_kind(path) == platform::FileKind::File) {
-                if (auto text = platform::read_file(path)) return *text;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
+        return text_within_a_minute(platform::join(game, "started.txt"));
     }
 };
 

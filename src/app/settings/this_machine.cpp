@@ -67,6 +67,7 @@ MachineView machine_view(const ac::MachineFacts& facts) {
          {"IT IS THERE", facts.race_ini_ok ? "yes" : "not yet \u2014 it is written when you press DRIVE"}},
         "Where each drive's settings are written for the game to read."};
     view.documents_warning = facts.documents_warning;
+    view.launch_options_warning = facts.launch_options_warning;
     view.driver.hint = "Your Steam name, shown beside your car in the game.";
     if (const auto& user = facts.steam_user) {
         view.driver.rows = {{"NAME", user->persona_name},
@@ -93,7 +94,10 @@ void draw_this_machine_view(app::App& app, const std::optional<std::string>& gam
         return;
     }
     const MachineView view = machine_view(*facts);
-    settings_section("THE GAME", [&] { draw_rows(view.game); });
+    settings_section("THE GAME", [&] {
+        draw_rows(view.game);
+        if (view.launch_options_warning) warning_text(*view.launch_options_warning);
+    });
     settings_section("WHERE THE SESSION IS WRITTEN", [&] {
         draw_rows(view.session);
         if (view.documents_warning) warning_text(*view.documents_warning);

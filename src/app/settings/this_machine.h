@@ -31,8 +31,9 @@ struct MachineView {
     MachineRows session;
     MachineRows driver;
     MachineRows patch;
-    bool offer_take_it_out = false;                // the patch has its loader or its folder
-    std::optional<std::string> documents_warning;  // under the session's rows
+    bool offer_take_it_out = false;                     // the patch has its loader or its folder
+    std::optional<std::string> documents_warning;       // under the session's rows
+    std::optional<std::string> launch_options_warning;  // under the game's rows
 };
 MachineView machine_view(const ac::MachineFacts& facts);
 

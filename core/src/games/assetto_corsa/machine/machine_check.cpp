@@ -4,6 +4,7 @@
 
 #include "base/thread.h"
 #include "games/assetto_corsa/machine/documents.h"
+#include "games/assetto_corsa/machine/launch_options.h"
 #include "platform/paths.h"
 
 namespace vd::ac {
@@ -18,6 +19,7 @@ void check_machine(const Sender<MachineFacts>& sender, const platform::Os& os,
         facts.race_ini_ok = platform::file_kind(*facts.race_ini) == platform::FileKind::File;
     }
     facts.steam_user = read_login_users(os);
+    facts.launch_options_warning = not_applied_line(player_launch_options(os));
     if (game_folder) facts.patch = detect_shader_patch(*game_folder);
     facts.game_folder = std::move(game_folder);
     (void)sender.send(std::move(facts));

@@ -27,6 +27,8 @@ struct MachineFacts {
     bool race_ini_ok = false;               // race_ini names a plain file
     // A configured Documents folder the game does not read, and what is used instead.
     std::optional<std::string> documents_warning;
+    // What of the player's launch options in Steam the game's start cannot apply (off Windows).
+    std::optional<std::string> launch_options_warning;
     bool operator==(const MachineFacts&) const = default;
 };
 

@@ -18,25 +18,8 @@ std::string fmt_reason(std::string_view what) {
     return std::string(what) + " \u2014 " + std::string(k_start_once);
 }
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && to_lower(a) == to_lower(b);
-}
-
-// Steam writes some keys of config.vdf in either case ("Valve", "valve").
-const VdfNode* find_any_case(const VdfNode& node, std::string_view key) {
-    for (const VdfNode& child : node.children) {
-        if (same_ignoring_ascii_case(child.key, key)) return &child;
-    }
-    return nullptr;
-}
-
 const VdfNode* find_path(const VdfNode& root, std::initializer_list<std::string_view> keys) {
-    const VdfNode* node = &root;
-    for (std::string_view key : keys) {
-        node = find_any_case(*node, key);
-        if (node == nullptr) return nullptr;
-    }
-    return node;
+    return find_ignoring_case(root, keys);
 }
 
 std::optional<std::string> text_at(const VdfNode& root, std::initializer_list<std::string_view> keys) {
@@ -202,6 +185,19 @@ Result<std::vector<std::string>> command_of(const std::string& tool_folder, std:
     return std::move(*command);
 }
 
+// Folders as one list separated by colons, as Steam writes them: links resolved, each once.
+std::string path_list(const std::vector<std::string>& folders) {
+    std::vector<std::string> listed;
+    for (const std::string& folder : folders) {
+        std::string real = platform::canonical_path(folder).value_or(folder);
+        if (std::find(listed.begin(), listed.end(), real) == listed.end()) listed.push_back(std::move(real));
+    }
+    std::string out;
+    for (const std::string& folder : listed)
+        out += (out.empty() ? "" : ":") + folder;
+    return out;
+}
+
 }  // namespace
 
 std::string proton_tool_name(std::string_view folder_name) {
@@ -272,23 +268,28 @@ std::optional<GamePrefix> prefix_in_library(std::string_view library, const File
     return GamePrefix{std::move(compat_data), std::move(documents)};
 }
 
-std::optional<GamePrefix> find_game_prefix(const platform::Os& os, const FileView& files) {
-    const std::vector<std::string> libraries = steam_libraries(os, files);
-    // Steam keeps the prefix in the library that holds the game; one left in another library by a game
-    // that has moved is never read again.
+std::optional<std::string> find_game_library(const std::vector<std::string>& libraries,
+                                             const FileView& files) {
     const std::string manifest = "appmanifest_" + std::string(k_game_app_id) + ".acf";
     for (const std::string& library : libraries) {
-        if (!files.is_file(join_names(library, {"steamapps", manifest}))) continue;
-        if (auto prefix = prefix_in_library(library, files)) return prefix;
-        break;
+        if (files.is_file(join_names(library, {"steamapps", manifest}))) return library;
     }
+    return std::nullopt;
+}
+
+std::optional<GamePrefix> find_game_prefix(const platform::Os& os, const FileView& files) {
+    const std::vector<std::string> libraries = steam_libraries(os, files);
+    // Steam makes the prefix in the library that holds the game; one left in another library (by a game
+    // that has moved) is never read again.
+    if (auto library = find_game_library(libraries, files)) return prefix_in_library(*library, files);
     for (const std::string& library : libraries) {
         if (auto prefix = prefix_in_library(library, files)) return prefix;
     }
     return std::nullopt;
 }
 
-Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files, std::string_view verb) {
+Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files, std::string_view verb,
+                                      std::string_view game_folder) {
     const std::vector<std::string> steam_folders = steam_path_from_registry(os, files);
     if (steam_folders.empty()) return fail(fmt_reason("Steam was not found"));
     const std::vector<std::string> libraries = steam_libraries(os, files);
@@ -309,10 +310,14 @@ Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& fi
     if (!chosen) chosen = newest(official);
     if (!chosen) return fail(fmt_reason("no Proton is installed"));
 
+    const auto game_library = find_game_library(libraries, files);
     auto prefix = find_game_prefix(os, files);
+    if (!prefix && game_library)
+        return fail(fmt_reason("its Proton prefix is not in its Steam library " + *game_library + " yet"));
     if (!prefix) return fail(fmt_reason("its Proton prefix is not there yet"));
 
     ProtonStart start;
+    std::vector<std::string> tool_folders = {chosen->folder};
     auto manifest = files.read_text(platform::join(chosen->folder, "toolmanifest.vdf"), k_steam_file_limit);
     if (auto runtime_id = manifest ? required_tool(*manifest) : std::nullopt) {
         auto runtime = installed_app_folder(libraries, *runtime_id, files);
@@ -320,13 +325,35 @@ Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& fi
         auto runtime_command = command_of(*runtime, verb, files);
         if (!runtime_command) return std::unexpected(runtime_command.error());
         start.command = std::move(*runtime_command);
+        tool_folders.push_back(*runtime);
     }
     auto proton_command = command_of(chosen->folder, verb, files);
     if (!proton_command) return std::unexpected(proton_command.error());
     start.command.insert(start.command.end(), proton_command->begin(), proton_command->end());
-    start.env = {{"STEAM_COMPAT_DATA_PATH", prefix->compat_data},
-                 {"STEAM_COMPAT_CLIENT_INSTALL_PATH", steam_folders.front()}};
+
+    // Every library, so that one outside the home folder is seen inside the runtime's container too.
+    std::vector<std::string> library_folders;
+    for (const std::string& library : libraries) {
+        const std::string steamapps = platform::join(library, "steamapps");
+        if (files.is_folder(steamapps)) library_folders.push_back(steamapps);
+    }
+    const std::string steamapps(platform::parent_folder(platform::parent_folder(prefix->compat_data)));
+    const std::string install = game_folder.empty()
+                                    ? installed_app_folder(libraries, k_game_app_id, files).value_or("")
+                                    : std::string(game_folder);
+    start.env = {
+        {"STEAM_COMPAT_APP_ID", std::string(k_game_app_id)},
+        {"STEAM_COMPAT_DATA_PATH", prefix->compat_data},
+        {"STEAM_COMPAT_INSTALL_PATH", install},
+        {"STEAM_COMPAT_LIBRARY_PATHS", path_list(library_folders)},
+        {"STEAM_COMPAT_TOOL_PATHS", path_list(tool_folders)},
+        {"STEAM_COMPAT_SHADER_PATH", join_names(steamapps, {"shadercache", k_game_app_id})},
+        {"STEAM_COMPAT_CLIENT_INSTALL_PATH",
+         platform::canonical_path(steam_folders.front()).value_or(steam_folders.front())},
+    };
+    std::erase_if(start.env, [](const auto& pair) { return pair.second.empty(); });
     start.prefix = std::move(*prefix);
+    start.options = player_launch_options(os, files);
     return start;
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/result.h"
 #include "games/assetto_corsa/file_view.h"
+#include "games/assetto_corsa/machine/launch_options.h"
 #include "platform/platform.h"
 
 namespace vd::ac {
@@ -31,27 +32,36 @@ struct GamePrefix {
 // A prefix is there once its Documents folder is.
 std::optional<GamePrefix> prefix_in_library(std::string_view library, const FileView& files = real_files());
 
-// The prefix in the Steam library that holds the game (its appmanifest says so); where that library has
-// none, or no library holds the game, the prefix in the first library that has one.
+// The Steam library whose appmanifest says it holds the game; none when no library does.
+std::optional<std::string> find_game_library(const std::vector<std::string>& libraries,
+                                             const FileView& files = real_files());
+
+// The prefix Steam made in the library that holds the game: only that one, since the game never reads
+// one left in another library. Only when no library says it holds the game, the prefix in the first
+// library that has one.
 std::optional<GamePrefix> find_game_prefix(const platform::Os& os, const FileView& files = real_files());
 
 struct ProtonStart {
     // The program and its arguments; the game's acs.exe goes last.
     std::vector<std::string> command;
-    // Added to the launcher's environment: where the prefix and Steam are.
+    // Added to the launcher's environment, as Steam sets it: the game's id, its prefix, its folder, every
+    // library, the tools, the shader cache and Steam's own folder.
     std::vector<std::pair<std::string, std::string>> env;
     GamePrefix prefix;
+    // The player's launch options in Steam for the game.
+    LaunchOptions options;
     bool operator==(const ProtonStart&) const = default;
 };
 
 // The Proton Steam runs the game with: the tool mapped to the game, else the default tool (mapped to
 // "0"), else the newest "Proton …" installed in a library. Fails when there is no Proton, no prefix or
 // no runtime that Proton needs. The game is started with the verb that waits for it; a program beside
-// it, in the same prefix, with "run".
+// it, in the same prefix, with "run". `game_folder` is the folder started from; empty: the one Steam
+// installed the game in.
 inline constexpr std::string_view k_game_verb = "waitforexitandrun";
 inline constexpr std::string_view k_beside_verb = "run";
 Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files = real_files(),
-                                      std::string_view verb = k_game_verb);
+                                      std::string_view verb = k_game_verb, std::string_view game_folder = {});
 
 // ---- the pieces, for tests ----
 

@@ -97,11 +97,73 @@ TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
     ASSERT_TRUE(found);
     EXPECT_EQ(std::filesystem::path(found->compat_data).lexically_normal(), prefix("second"));
 
-    // The game's library without a prefix yet: the one that is there.
+    // The game's library without a prefix yet: none, whatever another library has left; the start says
+    // where it is missing.
+    tree.write("steam/steamapps/common/Proton 9.0/toolmanifest.vdf",
+               R"("manifest" { "commandline" "/proton %verb%" })");
+    tree.write("steam/steamapps/common/Proton 9.0/proton", "");
     std::filesystem::remove_all(prefix("second"));
+    EXPECT_EQ(find_game_prefix(os), std::nullopt);
+    EXPECT_EQ(find_proton_start(os).error().text, "its Proton prefix is not in its Steam library " +
+                                                      (tree / "second") +
+                                                      " yet \u2014 start the game once from Steam");
+
+    // No library holds the game: the first prefix there is.
+    std::filesystem::remove(tree / "second/steamapps/appmanifest_244210.acf");
     found = find_game_prefix(os);
     ASSERT_TRUE(found);
     EXPECT_EQ(std::filesystem::path(found->compat_data).lexically_normal(), prefix("first"));
+}
+
+// Steam's folder reached through a link, Proton and its runtime in it, the game and its prefix in a
+// library outside it: the start gets what Steam sets.
+TEST(Proton, TheStartHasSteamsEnvironment) {
+    platform::TempFolder tree;
+    platform::FakeOs os;
+    const std::string steam = tree.make_folder("home/.local/share/Steam");
+    tree.make_folder("home/.steam");
+    std::filesystem::create_directory_symlink(steam, tree / "home/.steam/steam");
+    os.set_steam_folder(tree / "home/.steam/steam");
+    const std::string library = tree.make_folder("mnt/games");
+    tree.write("home/.local/share/Steam/steamapps/libraryfolders.vdf",
+               "\"libraryfolders\" { \"0\" { \"path\" \"" + steam + "\" } \"1\" { \"path\" \"" + library +
+                   "\" } \"2\" { \"path\" \"" + (tree / "unplugged") + "\" } }");
+    const std::string proton = tree.make_folder("home/.local/share/Steam/steamapps/common/Proton 9.0");
+    tree.write("home/.local/share/Steam/steamapps/common/Proton 9.0/toolmanifest.vdf",
+               R"("manifest" { "commandline" "/proton %verb%" "require_tool_appid" "1628350" })");
+    tree.write("home/.local/share/Steam/steamapps/common/Proton 9.0/proton", "");
+    const std::string runtime =
+        tree.make_folder("home/.local/share/Steam/steamapps/common/SteamLinuxRuntime_sniper");
+    tree.write("home/.local/share/Steam/steamapps/common/SteamLinuxRuntime_sniper/toolmanifest.vdf",
+               R"("manifest" { "commandline" "/_v2-entry-point --verb=%verb% --" })");
+    tree.write("home/.local/share/Steam/steamapps/common/SteamLinuxRuntime_sniper/_v2-entry-point", "");
+    tree.write("home/.local/share/Steam/steamapps/appmanifest_1628350.acf",
+               R"("AppState" { "installdir" "SteamLinuxRuntime_sniper" })");
+    tree.write("mnt/games/steamapps/appmanifest_244210.acf", R"("AppState" { "installdir" "assettocorsa" })");
+    const std::string game = tree.make_folder("mnt/games/steamapps/common/assettocorsa");
+    tree.make_folder("mnt/games/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+
+    auto start = find_proton_start(os);
+    ASSERT_TRUE(start) << start.error().text;
+    // Found through the link, as Steam's folder was named.
+    const std::string linked = tree / "home/.steam/steam/steamapps/common";
+    EXPECT_THAT(start->command,
+                ElementsAre(platform::join(linked, "SteamLinuxRuntime_sniper/_v2-entry-point"),
+                            "--verb=waitforexitandrun", "--", platform::join(linked, "Proton 9.0/proton"),
+                            "waitforexitandrun"));
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(start->env, (Env{{"STEAM_COMPAT_APP_ID", "244210"},
+                               {"STEAM_COMPAT_DATA_PATH", library + "/steamapps/compatdata/244210"},
+                               {"STEAM_COMPAT_INSTALL_PATH", game},
+                               {"STEAM_COMPAT_LIBRARY_PATHS", steam + "/steamapps:" + library + "/steamapps"},
+                               {"STEAM_COMPAT_TOOL_PATHS", proton + ":" + runtime},
+                               {"STEAM_COMPAT_SHADER_PATH", library + "/steamapps/shadercache/244210"},
+                               {"STEAM_COMPAT_CLIENT_INSTALL_PATH", steam}}));
+    // The folder started from, when it is given.
+    start = find_proton_start(os, real_files(), k_beside_verb, tree / "copy");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->env[2],
+              (std::pair<std::string, std::string>{"STEAM_COMPAT_INSTALL_PATH", tree / "copy"}));
 }
 
 }  // namespace
