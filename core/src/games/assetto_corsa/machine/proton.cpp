@@ -312,8 +312,7 @@ Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& fi
 
     const auto game_library = find_game_library(libraries, files);
     auto prefix = find_game_prefix(os, files);
-    if (!prefix && game_library)
-        return fail(fmt_reason("its Proton prefix is not in its Steam library " + *game_library + " yet"));
+    if (!prefix && game_library) return fail(fmt_reason("its Proton prefix is not in its Steam library yet"));
     if (!prefix) return fail(fmt_reason("its Proton prefix is not there yet"));
 
     ProtonStart start;

@@ -104,9 +104,8 @@ TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
     tree.write("steam/steamapps/common/Proton 9.0/proton", "");
     std::filesystem::remove_all(prefix("second"));
     EXPECT_EQ(find_game_prefix(os), std::nullopt);
-    EXPECT_EQ(find_proton_start(os).error().text, "its Proton prefix is not in its Steam library " +
-                                                      (tree / "second") +
-                                                      " yet \u2014 start the game once from Steam");
+    EXPECT_EQ(find_proton_start(os).error().text,
+              "its Proton prefix is not in its Steam library yet \u2014 start the game once from Steam");
 
     // No library holds the game: the first prefix there is.
     std::filesystem::remove(tree / "second/steamapps/appmanifest_244210.acf");
