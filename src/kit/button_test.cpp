@@ -99,6 +99,34 @@ TEST_F(Buttons, SheenSweepsOncePerHover) {
     EXPECT_TRUE(drew(band));
 }
 
+// A card's backdrop covers its window and is laid before the card's buttons: a press and release on a
+// button is the button's (and only then is it lit), anywhere else the backdrop's.
+TEST_F(Buttons, AButtonOverABackdropTakesTheClickAndTheBackdropTheRest) {
+    struct Case {
+        ImVec2 at;
+        bool on_button;
+    };
+    for (const Case& c : {Case{{150, 120}, true}, Case{{400, 400}, false}}) {
+        bool button_clicked = false, backdrop_clicked = false, lit = false;
+        const auto draw = [&] {
+            const ImRect all{{0, 0}, ImGui::GetIO().DisplaySize};
+            backdrop_clicked |= interact(ImGui::GetID("backdrop"), all, Sense::Click).clicked;
+            const Response r = draw_coloured();
+            button_clicked |= r.clicked;
+            lit = r.hovered;
+        };
+        pointer(c.at.x, c.at.y);
+        frames(3, draw);
+        EXPECT_EQ(lit, c.on_button) << c.at.x;
+        button(true);
+        frame(draw);
+        button(false);
+        frames(2, draw);
+        EXPECT_EQ(button_clicked, c.on_button) << c.at.x;
+        EXPECT_EQ(backdrop_clicked, !c.on_button) << c.at.x;
+    }
+}
+
 TEST(ButtonLooks, LabelSizeFollowsTheHeight) {
     for (const auto& [height, size] : {std::pair{30.0f, 15.68f},
                                        {40.625f, 15.68f},

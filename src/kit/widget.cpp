@@ -45,7 +45,9 @@ Response finish(ImGuiID id, const ImRect& rect, Sense sense, bool enabled) {
     }
     bool hovered = false;
     r.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &r.held, ImGuiButtonFlags_NoHoveredOnFocus);
-    r.hovered = hovered || ImGui::IsItemHovered(pointer_only);
+    // Lit only where a click lands: the toolkit's own hover test would also light an item that another,
+    // taking the pointer first, keeps from being clicked. A disabled item still shows the pointer on it.
+    r.hovered = hovered || (!enabled && ImGui::IsItemHovered(pointer_only));
     r.keyboard_focus = has_keyboard_focus(id);
     if (r.keyboard_focus && sense == Sense::Click) draw_focus_mark(rect);
     return r;
@@ -67,8 +69,11 @@ Response reserve(ImGuiID id, ImVec2 size, Sense sense) {
 }
 
 Response interact(ImGuiID id, const ImRect& rect, Sense sense) {
+    // A backdrop is laid first and the card's controls over it: it takes the pointer only where none of
+    // them does (the toolkit would otherwise give it to the first item laid under the pointer).
     const bool backdrop = rect.Contains(ImGui::GetCurrentWindow()->Rect());
-    ImGui::ItemAdd(rect, sense == Sense::Hover ? 0 : id, nullptr, backdrop ? ImGuiItemFlags_NoNav : 0);
+    const ImGuiItemFlags flags = backdrop ? ImGuiItemFlags_NoNav | ImGuiItemFlags_AllowOverlap : 0;
+    ImGui::ItemAdd(rect, sense == Sense::Hover ? 0 : id, nullptr, flags);
     return finish(id, rect, sense, layout_enabled());
 }
 

@@ -20,7 +20,8 @@ namespace vd::kit {
 struct Response {
     ImRect rect;
     ImGuiID id = 0;
-    bool hovered = false;  // the pointer is on it, also while the layout is disabled; never the keyboard
+    bool hovered = false;  // the pointer is on it and a click would land there (or the layout is disabled);
+                           // never the keyboard
     bool clicked = false;  // a primary click, or the keyboard's activation of the focused widget
     bool held = false;     // the primary button went down on it and is still down
     bool changed = false;  // the widget changed the value it edits
@@ -39,7 +40,8 @@ bool layout_enabled();
 // Takes `size` at the layout's cursor. Hover sensing takes no clicks and no keyboard focus.
 Response reserve(ImGuiID id, ImVec2 size, Sense sense);
 // An interaction area over a rectangle the caller placed; takes no layout space. An area that covers its
-// whole window (a backdrop that closes a card) is never a stop of the keyboard's focus.
+// whole window (a backdrop that closes a card) is never a stop of the keyboard's focus, and the pointer
+// goes to the controls laid over it first.
 Response interact(ImGuiID id, const ImRect& rect, Sense sense);
 
 // The kit's focus mark: a ring in the accent just outside `rect`, over whatever is painted there later.

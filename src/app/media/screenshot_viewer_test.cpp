@@ -61,8 +61,11 @@ class ViewerFrames : public kit::WidgetGui {
     void show() {
         frame([&] { draw_screenshot_viewer(app, 800, 600); });
     }
+    // The pointer rests on its place for a frame, as a player's does, before the press: the screen-wide
+    // area takes the pointer from the frame after it came there, what is laid over it at once.
     void click_at(float x, float y) {
         pointer(x, y);
+        show();
         show();
         button(true);
         show();
