@@ -2,9 +2,9 @@
 if(TARGET velodeck_app AND NOT WIN32)
   file(GLOB window_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/*_test.cpp)
   add_executable(window_tests ${window_tests})
-  target_link_libraries(window_tests PRIVATE velodeck_app GTest::gtest GTest::gtest_main)
+  target_link_libraries(window_tests PRIVATE velodeck_app velodeck_fake GTest::gtest GTest::gtest_main)
   velodeck_warnings(window_tests)
-  # The keyboard tests type through the X server with the smoke tests' helper.
+  # The keyboard and card tests type and click through the X server with the smoke tests' helper.
   target_compile_definitions(window_tests PRIVATE X11_WINDOW_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/window/x11_window.py")
   find_program(XVFB_RUN xvfb-run REQUIRED)
   # The desktop is set to 150 % (144 dots per inch), as many laptops are; the server keeps the setting

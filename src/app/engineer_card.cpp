@@ -28,6 +28,15 @@ float engineer_card_entrance(double now, double first_seen, float motion_scale) 
     return 1 - q * q * q;
 }
 
+ImRect engineer_card_rect(ImVec2 screen) {
+    return {screen.x - 396, screen.y - 128, screen.x - 16, screen.y - 16};
+}
+
+EngineerCardButtons engineer_card_buttons(const ImRect& card) {
+    const float x = card.Min.x + 16, y = card.Min.y + 64;
+    return {{x, y, x + 150, y + 34}, {x + 158, y, x + 278, y + 34}};
+}
+
 void draw_engineer_card(App& app, double now, ImVec2 screen) {
     if (!engineer_card_shown(app)) return;
     const std::uint32_t pid = *app.process_watch.latest->engineer_pid;
@@ -41,8 +50,9 @@ void draw_engineer_card(App& app, double now, ImVec2 screen) {
     const float e = engineer_card_entrance(now, *first, s);
     if (e < 1 && app.window) app.window->request_repaint();
 
-    const ImRect card{screen.x - 396 + 40 * (1 - e), screen.y - 128, screen.x - 396 + 40 * (1 - e) + 380,
-                      screen.y - 128 + 112};
+    ImRect card = engineer_card_rect(screen);
+    card.Translate({40 * (1 - e), 0});
+    const EngineerCardButtons buttons = engineer_card_buttons(card);
     begin_layer("engineer-card", card, true);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const float x = card.Min.x, y = card.Min.y;
@@ -60,16 +70,17 @@ void draw_engineer_card(App& app, double now, ImVec2 screen) {
     kit::paint_text(painter, {x + 16, y + 46 - kit::text_size(line, body).y / 2}, line, body,
                     kit::scaled(kit::theme_colour(kit::Slot::text), 0.8f * e));
 
-    ImGui::SetCursorScreenPos({x + 16, y + 64});
-    if (kit::warm_button("Close it", 150, 34).clicked) {
+    ImGui::SetCursorScreenPos(buttons.close.Min);
+    if (kit::warm_button("Close it", buttons.close.GetWidth(), buttons.close.GetHeight()).clicked) {
         auto closed = app.os ? instance::close_started_program(*app.os, pid, app.engineer_path.value_or(""))
                              : Result<void>{};
         app.notice = closed ? Notice{"Closed the engineer", now}
                             : Notice{fmt::format("The engineer did not close: {}", closed.error().text), now};
         app.left_over_card_dismissed = true;
     }
-    ImGui::SameLine(0, 8);
-    if (kit::secondary_button("Keep it", 120, 34).clicked) app.left_over_card_dismissed = true;
+    ImGui::SetCursorScreenPos(buttons.keep.Min);
+    if (kit::secondary_button("Keep it", buttons.keep.GetWidth(), buttons.keep.GetHeight()).clicked)
+        app.left_over_card_dismissed = true;
     end_layer();
 }
 

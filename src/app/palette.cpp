@@ -99,6 +99,11 @@ ImRect palette_rect(ImVec2 screen, std::size_t rows, float h) {
     return {x, y, x + width, y + height};
 }
 
+ImRect palette_row_rect(const ImRect& panel, std::size_t row) {
+    const float top = panel.Min.y + 68 + 44 * static_cast<float>(row);
+    return {panel.Min.x + 8, top, panel.Max.x - 8, top + 40};
+}
+
 void draw_command_palette(App& app, ImVec2 screen) {
     CommandPalette& palette = app.command_palette;
     if (!palette.palette_open) return;
@@ -173,8 +178,7 @@ void draw_command_palette(App& app, ImVec2 screen) {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < n; ++i) {
         const PaletteEntry& entry = entries[i];
-        const float top = y + 68 + 44 * static_cast<float>(i);
-        const ImRect row{x + 8, top, x + w - 8, top + 40};
+        const ImRect row = palette_row_rect(panel, i);
         const kit::Response r =
             kit::interact(kit::widget_id(kit::key_hash_text("palette-row") + i), row, kit::Sense::Click);
         if (r.hovered) {

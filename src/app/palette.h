@@ -43,6 +43,8 @@ std::vector<PaletteEntry> palette_entries(std::string_view query, const ac::Cata
 
 // The panel's top-left corner and size on a screen, `h` being its entrance.
 ImRect palette_rect(ImVec2 screen, std::size_t rows, float h);
+// Where the row numbered `row` (from 0) stands on the panel.
+ImRect palette_row_rect(const ImRect& panel, std::size_t row);
 
 // While the palette is open it is the topmost layer that takes keys: its Escape closes it and nothing
 // under it (the after-drive card, the screenshot viewer). Called before anything reads Escape.

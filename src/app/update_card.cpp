@@ -38,9 +38,9 @@ std::function<void()> repaint_of(const App& app) {
     };
 }
 
-void draw_restart_button(App& app, bool driving) {
+void draw_restart_button(App& app, const ImRect& at, bool driving) {
     ImGui::BeginDisabled(driving);
-    const bool pressed = kit::accent_button("Restart now", 160, 34, false).clicked;
+    const bool pressed = kit::accent_button("Restart now", at.GetWidth(), at.GetHeight(), false).clicked;
     ImGui::EndDisabled();
     if (pressed && !driving) {
         update::restart_requested() = true;
@@ -49,23 +49,28 @@ void draw_restart_button(App& app, bool driving) {
 }
 
 // The card's buttons; a press acts in this frame and shows from the next.
-void draw_update_card(App& app, const update::Manifest& manifest, bool driving, double now) {
+void draw_update_card(App& app, const UpdateCardButtons& at, const update::Manifest& manifest, bool driving,
+                      double now) {
     update::SelfUpdate& self = app.self_update;
     const update::UpdateState& state = self.update_state;
+    const auto first = [&](std::string_view label) {
+        ImGui::SetCursorScreenPos(at.first.Min);
+        return kit::accent_button(label, at.first.GetWidth(), at.first.GetHeight(), false).clicked;
+    };
+    const auto second = [&](std::string_view label) {
+        ImGui::SetCursorScreenPos(at.second.Min);
+        return kit::secondary_button(label, at.second.GetWidth(), at.second.GetHeight()).clicked;
+    };
     if (std::holds_alternative<update::Available>(state)) {
-        if (kit::accent_button("Update now", 160, 34, false).clicked)
-            update::start_update_fetch(self, manifest, repaint_of(app));
-        ImGui::SameLine(0, 8);
-        if (kit::secondary_button("Later", 100, 34).clicked) self.dismissed_version = manifest.version;
+        if (first("Update now")) update::start_update_fetch(self, manifest, repaint_of(app));
+        if (second("Later")) self.dismissed_version = manifest.version;
     } else if (std::holds_alternative<update::Installed>(state)) {
-        draw_restart_button(app, driving);
-        ImGui::SameLine(0, 8);
-        if (kit::secondary_button("Later", 100, 34).clicked) self.dismissed_version = manifest.version;
+        ImGui::SetCursorScreenPos(at.first.Min);
+        draw_restart_button(app, at.first, driving);
+        if (second("Later")) self.dismissed_version = manifest.version;
     } else if (std::holds_alternative<update::Failed>(state)) {
-        if (kit::accent_button("Try again", 140, 34, false).clicked)
-            update::start_update_fetch(self, manifest, repaint_of(app));
-        ImGui::SameLine(0, 8);
-        if (kit::secondary_button("From the site", 150, 34).clicked && app.os) {
+        if (first("Try again")) update::start_update_fetch(self, manifest, repaint_of(app));
+        if (second("From the site") && app.os) {
             if (auto opened = app.os->open_in_shell(update::launcher_page_address()); !opened)
                 app.notice = Notice{opened.error().text, now};
         }
@@ -73,6 +78,13 @@ void draw_update_card(App& app, const update::Manifest& manifest, bool driving, 
 }
 
 }  // namespace
+
+UpdateCardButtons update_card_buttons(const update::CardBox& box, const update::UpdateState& state) {
+    const bool failed = std::holds_alternative<update::Failed>(state);
+    const float x = box.left + 16, y = box.top + 66 + (failed ? 17.0f : 0.0f);
+    const float first = failed ? 140 : 160, second = failed ? 150 : 100;
+    return {{x, y, x + first, y + 34}, {x + first + 8, y, x + first + 8 + second, y + 34}};
+}
 
 void update_driver(App& app, chrome::Gui&, float right, float bottom, float lift) {
     const update::UpdateSettings settings{app.kept.check_for_updates, app.kept.update_by_itself};
@@ -126,8 +138,7 @@ void update_driver(App& app, chrome::Gui&, float right, float bottom, float lift
                            kit::theme_colour(kit::Slot::accent));
         if (app.window) app.window->request_repaint_after(std::chrono::milliseconds(33));
     } else {
-        ImGui::SetCursorScreenPos({x + 16, y + 66 + (failed ? 17.0f : 0.0f)});
-        draw_update_card(app, manifest, driving, now);
+        draw_update_card(app, update_card_buttons(box, state), manifest, driving, now);
     }
     end_layer();
 }

@@ -86,22 +86,38 @@ void apply_debrief_outcome(App& app, const DebriefOutcome& outcome) {
 
 namespace {
 
-void debrief_actions(const Debrief& card, bool findings_shown, DebriefOutcome& outcome) {
-    if (kit::accent_button("Drive again", 200, 44, false).clicked) outcome.page = Page::Drive;
-    ImGui::SameLine(0, 10);
+void debrief_actions(const Debrief& card, const DebriefButtons& at, bool findings_shown,
+                     DebriefOutcome& outcome) {
+    ImGui::SetCursorScreenPos(at.drive_again.Min);
+    const ImVec2 size = at.drive_again.GetSize();
+    if (kit::accent_button("Drive again", size.x, size.y, false).clicked) outcome.page = Page::Drive;
     const SecondButton second = debrief_second_button(card.engineer_state, findings_shown);
-    if (kit::secondary_button(second.label, 210, 44).clicked) {
+    ImGui::SetCursorScreenPos(at.second.Min);
+    if (kit::secondary_button(second.label, at.second.GetWidth(), size.y).clicked) {
         if (second.press == DebriefPress::Garage) {
             outcome.page = Page::Garage;
         } else {
             outcome.engineer = true;
         }
     }
-    ImGui::SameLine(0, 10);
-    if (kit::secondary_button("Close", 110, 44).clicked) outcome.page = Page::Home;
+    ImGui::SetCursorScreenPos(at.close.Min);
+    if (kit::secondary_button("Close", at.close.GetWidth(), size.y).clicked) outcome.page = Page::Home;
 }
 
 }  // namespace
+
+ImRect debrief_card_rect(ImVec2 screen, std::size_t findings) {
+    const float w = std::min(screen.x - 40, 640.0f);
+    const float h = debrief_height(findings);
+    const float x = (screen.x - w) * 0.5f;
+    const float y = (screen.y - h) * 0.5f;
+    return {x, y, x + w, y + h};
+}
+
+DebriefButtons debrief_buttons(const ImRect& card) {
+    const float x = card.Min.x + 32, y = card.Max.y - 70;
+    return {{x, y, x + 200, y + 44}, {x + 210, y, x + 420, y + 44}, {x + 430, y, x + 540, y + 44}};
+}
 
 void draw_after_drive_card(App& app, chrome::Gui&) {
     if (!app.debrief) return;
@@ -114,11 +130,9 @@ void draw_after_drive_card(App& app, chrome::Gui&) {
     painter.AddRectFilled({0, 0}, screen, IM_COL32(0, 0, 0, static_cast<int>(170 * k)));
     kit::interact(ImGui::GetID("after-drive-backdrop"), {{0, 0}, screen}, kit::Sense::Click);
 
-    const float w = std::min(screen.x - 40, 640.0f);
-    const float h = debrief_height(card.findings.size());
-    const float x = (screen.x - w) * 0.5f;
-    const float y = (screen.y - h) * 0.5f + 20 * (1 - k);
-    const ImRect rect{{x, y}, {x + w, y + h}};
+    ImRect rect = debrief_card_rect(screen, card.findings.size());
+    rect.Translate({0, 20 * (1 - k)});
+    const float x = rect.Min.x, y = rect.Min.y, w = rect.GetWidth();
     painter.AddRectFilled(rect.Min + ImVec2(-8, 2), rect.Max + ImVec2(8, 18), IM_COL32(0, 0, 0, 100),
                           kit::corner_radius(14, 22));
     kit::fill_rect(painter, rect, kit::corner_radius(13, 20), kit::surface_colour());
@@ -177,8 +191,7 @@ void draw_after_drive_card(App& app, chrome::Gui&) {
     }
 
     DebriefOutcome outcome;
-    ImGui::SetCursorScreenPos({x + 32, y + h - 70});
-    debrief_actions(card, findings_shown, outcome);
+    debrief_actions(card, debrief_buttons(rect), findings_shown, outcome);
     end_layer();
     outcome.escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     apply_debrief_outcome(app, outcome);

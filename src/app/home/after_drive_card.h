@@ -3,6 +3,9 @@
 // The card over the page after a drive ends: the best lap now against before, the laps the engineer
 // counted and what it says to change, or that its notes are awaited; then where to go next.
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,6 +46,16 @@ SecondButton debrief_second_button(EngineerState state, bool findings_shown);
 
 // The card's height for its findings: three rows at most, one when there are none.
 float debrief_height(std::size_t findings);
+
+// Where the card stands once it has come in, in the middle of a screen of `screen` points, and where its
+// buttons stand on it.
+ImRect debrief_card_rect(ImVec2 screen, std::size_t findings);
+struct DebriefButtons {
+    ImRect drive_again;
+    ImRect second;  // the garage or the engineer
+    ImRect close;
+};
+DebriefButtons debrief_buttons(const ImRect& card);
 
 // What the buttons asked for, applied after the row: the engineer's page or settings, then a page (which
 // closes the card), else Escape closes it.

@@ -59,17 +59,36 @@ bool close_when_copies_end(App& app) {
     return true;
 }
 
+namespace {
+
+// The height of one line of the card's text.
+float close_wait_line() {
+    return kit::text_size("Ag", {kit::Family::Proportional, 12.0f}).y + 6;
+}
+
+}  // namespace
+
+ImRect close_wait_card_rect(ImVec2 screen, std::size_t copies) {
+    const float width = std::min(520.0f, screen.x - 32);
+    const float height = 46 + close_wait_line() * static_cast<float>(copies + 2) + 4 + 68;
+    return {(screen.x - width) / 2, (screen.y - height) / 2, (screen.x + width) / 2, (screen.y + height) / 2};
+}
+
+CloseWaitButtons close_wait_buttons(const ImRect& card) {
+    const float x = card.Min.x + 18, y = card.Max.y - 52;
+    return {{x, y, x + 170, y + 34}, {x + 180, y, x + 370, y + 34}};
+}
+
 void draw_close_wait(App& app, ImVec2 screen) {
     if (!app.dropped.close_wait.asked || close_when_copies_end(app)) return;
     CloseWait& wait = app.dropped.close_wait;
     const std::vector<std::string> copies = copies_under_way(app);
     const kit::TextStyle heading{kit::Family::Monospace, 12.0f};
     const kit::TextStyle body{kit::Family::Proportional, 12.0f};
-    const float line = kit::text_size("Ag", body).y + 6;
-    const float width = std::min(520.0f, screen.x - 32);
-    const float height = 46 + line * static_cast<float>(copies.size() + 2) + 4 + 68;
-    const ImRect card{(screen.x - width) / 2, (screen.y - height) / 2, (screen.x + width) / 2,
-                      (screen.y + height) / 2};
+    const float line = close_wait_line();
+    const ImRect card = close_wait_card_rect(screen, copies.size());
+    const float width = card.GetWidth();
+    const CloseWaitButtons buttons = close_wait_buttons(card);
     begin_layer("close-wait", {0, 0, screen.x, screen.y}, true);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     kit::fill_rect(painter, {0, 0, screen.x, screen.y}, 0,
@@ -96,10 +115,14 @@ void draw_close_wait(App& app, ImVec2 screen) {
                         kit::scaled(text, 0.6f));
         y += line;
     }
-    ImGui::SetCursorScreenPos({x, card.Max.y - 52});
-    if (kit::warm_button("STOP AND CLOSE", 170, 34).clicked) stop_copies_and_close(app);
-    ImGui::SameLine(0, 10);
-    if (kit::secondary_button("Keep the window open", 190, 34).clicked) wait.asked = false;
+    ImGui::SetCursorScreenPos(buttons.stop.Min);
+    if (kit::warm_button("STOP AND CLOSE", buttons.stop.GetWidth(), buttons.stop.GetHeight()).clicked)
+        stop_copies_and_close(app);
+    ImGui::SetCursorScreenPos(buttons.keep_open.Min);
+    if (kit::secondary_button("Keep the window open", buttons.keep_open.GetWidth(),
+                              buttons.keep_open.GetHeight())
+            .clicked)
+        wait.asked = false;
     end_layer();
 }
 

@@ -5,7 +5,9 @@
 // offers to stop them, which leaves the game as it was, or to keep the window open after all.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,15 @@ void stop_copies_and_close(App& app);
 // Sends the close held for copies once none is under way any more (true), else asks to look again soon.
 // Also called in place of the frames a minimised window does not draw.
 bool close_when_copies_end(App& app);
+
+// Where the card stands in the middle of a screen of `screen` points with `copies` lines of copies, and
+// its two buttons on it.
+ImRect close_wait_card_rect(ImVec2 screen, std::size_t copies);
+struct CloseWaitButtons {
+    ImRect stop;
+    ImRect keep_open;
+};
+CloseWaitButtons close_wait_buttons(const ImRect& card);
 
 // The card over the page while the close waits; sends the close once nothing is copying any more.
 void draw_close_wait(App& app, ImVec2 screen);
