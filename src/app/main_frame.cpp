@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ambient/ambient.h"
+#include "app/status/toast.h"
 #include "app/title_bar.h"
 #include "art/art_paths.h"
 #include "base/text.h"
@@ -281,8 +282,12 @@ void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entr
     // Header strip: the title row, and the window's handle around it.
     const ImRect strip{left + 18, panel.Min.y + 4, panel.Max.x - 8, panel.Min.y + 62};
     bool search_pressed = false;
+    // A notice too wide for the header beside the search field has the search fold to its magnifier.
+    const bool notice_on = app.notice && ImGui::GetTime() - app.notice->shown_at <= k_notice_seconds;
+    const bool compact_search =
+        notice_on && notice_place_of(*app.notice, panel.Max.x, page_title(app.page)).compact_search;
     draw_page_header(gui, {strip.Min.x + 14, strip.Min.y, strip.Max.x - 14, strip.Max.y},
-                     page_title(app.page), search_pressed);
+                     page_title(app.page), search_pressed, compact_search);
     if (search_pressed) {
         app.command_palette.palette_query.clear();
         app.command_palette.palette_row = 0;

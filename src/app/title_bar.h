@@ -17,9 +17,14 @@ namespace vd::app {
 // to 1/32 of a point.
 float title_indent(float e);
 
+// Where the search button starts in a row ending at `row_right`: the whole field, or with
+// `compact` its magnifier alone, which leaves the header's room to a notice.
+float search_left(float row_right, bool compact);
+
 // Draws the row over `row`; `search_pressed` is true on return exactly when the search button was pressed.
-void draw_page_header(chrome::Gui& gui, const ImRect& row, std::string_view title, bool& search_pressed);
+void draw_page_header(chrome::Gui& gui, const ImRect& row, std::string_view title, bool& search_pressed,
+                      bool compact_search = false);
 // The right-hand group: close, fill the screen, minimise, then the search button.
-void draw_title_bar(chrome::Gui& gui, const ImRect& row, bool& search_pressed);
+void draw_title_bar(chrome::Gui& gui, const ImRect& row, bool& search_pressed, bool compact_search = false);
 
 }  // namespace vd::app

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/layer.h"
 #include "app/main_frame.h"
+#include "app/title_bar.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
 
@@ -15,8 +16,10 @@ namespace {
 
 // The header row's middle, as the main frame lays it out.
 constexpr float k_header_middle = 33;
-constexpr float k_under_header = 68;
 constexpr float k_clearance = 16;
+// The text's margins in the box: the dot and a gap before it, a gap after.
+constexpr float k_padding = 48;
+constexpr float k_two_lines = 52;
 // The notice comes in over its first 0.3 s and fades out over its last 0.6 s.
 constexpr double k_entrance_seconds = 0.3;
 constexpr double k_fade_seconds = 0.6;
@@ -30,17 +33,26 @@ ToastLook toast_look(double age) {
     return {u, std::max(0.0f, fade) * u};
 }
 
-ImRect notice_box(float screen_width, float width, float title_right, float buttons_left) {
-    const float left = title_right + k_clearance, right = buttons_left - k_clearance;
-    if (width <= right - left) {
+NoticePlace notice_place_of(const Notice& notice, float screen_width, std::string_view page_title) {
+    const float title_width =
+        page_title.empty() ? 0.0f : kit::text_size(page_title, {kit::Family::Display, 29.12f}).x;
+    // The title as the main frame lays it out: after the sidebar, at the header's indent.
+    const float left = k_sidebar_width + 38 + title_width + k_clearance;
+    const float row_right = screen_width - 22;
+    const float one_line = kit::text_size(notice.text, {kit::Family::Proportional, 14}).x + k_padding;
+    const auto centred = [&](float right, float width, float height) {
         const float x = std::round((left + right - width) / 2);
-        return {x, k_header_middle - k_notice_height / 2, x + width, k_header_middle + k_notice_height / 2};
-    }
-    const float content_left = k_sidebar_width + 24;
-    const float room = std::max(screen_width - 24 - content_left, 0.0f);
-    const float shown = std::min(width, room);
-    const float x = std::round(content_left + (room - shown) / 2);
-    return {x, k_under_header, x + shown, k_under_header + k_notice_height};
+        return ImRect{x, k_header_middle - height / 2, x + width, k_header_middle + height / 2};
+    };
+    const float beside_search = search_left(row_right, false) - k_clearance;
+    if (one_line <= beside_search - left) return {centred(beside_search, one_line, k_notice_height)};
+    const float right = search_left(row_right, true) - k_clearance;
+    if (one_line <= right - left) return {centred(right, one_line, k_notice_height), 14, 0, true};
+    const float wrap = right - left - k_padding;
+    if (wrap > 0 && kit::text_size(notice.text, {kit::Family::Proportional, 13}, wrap).y <= k_two_lines - 10)
+        return {centred(right, right - left, k_two_lines), 13, wrap, true};
+    const ImRect over_name{8, 4, k_sidebar_width + 30, 62};
+    return {over_name, 13, over_name.GetWidth() - k_padding, false};
 }
 
 std::optional<double> draw_notice_toast(std::optional<Notice>& notice, double now, ImVec2 screen,
@@ -53,15 +65,10 @@ std::optional<double> draw_notice_toast(std::optional<Notice>& notice, double no
     }
     const ToastLook look = toast_look(std::max(0.0, age));
     const float a = look.alpha;
-    const kit::TextStyle style{kit::Family::Proportional, 14.0f};
-    const ImVec2 text = kit::text_size(notice->text, style);
-    // The header as the main frame and the title bar lay it out: the title after the sidebar, the
-    // search field and three window buttons at the right.
-    const float title_width =
-        page_title.empty() ? 0.0f : kit::text_size(page_title, {kit::Family::Display, 29.12f}).x;
-    const float title_right = k_sidebar_width + 38 + title_width;
-    const float buttons_left = screen.x - 22 - 3 * 34 - 14 - 230;
-    ImRect box = notice_box(screen.x, text.x + 48, title_right, buttons_left);
+    const NoticePlace place = notice_place_of(*notice, screen.x, page_title);
+    const kit::TextStyle style{kit::Family::Proportional, place.text_size};
+    const ImVec2 text = kit::text_size(notice->text, style, place.wrap);
+    ImRect box = place.box;
     box.Translate({0, -12 * (1 - look.entrance)});
     const float centre_y = box.GetCenter().y;
     begin_layer("notice-toast", box, false);
@@ -73,7 +80,7 @@ std::optional<double> draw_notice_toast(std::optional<Notice>& notice, double no
                             kit::paint_colour(kit::scaled(kit::theme_colour(kit::Slot::accent), a)));
     painter.PushClipRect(box.Min, box.Max, true);
     kit::paint_text(painter, {box.Min.x + 32, centre_y - text.y / 2}, notice->text, style,
-                    kit::scaled(kit::theme_colour(kit::Slot::text), a));
+                    kit::scaled(kit::theme_colour(kit::Slot::text), a), place.wrap);
     painter.PopClipRect();
     end_layer();
     const double fade_starts = k_notice_seconds - k_fade_seconds;

@@ -22,11 +22,19 @@ ToastLook toast_look(double age);
 
 inline constexpr float k_notice_height = 40;
 
-// Where a notice `width` wide goes on a screen `screen_width` wide whose header row keeps the page's
-// title up to `title_right` and the title bar's buttons from `buttons_left`: in the header between them
-// when it fits there, else just under the header over the top of the page (never at the bottom, where
-// the drive bar's summary and the pages' own buttons are).
-ImRect notice_box(float screen_width, float width, float title_right, float buttons_left);
+// Where a notice goes, on a screen `screen_width` wide over the page titled `page_title`: in the header row
+// between the title and the title bar's buttons, on one line. Where it does not fit beside the search
+// field, the search folds to its magnifier (`compact_search`) and the notice takes the room, wrapped onto
+// two lines where need be; where even that is too narrow (a long title on a narrow window), it stands
+// over the sidebar's name block. Never over the page, whose first row holds controls and headings, nor at
+// the bottom, where the drive bar's summary and the pages' buttons are.
+struct NoticePlace {
+    ImRect box;
+    float text_size = 14;  // points
+    float wrap = 0;        // the width the text wraps at; none on one line
+    bool compact_search = false;
+};
+NoticePlace notice_place_of(const Notice& notice, float screen_width, std::string_view page_title);
 
 // Drops a notice older than 6 s; else paints it on a layer of its own, clear of the header's title
 // `page_title`, and tells in how many seconds it next changes: 0 while it comes in or fades out, the wait
