@@ -17,7 +17,8 @@ namespace {
 
 ScannedDrop scan_drop(const std::string& path, const std::optional<std::string>& game_folder,
                       const std::optional<std::string>& car_id, std::atomic<std::uint64_t>* read) {
-    ScannedDrop scanned{path, ac::scan_dropped_path(path, read), {}};
+    ac::DroppedPathScan scan = ac::scan_dropped(path, read);
+    ScannedDrop scanned{path, std::move(scan.items), {}, std::move(scan.damage)};
     for (const ac::FoundItem& item : scanned.items)
         scanned.installed_at.push_back(game_folder ? ac::installed_item_path(item, *game_folder, car_id)
                                                    : std::nullopt);
@@ -25,7 +26,10 @@ ScannedDrop scan_drop(const std::string& path, const std::optional<std::string>&
 }
 
 void take_scanned(DroppedContent& dropped, ScannedDrop scanned) {
-    if (scanned.items.empty()) dropped.not_recognised.push_back(utf8_lossy(scanned.path));
+    if (scanned.damage)
+        dropped.damaged.push_back({utf8_lossy(scanned.path), utf8_lossy(*scanned.damage)});
+    else if (scanned.items.empty())
+        dropped.not_recognised.push_back(utf8_lossy(scanned.path));
     for (std::size_t i = 0; i < scanned.items.size(); ++i)
         dropped.items.push_back(DroppedItem{InstallNotStarted{}, std::move(scanned.items[i]),
                                             std::move(scanned.installed_at[i]), nullptr});
@@ -126,6 +130,7 @@ void forget_dropped_content(DroppedContent& dropped) {
         return !std::holds_alternative<InstallCopyFailed>(entry.state);
     });
     dropped.not_recognised.clear();
+    dropped.damaged.clear();
 }
 
 void look_at_content_again(App& app) {

@@ -67,6 +67,7 @@ struct ScannedDrop {
     std::string path;
     std::vector<ac::FoundItem> items;
     std::vector<std::optional<std::string>> installed_at;
+    std::optional<std::string> damage;  // why the dropped archive could not be read
 };
 
 // One drop's paths, read on a worker of its own so the window keeps drawing: an archive of a hundred
@@ -86,10 +87,17 @@ struct CloseWait {
     bool letting_go = false;  // STOP AND CLOSE was pressed: the next close is not held
 };
 
+// A dropped archive that could not be read (cut off, damaged), and the reader's reason.
+struct DamagedDrop {
+    std::string path;
+    std::string why;
+};
+
 // What was dropped in this run: never stored.
 struct DroppedContent {
     std::vector<DroppedItem> items;
     std::vector<std::string> not_recognised;  // the dropped paths in which nothing was recognised
+    std::vector<DamagedDrop> damaged;         // the dropped archives that could not be read
     // Drops still being read, oldest first; their items are listed in the order things were dropped.
     std::vector<DropScan> scans;
     CloseWait close_wait;

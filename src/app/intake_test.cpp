@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/library/add_content.h"
 #include "platform/fake/temp_folder.h"
 #include "support/app_world.h"
 #include "zip/zip_forge.h"
@@ -42,6 +43,28 @@ TEST(DropScan, ADropIsReadOnAWorkerAndASecondOneIsListedAfterIt) {
     EXPECT_EQ(app.dropped.items[0].item.id, "big");
     EXPECT_EQ(app.dropped.items[1].item.id, "small");
     EXPECT_EQ(app.dropped.not_recognised, std::vector<std::string>{drop / "notes"});
+}
+
+// An archive that cannot be read is listed as damaged with the reader's reason, never as one in which
+// nothing was recognised; a whole archive of other things is not recognised.
+TEST(DropScan, AnArchiveThatCannotBeReadIsDamagedNotUnrecognised) {
+    platform::TempFolder drop;
+    const std::string whole = zip::forge::archive({{.name = "abc/data.acd"}, {.name = "abc/ui/ui_car.json"}});
+    drop.write("cut.zip", whole.substr(0, whole.size() / 2));
+    drop.write("garbage.zip", "these are not the bytes of an archive");
+    drop.write("notes.zip", zip::forge::archive({{.name = "readme.txt"}}));
+
+    App app;
+    add_dropped_paths(app, {drop / "cut.zip", drop / "garbage.zip", drop / "notes.zip"});
+    ASSERT_TRUE(take_every_drop(app.dropped));
+    EXPECT_TRUE(app.dropped.items.empty());
+    EXPECT_EQ(app.dropped.not_recognised, std::vector<std::string>{drop / "notes.zip"});
+    ASSERT_EQ(app.dropped.damaged.size(), 2u);
+    EXPECT_EQ(app.dropped.damaged[0].path, drop / "cut.zip");
+    EXPECT_EQ(app.dropped.damaged[1].path, drop / "garbage.zip");
+    EXPECT_EQ(damaged_drop_text(app.dropped.damaged[0]), "cut.zip is damaged: Not a zip archive");
+    EXPECT_FALSE(nothing_dropped_yet(app.dropped, 0));
+    EXPECT_TRUE(new_drop_listed(app.dropped));
 }
 
 TEST(DropScan, TheCountOfEntriesReadShowsOnlyForLongReads) {

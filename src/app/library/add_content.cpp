@@ -17,6 +17,7 @@
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
+#include "platform/paths.h"
 
 namespace vd::app {
 
@@ -191,11 +192,20 @@ void start_item_install(DroppedItem& entry, const std::string& game_folder,
 }
 
 bool new_drop_listed(const DroppedContent& dropped) {
-    return !dropped.not_recognised.empty() || !dropped.scans.empty() ||
+    return !dropped.not_recognised.empty() || !dropped.damaged.empty() || !dropped.scans.empty() ||
            std::ranges::any_of(dropped.items, [](const DroppedItem& entry) {
                return std::holds_alternative<InstallNotStarted>(entry.state) ||
                       std::holds_alternative<InstallCopying>(entry.state);
            });
+}
+
+bool nothing_dropped_yet(const DroppedContent& dropped, std::size_t installed_cards) {
+    return installed_cards == 0 && dropped.items.empty() && dropped.not_recognised.empty() &&
+           dropped.damaged.empty() && dropped.scans.empty();
+}
+
+std::string damaged_drop_text(const DamagedDrop& drop) {
+    return fmt::format("{} is damaged: {}", utf8_lossy(platform::file_name(drop.path)), drop.why);
 }
 
 void add_installed_cards(std::vector<InstalledCard>& cards, const DroppedContent& dropped,
@@ -253,7 +263,7 @@ void draw_mods_section(App& app) {
                                    [&] { patch_build_row(reading_drop_text(app.dropped.scans[i]), app); });
         ImGui::PopID();
     }
-    if (app.dropped.items.empty() && app.dropped.not_recognised.empty() && app.dropped.scans.empty())
+    if (nothing_dropped_yet(app.dropped, app.library.installed.size()))
         settings::settings_section("NOTHING DROPPED YET", [] {
             settings::hint_text(
                 "Drag a mod or its zip anywhere onto this window. You see what it is and where it goes "
@@ -265,9 +275,17 @@ void draw_mods_section(App& app) {
         settings::settings_section("NOT RECOGNISED", [&] {
             settings::value_row("DROPPED", app.dropped.not_recognised[i]);
             settings::hint_text(
-                "Nothing in it looks like a car, a circuit, a livery or a weather preset. Nothing was copied "
-                "\u2014 guessing here writes hundreds of megabytes into the wrong folder, so it says so "
-                "instead.");
+                "Nothing in it looks like a car, a circuit, a livery or a weather preset, so nothing was "
+                "copied: a guess could put a whole mod in the wrong place in the game.");
+        });
+        ImGui::PopID();
+    }
+    for (std::size_t i = 0; i < app.dropped.damaged.size(); ++i) {
+        ImGui::PushID(static_cast<int>(4000000 + i));
+        settings::settings_section("DAMAGED", [&] {
+            settings::value_row("DROPPED", app.dropped.damaged[i].path);
+            settings::warning_text(damaged_drop_text(app.dropped.damaged[i]));
+            settings::hint_text("Nothing was copied. Download it again and drop the new copy.");
         });
         ImGui::PopID();
     }

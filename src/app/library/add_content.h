@@ -3,6 +3,7 @@
 // LIBRARY's Add content view: the drop zone over the mods section, which lists what was dropped, where
 // each thing goes, and starts and follows the copies.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ void start_item_install(DroppedItem& entry, const std::string& game_folder,
 // Whether something new is listed: an item not yet copied or copying, a drop still being read, or a path
 // in which nothing was recognised. The cards of what was installed before go then.
 bool new_drop_listed(const DroppedContent& dropped);
+// Whether the view says nothing has been dropped yet: nothing is listed, not even what was just installed.
+bool nothing_dropped_yet(const DroppedContent& dropped, std::size_t installed_cards);
+// "{file name} is damaged: {the reader's reason}".
+std::string damaged_drop_text(const DamagedDrop& drop);
 // A card for every installed item, before the look-again forgets them.
 void add_installed_cards(std::vector<InstalledCard>& cards, const DroppedContent& dropped,
                          const std::optional<std::string>& chosen_car);

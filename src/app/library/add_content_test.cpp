@@ -130,6 +130,10 @@ TEST_F(AddContentFrames, TheLookAgainWaitsForEveryCopyAndKeepsTheFailedOne) {
     EXPECT_EQ(app.library.installed[0].item.id, "abc");
     draw();
     EXPECT_EQ(app.library.installed.size(), 1u);
+    app.dropped.items.clear();  // the failed copy dismissed: what went in is all there is to show
+    EXPECT_FALSE(nothing_dropped_yet(app.dropped, app.library.installed.size()))
+        << "the card of what was installed is not under a card saying nothing was dropped";
+    EXPECT_TRUE(nothing_dropped_yet(app.dropped, 0));
     add_dropped_paths(app, {drop / "abc"});
     draw();
     EXPECT_TRUE(app.library.installed.empty()) << "a new drop takes its place";

@@ -224,6 +224,10 @@ std::vector<FoundItem> find_items(const DropListing& listing, const ItemSource& 
 }
 
 std::vector<FoundItem> scan_dropped_path(std::string_view path, std::atomic<std::uint64_t>* read) {
+    return scan_dropped(path, read).items;
+}
+
+DroppedPathScan scan_dropped(std::string_view path, std::atomic<std::uint64_t>* read) {
     std::string dropped_name = utf8_lossy(platform::file_name(path));
     DropListing listing;
     ItemSource source;
@@ -236,7 +240,13 @@ std::vector<FoundItem> scan_dropped_path(std::string_view path, std::atomic<std:
         // A named pipe or a device called *.zip would hold its reader for ever: only files are read.
         // Only the first names are read, however many the archive declares.
         auto names = zip::read_entry_names(path, k_listing_limit, read);
-        if (!names) return {};
+        if (!names) {
+            // The reader's text starts with the path, which the window shows on its own.
+            std::string_view why = names.error().text;
+            if (const std::string prefix = std::string(path) + ": "; why.starts_with(prefix))
+                why.remove_prefix(prefix.size());
+            return {{}, std::string(why)};
+        }
         listing = list_archive(*names);
         source = ZipSource{std::string(path), ""};
         // Reading an info file reads the whole directory: not for an archive far larger than any mod.
@@ -249,7 +259,7 @@ std::vector<FoundItem> scan_dropped_path(std::string_view path, std::atomic<std:
         if (!read_names) break;
         if (auto bytes = read_info_file(item)) item.name = display_name_from(item.kind, *bytes);
     }
-    return items;
+    return {std::move(items), std::nullopt};
 }
 
 }  // namespace vd::ac

@@ -20,6 +20,12 @@ inline constexpr std::size_t k_info_file_limit = 512 * 1024;
 // recognised. Never fails and never writes. With `read`, each folder entry or archive name read is counted
 // there, for a window showing how far it is.
 std::vector<FoundItem> scan_dropped_path(std::string_view path, std::atomic<std::uint64_t>* read = nullptr);
+// The same, and why a dropped archive could not be read at all (cut off, damaged): the reader's text.
+struct DroppedPathScan {
+    std::vector<FoundItem> items;
+    std::optional<std::string> damage;
+};
+DroppedPathScan scan_dropped(std::string_view path, std::atomic<std::uint64_t>* read = nullptr);
 
 // The item whose folder is `root` (lower case, ending in "/", or empty) in what was dropped: for a folder
 // drop its folder on disk, in the letter case the disk stores; for an archive, the same archive with the
