@@ -90,17 +90,28 @@ std::string drop_heading(int files) {
 
 void draw_drop_overlay(ImDrawList& painter, int files, ImVec2 screen) {
     if (files <= 0) return;
-    kit::Colour shade = kit::theme_colour(kit::Slot::background);
-    shade = kit::scaled(shade, 219.0f / 255.0f);
+    // The page stays as a faint hint of where the files go; the words stand on a card of their own, so
+    // none of the page's text reads through them.
+    const kit::Colour shade = kit::scaled(kit::theme_colour(kit::Slot::background), k_drop_shade);
     kit::fill_rect(painter, {0, 0, screen.x, screen.y}, 0, shade);
     kit::stroke_inside(painter, {18, 18, screen.x - 18, screen.y - 18}, 0, 2.0f,
                        kit::theme_colour(kit::Slot::accent));
     const ImVec2 c{screen.x / 2, screen.y / 2};
-    kit::paint_text_centred(painter, {c.x, c.y - 14}, drop_heading(files), {kit::Family::Proportional, 26},
+    const std::string heading = drop_heading(files);
+    const char* line = "a car, a circuit, a livery or a weather preset \u2014 folder or zip";
+    const kit::TextStyle heading_style{kit::Family::Proportional, 26};
+    const kit::TextStyle line_style{kit::Family::Proportional, 13};
+    const float width =
+        std::max(kit::text_size(heading, heading_style).x, kit::text_size(line, line_style).x);
+    const float half = std::min(width / 2 + 32, screen.x / 2 - 26);
+    const ImRect card{c.x - half, c.y - 46, c.x + half, c.y + 46};
+    kit::fill_rect(painter, card, kit::corner_radius(10, 16), kit::surface_colour());
+    kit::stroke_inside(painter, card, kit::corner_radius(10, 16), 1.0f,
+                       kit::scaled(kit::theme_colour(kit::Slot::accent), 0.5f));
+    kit::paint_text_centred(painter, {c.x, c.y - 14}, heading, heading_style,
                             kit::theme_colour(kit::Slot::accent));
-    kit::paint_text_centred(
-        painter, {c.x, c.y + 18}, "a car, a circuit, a livery or a weather preset \u2014 folder or zip",
-        {kit::Family::Proportional, 13}, kit::scaled(kit::theme_colour(kit::Slot::text), 0.75f));
+    kit::paint_text_centred(painter, {c.x, c.y + 18}, line, line_style,
+                            kit::scaled(kit::theme_colour(kit::Slot::text), 0.75f));
 }
 
 }  // namespace vd::splash

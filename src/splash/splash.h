@@ -28,6 +28,8 @@ std::optional<double> draw_splash(double elapsed, ImVec2 screen);
 
 // "DROP IT HERE" for one file, "DROP ALL {n} HERE" for more.
 std::string drop_heading(int files);
+// How much of the page the overlay's shade covers: what shows through is a faint hint of it.
+inline constexpr float k_drop_shade = 0.94f;
 // Paints the overlay over the central panel with `painter` while `files` > 0 hover over the window.
 void draw_drop_overlay(ImDrawList& painter, int files, ImVec2 screen);
 
