@@ -6,7 +6,8 @@
     x11_window.py managed              exit status 0 when a window manager runs on the screen
     x11_window.py click TITLE X Y      a left click at X, Y inside the window (points from its top-left)
     x11_window.py keys TITLE KEY...    presses keys as a player would: a letter or word types it, "ctrl+k",
-                                       "Return", "Escape", "Down" and other keysym names press that key
+                                       "shift+semicolon" (a colon), "Return", "Escape", "Down" and other keysym
+                                       names press that key
     x11_window.py drop TITLE PATH...   drops the files on the window's middle as a file manager would
                                        (the XDND protocol, offering text/uri-list)
     x11_window.py drag TITLE SECONDS PATH...
@@ -28,17 +29,18 @@ from Xlib.ext import xtest
 from Xlib.protocol import event
 
 
-def press(d, keysym_name, ctrl=False):
+def press(d, keysym_name, ctrl=False, shift=False):
     code = d.keysym_to_keycode(XK.string_to_keysym(keysym_name))
     if not code:
         raise SystemExit(f"no key for {keysym_name!r}")
-    control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
-    if ctrl:
-        xtest.fake_input(d, X.KeyPress, control)
+    held = [d.keysym_to_keycode(XK.string_to_keysym(name))
+            for name, on in (("Control_L", ctrl), ("Shift_L", shift)) if on]
+    for modifier in held:
+        xtest.fake_input(d, X.KeyPress, modifier)
     xtest.fake_input(d, X.KeyPress, code)
     xtest.fake_input(d, X.KeyRelease, code)
-    if ctrl:
-        xtest.fake_input(d, X.KeyRelease, control)
+    for modifier in reversed(held):
+        xtest.fake_input(d, X.KeyRelease, modifier)
     d.sync()
     time.sleep(0.08)
 
@@ -223,6 +225,8 @@ def main():
         for key in sys.argv[3:]:
             if key.startswith("ctrl+"):
                 press(d, key[5:], ctrl=True)
+            elif key.startswith("shift+"):
+                press(d, key[6:], shift=True)
             elif len(key) > 1 and XK.string_to_keysym(key):
                 press(d, key)
             else:
