@@ -68,8 +68,9 @@ class Os {
     virtual std::string working_folder() const = 0;
     virtual std::uint32_t process_id() const = 0;
 
-    // Every running process. A Windows program run by a compatibility layer is reported under its own
-    // .exe name, as Windows would report it.
+    // Every running process of the user the launcher runs as: another user's programs on the same machine
+    // are none of the player's business. A Windows program run by a compatibility layer is reported under its
+    // own .exe name, as Windows would report it.
     virtual std::vector<ProcessInfo> processes() const = 0;
     // Starts a program without waiting for it, its handles closed at once, its standard streams on the
     // null device (unless it keeps the launcher's). Gives the new process id; fails with the system's text (a

@@ -78,6 +78,23 @@ std::optional<ProcessInfo> describe_process(std::uint32_t pid) {
     return info;
 }
 
+// The user a process runs as (its real user id), from the "Uid:" line of its status, which anyone may
+// read; none when the process is gone or the line cannot be read.
+std::optional<uid_t> process_user(std::uint32_t pid) {
+    auto status = read_file("/proc/" + std::to_string(pid) + "/status", 64 * 1024);
+    if (!status) return std::nullopt;
+    const std::size_t line = status->find("\nUid:");
+    if (line == std::string::npos) return std::nullopt;
+    const char* digits = status->c_str() + line + 5;
+    while (*digits == ' ' || *digits == '\t')
+        ++digits;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long uid = std::strtoul(digits, &end, 10);
+    if (end == digits || errno != 0 || uid > UINT32_MAX) return std::nullopt;
+    return static_cast<uid_t>(uid);
+}
+
 // A process that has ended but was not yet collected by its parent counts as gone.
 bool process_gone(pid_t pid) {
     if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
@@ -133,12 +150,14 @@ class LinuxOs final : public Os {
 
     std::vector<ProcessInfo> processes() const override {
         std::vector<ProcessInfo> list;
+        const uid_t user = ::getuid();
         DIR* dir = ::opendir("/proc");
         if (dir == nullptr) return list;
         while (struct dirent* d = ::readdir(dir)) {
             char* end = nullptr;
             unsigned long pid = std::strtoul(d->d_name, &end, 10);
             if (end == d->d_name || *end != '\0' || pid == 0 || pid > UINT32_MAX) continue;
+            if (process_user(static_cast<std::uint32_t>(pid)) != user) continue;
             if (auto info = describe_process(static_cast<std::uint32_t>(pid)))
                 list.push_back(std::move(*info));
         }

@@ -1,15 +1,19 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 
+#include "platform/fake/eventually.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/linux/xdg.h"
 #include "platform/platform.h"
@@ -92,6 +96,39 @@ TEST(LinuxOs, MachineFacts) {
 bool running(std::uint32_t pid) {
     auto list = real_os().processes();
     return std::any_of(list.begin(), list.end(), [&](const ProcessInfo& p) { return p.pid == pid; });
+}
+
+// Another user's programs on the same machine are not the player's: a program run by "nobody" is left out,
+// one of the user's own is there. Only root can start a program as another user.
+TEST(LinuxOs, ProcessesAreTheUsersOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a program as another user needs root";
+    const auto start_sleeper = [](bool as_nobody) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(77);
+            ::execl("/bin/sleep", "sleep", "300", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return child;
+    };
+    const pid_t others = start_sleeper(true);
+    const pid_t own = start_sleeper(false);
+    ASSERT_GT(others, 0);
+    ASSERT_GT(own, 0);
+    // Both run the sleeper once their start is through (and the other user's has changed hands by then).
+    const auto runs_sleep = [](pid_t pid) {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() ==
+               "sleep";
+    };
+    EXPECT_TRUE(eventually([&] { return runs_sleep(others) && runs_sleep(own); }));
+    EXPECT_FALSE(running(static_cast<std::uint32_t>(others)));
+    EXPECT_TRUE(running(static_cast<std::uint32_t>(own)));
+    for (pid_t child : {others, own}) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
 }
 
 TEST(LinuxOs, StartsDetachedWithArgumentsEnvironmentAndFolder) {

@@ -27,15 +27,48 @@ using win::widen;
 
 using win::Handle;
 
-std::optional<std::string> image_path(DWORD pid) {
-    Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process) return std::nullopt;
+std::optional<std::string> image_path(HANDLE process) {
     std::wstring buffer(32768, L'\0');
     DWORD size = static_cast<DWORD>(buffer.size());
-    if (!QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) return std::nullopt;
+    if (!QueryFullProcessImageNameW(process, 0, buffer.data(), &size)) return std::nullopt;
     buffer.resize(size);
     return narrow(buffer);
 }
+
+// The account a process runs as (its token's user), none when its token cannot be read.
+std::optional<std::vector<BYTE>> process_account(HANDLE process) {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return std::nullopt;
+    Handle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) return std::nullopt;
+    std::vector<BYTE> user(size);
+    if (!GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return std::nullopt;
+    return user;
+}
+
+PSID account_id(std::vector<BYTE>& token_user) {
+    return reinterpret_cast<TOKEN_USER*>(token_user.data())->User.Sid;
+}
+
+// Who the launcher runs as, to tell the player's own processes from other users'.
+struct OwnAccount {
+    std::optional<std::vector<BYTE>> account = process_account(GetCurrentProcess());
+    DWORD session = 0;
+    bool has_session = ProcessIdToSessionId(GetCurrentProcessId(), &session) != 0;
+
+    // The same account in the process's token; where the token cannot be read (a program the player
+    // started as administrator, say), the same session as the launcher's, which another user's never is.
+    bool owns(HANDLE process, DWORD pid) {
+        if (process && account) {
+            if (auto other = process_account(process))
+                return EqualSid(account_id(*other), account_id(*account));
+        }
+        DWORD other_session = 0;
+        return has_session && ProcessIdToSessionId(pid, &other_session) && other_session == session;
+    }
+};
 
 struct WindowSearch {
     DWORD pid;
@@ -179,15 +212,18 @@ class WindowsOs final : public Os {
         std::vector<ProcessInfo> list;
         Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
         if (!snapshot) return list;
+        OwnAccount own;
         PROCESSENTRY32W entry;
         entry.dwSize = sizeof entry;
         for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
              more = Process32NextW(snapshot.get(), &entry)) {
             if (entry.th32ProcessID == 0) continue;  // the idle process
+            Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+            if (!own.owns(process.get(), entry.th32ProcessID)) continue;
             ProcessInfo info;
             info.pid = entry.th32ProcessID;
             info.exe_name = narrow(entry.szExeFile);
-            info.exe_path = image_path(entry.th32ProcessID).value_or("");
+            if (process) info.exe_path = image_path(process.get()).value_or("");
             list.push_back(std::move(info));
         }
         return list;
