@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "instance/outside_programs.h"
+#include "platform/fake/eventually.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 
@@ -165,31 +167,41 @@ TEST(ProcessWatch, TakingReportsKeepsTheStateBeforeTheLastChange) {
 }
 
 #ifndef _WIN32
+// The machine's own list of processes, narrowed to the programs the test started: the same names run by
+// anything else on the machine (a player's real game, another test's stand-in) are not the test's to see.
+class StartedPrograms final : public platform::FakeOs {
+  public:
+    std::vector<ProcessInfo> processes() const override {
+        auto all = platform::real_os().processes();
+        std::erase_if(
+            all, [&](const ProcessInfo& p) { return std::ranges::find(started, p.pid) == started.end(); });
+        return all;
+    }
+    Result<std::uint32_t> start_detached(const platform::StartRequest& request) override {
+        auto pid = platform::real_os().start_detached(request);
+        if (pid) started.push_back(*pid);
+        return pid;
+    }
+    Result<void> ask_to_close(std::uint32_t pid) override { return platform::real_os().ask_to_close(pid); }
+
+    std::vector<std::uint32_t> started;
+};
+
 TEST(ProcessWatch, SeesARealProgramComeAndGo) {
     platform::TempFolder temp;
     // A program whose file name is the game's (copies keep the program's mode).
     const std::string game = temp / "acs.exe";
     ASSERT_TRUE(platform::copy_file("/bin/sleep", game));
-    platform::Os& os = platform::real_os();
-    EXPECT_FALSE(process_running(os, "acs.exe"));
+    StartedPrograms os;
 
-    auto pid = os.start_detached({game, {"30"}, {}, ""});
+    auto pid = os.start_detached({game, {"300"}, {}, ""});
     ASSERT_TRUE(pid) << pid.error().text;
-    std::optional<std::uint32_t> seen;
-    for (int i = 0; i < 1000 && !seen; ++i) {
-        seen = look_at_processes(os, std::nullopt).game_running ? find_process(os, "ACS.EXE") : std::nullopt;
-        if (!seen) std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_EQ(seen, *pid);
+    EXPECT_TRUE(platform::eventually([&] { return look_at_processes(os, std::nullopt).game_running; }));
+    EXPECT_EQ(find_process(os, "ACS.EXE"), *pid);
 
     auto closed = close_program_and_wait(os, *pid);
     EXPECT_TRUE(closed) << closed.error().text;
-    bool running = true;
-    for (int i = 0; i < 1000 && running; ++i) {
-        running = look_at_processes(os, std::nullopt).game_running;
-        if (running) std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_FALSE(running);
+    EXPECT_TRUE(platform::eventually([&] { return !look_at_processes(os, std::nullopt).game_running; }));
 }
 
 // A program laid out as Steam's Linux client is, in a home of its own.
@@ -197,15 +209,10 @@ TEST(ProcessWatch, SeesTheNativeSteamClient) {
     platform::TempFolder home;
     const std::string client = home.make_folder(".local/share/Steam/ubuntu12_32") + "/steam";
     ASSERT_TRUE(platform::copy_file("/bin/sleep", client));
-    platform::Os& os = platform::real_os();
-    auto pid = os.start_detached({client, {"30"}, {}, ""});
+    StartedPrograms os;
+    auto pid = os.start_detached({client, {"300"}, {}, ""});
     ASSERT_TRUE(pid) << pid.error().text;
-    bool seen = false;
-    for (int i = 0; i < 1000 && !seen; ++i) {
-        seen = look_at_processes(os, std::nullopt).steam_running;
-        if (!seen) std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(platform::eventually([&] { return look_at_processes(os, std::nullopt).steam_running; }));
     (void)os.ask_to_close(*pid);
 }
 
