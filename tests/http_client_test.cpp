@@ -12,9 +12,9 @@ namespace {
 using std::chrono::milliseconds;
 using test::HttpStandIn;
 
+// A client with the launcher's own limits unless the test sets others: an answer that comes is never cut
+// short by a busy machine, and a test of a limit sets a short one where the server never answers in time.
 HttpClient quick_client(HttpSettings settings = {}) {
-    if (settings.head_timeout == milliseconds(30'000)) settings.head_timeout = milliseconds(400);
-    if (settings.body_timeout == milliseconds(30'000)) settings.body_timeout = milliseconds(400);
     auto client = make_http_client(std::move(settings));
     EXPECT_TRUE(client) << client.error().text;
     return *client;
@@ -60,20 +60,23 @@ TEST(Http, TimeLimitsOnTheHeadAndTheBody) {
     server.serve_stalling("/stall", std::string(1000, 'x'), 100'000);
     server.serve_slowly("/slow", std::string(8, 'y'), 1, milliseconds(100));
 
-    auto silent = quick_client().get(server.address("/silent"));
+    HttpSettings impatient;
+    impatient.head_timeout = milliseconds(400);
+    auto silent = quick_client(impatient).get(server.address("/silent"));
     ASSERT_FALSE(silent);
     EXPECT_EQ(silent.error(), (HttpFailure{HttpStage::Reach, "no answer within 400 ms"}));
 
     for (BodyClock clock : {BodyClock::FromStart, BodyClock::PerWait}) {
         HttpSettings settings;
         settings.body_clock = clock;
+        settings.body_timeout = milliseconds(400);
         auto stalled = quick_client(settings).get(server.address("/stall"));
         ASSERT_FALSE(stalled);
         EXPECT_EQ(stalled.error().stage, HttpStage::Body) << stalled.error().text;
     }
 
-    // A body that keeps coming but takes longer than the limit in all: fine while each wait is short,
-    // too slow when the whole body is bounded.
+    // A body that keeps coming but takes longer than the limit in all (eight pieces 100 ms apart against
+    // 300 ms): fine while each wait is short, too slow when the whole body is bounded.
     HttpSettings per_wait;
     per_wait.body_clock = BodyClock::PerWait;
     auto slow = quick_client(per_wait).get(server.address("/slow"));
@@ -90,16 +93,17 @@ TEST(Http, TheHeadLimitHoldsAcrossRedirects) {
     HttpStandIn server;
     for (int i = 0; i < 4; ++i)
         server.redirect("/late" + std::to_string(i), server.address("/late" + std::to_string(i + 1)), 302,
-                        milliseconds(400));
+                        milliseconds(2000));
     server.serve("/late4", 200, "too late");
-    // Wide margins both ways, so a busy machine does not decide the outcome.
+    // Wide margins both ways, so a busy machine does not decide the outcome: one answer comes 3 s before
+    // the limit, and however slow the machine the four together never come within it.
     HttpSettings settings;
-    settings.head_timeout = milliseconds(1000);
+    settings.head_timeout = milliseconds(5000);
 
     // Each answer comes well within the limit, the four together do not.
     auto chain = quick_client(settings).get(server.address("/late0"));
     ASSERT_FALSE(chain);
-    EXPECT_EQ(chain.error(), (HttpFailure{HttpStage::Reach, "no answer within 1 s"}));
+    EXPECT_EQ(chain.error(), (HttpFailure{HttpStage::Reach, "no answer within 5 s"}));
     EXPECT_LT(server.requests().size(), 4u);
 
     auto last_hop = quick_client(settings).get(server.address("/late3"));
@@ -123,9 +127,7 @@ TEST(Http, FollowsTenRedirectsAndNoMore) {
     server.serve("/r10", 200, "ten");
     server.redirect("/r-1", server.address("/r0"));
 
-    // Eleven connections: time enough for them on a busy machine.
     HttpSettings settings;
-    settings.head_timeout = milliseconds(10'000);
     auto ten = quick_client(settings).get(server.address("/r0"));
     ASSERT_TRUE(ten) << ten.error().text;
     EXPECT_EQ(ten->body, "ten");
