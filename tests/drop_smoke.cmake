@@ -4,5 +4,5 @@ if(TARGET velodeck AND NOT WIN32)
   add_test(NAME DropSmoke
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                    ${CMAKE_CURRENT_SOURCE_DIR}/window/drop_smoke.sh $<TARGET_FILE:velodeck> ${CMAKE_BINARY_DIR}/drop_smoke)
-  set_tests_properties(DropSmoke PROPERTIES TIMEOUT 120)
+  set_tests_properties(DropSmoke PROPERTIES TIMEOUT 400)
 endif()

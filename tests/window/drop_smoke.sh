@@ -20,6 +20,15 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "drop smoke: $*" >&2; exit 1; }
+# The launcher sees its own processes only (a process list of its own, where the system allows one):
+# programs named like the game or Steam that run elsewhere on the machine, a player's or other tests'
+# stand-ins, must not change what it shows.
+alone=()
+if unshare --user --map-current-user --pid --fork --kill-child --mount-proc true 2>/dev/null; then
+  alone=(unshare --user --map-current-user --pid --fork --kill-child --mount-proc)
+else
+  echo "note: no process list of its own here; programs named like the game elsewhere on the machine show"
+fi
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 data=$XDG_CONFIG_HOME/Quillon/Quillon/config
 mkdir -p "$data"
@@ -42,26 +51,28 @@ if command -v openbox > /dev/null; then
   openbox --sm-disable > "$out/openbox.log" 2>&1 &
   pids+=($!)
 fi
-VELODECK_KNOCK_PORT=$((20000 + $$ % 20000)) "$binary" > "$out/launcher.log" 2>&1 &
+VELODECK_KNOCK_PORT=$((20000 + $$ % 20000)) "${alone[@]}" "$binary" > "$out/launcher.log" 2>&1 &
 pids+=($!)
-read -r x y width height < <("$py" "$x11" wait Velodeck 20) || fail "the window did not appear"
-sleep 2  # the first frames
+read -r x y width height < <("$py" "$x11" wait Velodeck 60) || fail "the window did not appear"
 
 # Held over the window, the files bring up the drop overlay, whose accent frame runs nearly the window's
-# width; taken away, it goes.
+# width; taken away, it goes. The files are held until the overlay is seen (a busy machine may take its
+# time over the first frames), then taken away. Each wait ends when what it waits for shows; only a hang
+# reaches its limit.
 frame=$((width - 80))
-"$py" "$x11" drag Velodeck 6 "$home/vd_dropped.zip" &
+"$py" "$x11" drag Velodeck 120 "$home/vd_dropped.zip" &
 dragging=$!
 shown=""
-for _ in $(seq 20); do
+for _ in $(seq 240); do
   sleep 0.25
   if "$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null; then shown=1; break; fi
 done
 import -window root "$out/dragging.png"
+kill -USR1 "$dragging" 2>/dev/null || true  # take the files away
 [ -n "$shown" ] || fail "no drop overlay while the files hover (see $out/dragging.png)"
 wait "$dragging" || fail "the window did not take the files it was dragged"
 gone=""
-for _ in $(seq 20); do
+for _ in $(seq 240); do
   sleep 0.25
   if ! "$py" "$x11" spot Velodeck 00B4FF "$frame" > /dev/null; then gone=1; break; fi
 done
@@ -75,7 +86,7 @@ import -window root "$out/dropped.png"
 # INSTALL: the card's accent button, the first wide run of the accent below the drop zone's card.
 # While the first content scan runs the game is not known yet and INSTALL is drawn disabled: wait for it.
 spotted=""
-for _ in $(seq 40); do
+for _ in $(seq 240); do
   if spotted=$("$py" "$x11" spot Velodeck 00B4FF 100); then break; fi
   spotted=""
   sleep 0.5
@@ -84,11 +95,15 @@ done
 read -r bx by <<< "$spotted"
 echo "INSTALL at $bx,$by"
 "$py" "$x11" click Velodeck "$bx" "$by"
-for _ in $(seq 100); do [ -f "$game/content/cars/vd_dropped/data.acd" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -f "$game/content/cars/vd_dropped/ui/ui_car.json" ] && break; sleep 0.1; done
 [ -f "$game/content/cars/vd_dropped/ui/ui_car.json" ] || fail "INSTALL did not put the car into content/cars"
-sleep 1.5
+# The look-again empties the list: the card and its button go.
+card_gone=""
+for _ in $(seq 240); do
+  if ! "$py" "$x11" spot Velodeck 00B4FF 100 > /dev/null; then card_gone=1; break; fi
+  sleep 0.25
+done
 import -window root "$out/installed.png"
-# The look-again empties the list: the card and its button are gone.
-if "$py" "$x11" spot Velodeck 00B4FF 100 > /dev/null; then fail "the car's card is still shown after INSTALL (see $out/installed.png)"; fi
+[ -n "$card_gone" ] || fail "the car's card is still shown after INSTALL (see $out/installed.png)"
 "$py" "$x11" close Velodeck
 echo "drop smoke: passed"

@@ -18,6 +18,8 @@
 #include "kit/button.h"
 #include "kit/fonts.h"
 #include "kit/theme.h"
+#include "platform/fake/eventually.h"
+#include "splash/splash.h"
 
 namespace vd {
 namespace {
@@ -40,36 +42,54 @@ bool x11(const std::string& arguments) {
     return std::system(command.c_str()) == 0;
 }
 
-// Once the window is up, runs x11_window.py's commands on it in turn ("keys ctrl+k sil", "click 300 200"),
-// lets the frames run, and closes it. Closes it after a minute whatever happens, so a frozen window fails
-// instead of hanging.
+// What the typist waits on: the frames the window has drawn, and whether it takes input yet.
+struct Frames {
+    std::atomic<int> drawn{0};
+    std::atomic<bool> ready{false};
+};
+
+// Once the window is up and ready, runs x11_window.py's commands on it in turn ("keys ctrl+k sil",
+// "click 300 200"), each followed by frames enough for the toolkit to take every key (it takes a repeated
+// key one frame at a time), and closes it. Each wait is on the window, however slow a busy machine makes
+// it, and a frozen window fails after a minute instead of hanging.
 std::jthread act_then_close(std::shared_ptr<chrome::WindowHandle> window, std::vector<std::string> commands,
-                            std::atomic<bool>& done) {
-    return std::jthread([window = std::move(window), commands = std::move(commands), &done] {
+                            const Frames& frames, std::atomic<bool>& done) {
+    return std::jthread([window = std::move(window), commands = std::move(commands), &frames, &done] {
+        const auto frames_after = [&](int count) {
+            const int target = frames.drawn + count;
+            return platform::eventually([&] {
+                window->request_repaint();
+                return frames.drawn >= target;
+            });
+        };
         const std::string title = std::string(" '") + k_title + "' ";
-        if (x11("wait" + title + "20")) {
-            std::this_thread::sleep_for(2500ms);  // the splash and the first frames
-            done = true;
-            for (const std::string& command : commands) {
-                const std::size_t verb = command.find(' ');
-                done = done && x11(command.substr(0, verb) + title + command.substr(verb + 1));
-                std::this_thread::sleep_for(300ms);
-            }
-            std::this_thread::sleep_for(700ms);
+        done = x11("wait" + title + "60") && platform::eventually([&] { return frames.ready.load(); }) &&
+               frames_after(3);
+        for (const std::string& command : commands) {
+            const std::size_t verb = command.find(' ');
+            done =
+                done && x11(command.substr(0, verb) + title + command.substr(verb + 1)) && frames_after(30);
         }
         window->send(chrome::ViewportCommand::Close);
     });
 }
 
 // The launcher's own frame over a catalogue made here.
+// Input is taken once the splash has gone.
 class Launcher : public chrome::Application {
   public:
-    explicit Launcher(app::App& app) : app_(app) {}
-    void update(chrome::Gui& gui) override { app::app_update(app_, gui); }
+    Launcher(app::App& app, Frames& frames) : app_(app), frames_(frames) {}
+    void update(chrome::Gui& gui) override {
+        app::app_update(app_, gui);
+        const std::chrono::duration<double> shown = std::chrono::steady_clock::now() - app_.started_at;
+        if (shown.count() > splash::k_splash_seconds) frames_.ready = true;
+        ++frames_.drawn;
+    }
     std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
 
   private:
     app::App& app_;
+    Frames& frames_;
 };
 
 void run_launcher(app::App& app, const std::string& keys) {
@@ -84,13 +104,14 @@ void run_launcher(app::App& app, const std::string& keys) {
     app.scan = std::shared_ptr<const ac::Catalogue>(catalogue);
     app.kept.lobby = {"127.0.0.1:9"};  // the server list's request fails at once
     std::atomic<bool> typed = false;
+    Frames frames;
     std::jthread typist;
     auto ran = chrome::run_window(keys_window(), [&](chrome::Gui& gui) {
         kit::set_up_fonts(1.0f, {});
         gui.fonts_changed();
         app.window = gui.window();
-        typist = act_then_close(gui.window(), {"keys " + keys}, typed);
-        return std::make_unique<Launcher>(app);
+        typist = act_then_close(gui.window(), {"keys " + keys}, frames, typed);
+        return std::make_unique<Launcher>(app, frames);
     });
     typist = {};
     ASSERT_TRUE(ran) << ran.error().text;
@@ -131,8 +152,9 @@ struct Seen {
 
 class TwoButtons : public chrome::Application {
   public:
-    explicit TwoButtons(Seen& seen) : seen_(seen) {}
+    TwoButtons(Seen& seen, Frames& frames) : seen_(seen), frames_(frames) { frames_.ready = true; }
     void update(chrome::Gui&) override {
+        ++frames_.drawn;
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("buttons", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
@@ -146,6 +168,7 @@ class TwoButtons : public chrome::Application {
 
   private:
     Seen& seen_;
+    Frames& frames_;
 };
 
 TEST(Keys, TheKeyboardsFocusIsMarkedUntilThePointerIsUsedAndIsNeverHover) {
@@ -159,12 +182,13 @@ TEST(Keys, TheKeyboardsFocusIsMarkedUntilThePointerIsUsedAndIsNeverHover) {
         kit::install_theme({"Terminal"});
         Seen seen;
         std::atomic<bool> done = false;
+        Frames frames;
         std::jthread actor;
         auto ran = chrome::run_window(keys_window(), [&](chrome::Gui& gui) {
             kit::set_up_fonts(1.0f, {});
             gui.fonts_changed();
-            actor = act_then_close(gui.window(), c.commands, done);
-            return std::make_unique<TwoButtons>(seen);
+            actor = act_then_close(gui.window(), c.commands, frames, done);
+            return std::make_unique<TwoButtons>(seen, frames);
         });
         actor = {};
         ASSERT_TRUE(ran) << ran.error().text;

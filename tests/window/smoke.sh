@@ -23,6 +23,15 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+# The launcher sees its own processes only (a process list of its own, where the system allows one):
+# programs named like the game or Steam that run elsewhere on the machine, a player's or other tests'
+# stand-ins, must not change what it shows.
+alone=()
+if unshare --user --map-current-user --pid --fork --kill-child --mount-proc true 2>/dev/null; then
+  alone=(unshare --user --map-current-user --pid --fork --kill-child --mount-proc)
+else
+  echo "note: no process list of its own here; programs named like the game elsewhere on the machine show"
+fi
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 data=$XDG_CONFIG_HOME/Quillon/Quillon/config
 mkdir -p "$data"
@@ -44,10 +53,10 @@ fail() { echo "window smoke: $*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; 
 start() {  # start NAME: the launcher, its frames logged to $out/NAME-frames.txt; sets x y width height
   VELODECK_KNOCK_PORT=$knock_port VELODECK_FRAME_LOG=$out/$1-frames.txt \
     LD_PRELOAD=${VELODECK_PRELOAD:-} ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
-    "$binary" > "$out/$1.log" 2>&1 &
+    "${alone[@]}" "$binary" > "$out/$1.log" 2>&1 &
   pid=$!
   pids+=("$pid")
-  read -r x y width height < <("$py" "$here/x11_window.py" wait Velodeck 20) || fail "$1: the window did not appear"
+  read -r x y width height < <("$py" "$here/x11_window.py" wait Velodeck 60) || fail "$1: the window did not appear"
   echo "$1: window at $x,$y size ${width}x$height"
 }
 

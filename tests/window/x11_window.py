@@ -11,8 +11,8 @@
     x11_window.py drop TITLE PATH...   drops the files on the window's middle as a file manager would
                                        (the XDND protocol, offering text/uri-list)
     x11_window.py drag TITLE SECONDS PATH...
-                                       holds the files over the window's middle for SECONDS, then takes
-                                       them away without dropping
+                                       holds the files over the window's middle for SECONDS (or until
+                                       the signal USR1 comes), then takes them away without dropping
     x11_window.py spot TITLE RRGGBB LENGTH
                                        prints "x y", the middle of the topmost row of at least LENGTH
                                        pixels in that colour (each channel within 6), inside the window
@@ -20,6 +20,7 @@
                                        programs as they connect
 """
 import os
+import signal
 import sys
 import time
 import urllib.parse
@@ -78,15 +79,17 @@ class DragSource:
         g = window.get_geometry()
         origin = window.translate_coords(root, 0, 0)
         self.x, self.y = -origin.x + g.width // 2, -origin.y + g.height // 2
+        self.released = False
 
     def send(self, name, values):
         self.window.send_event(event.ClientMessage(window=self.window, client_type=self.atom(name), data=(32, values)))
         self.d.flush()
 
     def serve(self, seconds, until=None):
-        """Answers the window for `seconds`; returns the message named `until` once it comes."""
+        """Answers the window for `seconds`; returns the message named `until` once it comes. Without
+        `until`, a USR1 signal ends the wait early."""
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and (until or not self.released):
             while self.d.pending_events():
                 e = self.d.next_event()
                 if e.type == X.SelectionRequest:
@@ -107,7 +110,7 @@ class DragSource:
         self.send("XdndEnter", [self.source.id, 5 << 24, self.uri_list, 0, 0])
         self.send("XdndPosition", [self.source.id, 0, (self.x << 16) | self.y, X.CurrentTime,
                                    self.atom("XdndActionCopy")])
-        status = self.serve(10, "XdndStatus")
+        status = self.serve(60, "XdndStatus")
         if not status.data[1][1] & 1:
             raise SystemExit("the window does not take the files")
 
@@ -117,13 +120,14 @@ def drop(d, window, paths):
     source = DragSource(d, window, paths)
     source.enter()
     source.send("XdndDrop", [source.source.id, 0, X.CurrentTime, 0, 0])
-    source.serve(10, "XdndFinished")
+    source.serve(60, "XdndFinished")
     return 0
 
 
 def drag(d, window, paths, seconds):
     """Enter and position, hold the files over the window for `seconds`, then leave without dropping."""
     source = DragSource(d, window, paths)
+    signal.signal(signal.SIGUSR1, lambda *_: setattr(source, "released", True))
     source.enter()
     source.serve(seconds)
     source.send("XdndLeave", [source.source.id, 0, 0, 0, 0])
