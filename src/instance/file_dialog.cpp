@@ -1,5 +1,7 @@
 #include "instance/file_dialog.h"
 
+#include <utility>
+
 #include "base/thread.h"
 
 namespace vd::instance {
@@ -29,7 +31,8 @@ BrowseSlot::Polled BrowseSlot::poll() {
     auto message = pending_->try_receive();
     if (!message && message.error() == NoMessage::Empty) return {Outcome::Waiting, {}};
     pending_.reset();
-    if (!message) return {Outcome::Nothing, {}};
+    const bool dropped = std::exchange(dropped_, false);
+    if (!message || dropped) return {Outcome::Nothing, {}};
     if (!*message) return {Outcome::Failed, message->error().text};
     if (!**message) return {Outcome::Cancelled, {}};
     return {Outcome::Chosen, ***message};

@@ -28,8 +28,9 @@ struct FileDialogRequest {
 // (on Linux: no dialog program installed).
 using FileDialogAnswer = Result<std::optional<std::string>>;
 
-// Starts the "choose" thread (not joined). None when it cannot be started. `os` must outlive the dialog
-// (the real one does).
+// Starts the "choose" thread, counted among the program's workers (waited for as the program ends). None
+// when it cannot be started. The thread uses `os` until it sends its answer, so `os` must outlive the
+// answer (the real one lives as long as the program).
 std::optional<Receiver<FileDialogAnswer>> start_file_dialog(platform::Os& os, FileDialogKind kind,
                                                             std::string_view title);
 
@@ -53,9 +54,14 @@ class BrowseSlot {
     // thread asks for none). Chosen: put `text` into the field. Failed: show `text`. The slot is free
     // again after anything but Waiting.
     Polled poll();
+    // The open dialog's answer is thrown away when it comes (Nothing), as the field was filled another way
+    // meanwhile. The slot stays choosing until the dialog closes: one dialog at a time still, and its
+    // thread is done with the machine once the slot is free.
+    void drop_answer() { dropped_ = pending_.has_value(); }
 
   private:
     std::optional<Receiver<FileDialogAnswer>> pending_;
+    bool dropped_ = false;
 };
 
 }  // namespace vd::instance

@@ -122,7 +122,7 @@ bool add_program(AddProgramForm& form, std::vector<kept::Companion>& companions)
     companions.push_back(new_companion(std::move(name), path));
     form.name_text.clear();
     form.path_text.clear();
-    form.pick = instance::BrowseSlot{};  // an answer still to come is dropped with it
+    form.pick.drop_answer();  // an answer still to come is thrown away when it comes
     return true;
 }
 

@@ -137,10 +137,12 @@ TEST(CompanionsPage, AnAddDropsTheOpenDialogOnlyWhenItSucceeds) {
         form.name_text = "Dash";
         form.path_text = dash;
         EXPECT_TRUE(add_program(form, list));  // added: the later answer is lost
+        EXPECT_TRUE(form.pick.choosing());     // while its dialog is still open
         os.answer(temp / "other.exe");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(take_dialog_answer(form));
+        settle(form);
+        EXPECT_FALSE(form.pick.choosing());
         EXPECT_TRUE(form.path_text.empty());
+        EXPECT_EQ(form.name_text, "");
     }
     {
         // A typed name is kept when a file is chosen.
