@@ -35,10 +35,10 @@ LobbyFetch fetch_from(std::vector<std::string> hosts, std::optional<std::string>
             return SteamUser{id, "racer", "Racer"};
         };
     }
-    // Generous for a loaded machine, short enough that a fault shows in seconds, not minutes.
-    f.http.head_timeout = 10s;
-    f.http.body_timeout = 10s;
-    f.http.total_timeout = 20s;
+    // Generous for a loaded machine, short enough that a fault shows within a minute.
+    f.http.head_timeout = 30s;
+    f.http.body_timeout = 30s;
+    f.http.total_timeout = 60s;
     return f;
 }
 
@@ -157,7 +157,12 @@ TEST(LobbyFetch, MillionsOfListingsInASmallGzipStayWithinTheBounds) {
     body += R"({"ip":"a","cport":1}])";
     ScriptedServer lobby;
     lobby.answer({.body = std::move(body), .gzip = true});
-    auto got = fetch_lobby(fetch_from({lobby.host()}));
+    // The server compresses all of it before its answer's head, and the reading takes seconds too: on a
+    // busy machine either may take many times what it takes on an idle one, so only a hang meets a limit.
+    auto fetch = fetch_from({lobby.host()});
+    fetch.http.head_timeout = fetch.http.body_timeout = 300s;
+    fetch.http.total_timeout = 600s;
+    auto got = fetch_lobby(fetch);
     ASSERT_TRUE(got) << got.error().text;
     EXPECT_EQ(got->servers.size(), k_lobby_max_servers);
     EXPECT_TRUE(got->cut);

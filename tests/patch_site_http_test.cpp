@@ -218,7 +218,7 @@ TEST(GetABuild, SeeWhatIsOfferedThenInstallIt) {
     const std::string game = temp.make_folder("game");
     const PatchSite site{server.address("/patch/"), temp.make_folder("data")};
     const auto settle = [](PatchBuilds& builds) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {  // a minute: only a hang takes so long
             poll_patch_builds(builds);
             if (!std::holds_alternative<PatchAsking>(builds.state) &&
                 !std::holds_alternative<PatchFetching>(builds.state))

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "art/thumbs_key.h"
+#include "platform/fake/eventually.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -474,6 +475,7 @@ TEST(ThumbWorkers, GiveTheMemoryBackOnceWhenThePicturesAskedForAreMadeAndNoMoreC
         queue->push_newest({"/missing/b.png", ThumbSize::Thumb});
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(receiver.receive());
+        EXPECT_TRUE(platform::eventually([&] { return given_back >= round; }));  // however busy the machine
         rested();
         EXPECT_EQ(given_back, round);  // once after the pictures, not again while resting
     }

@@ -87,9 +87,10 @@ TEST(WorkerRoll, EndAsksEveryWorkerToStopAndWaitsLongerForWriters) {
             std::this_thread::sleep_for(1ms);
     }));
     // A write that still needs a moment after it was asked to stop: waited for past the others' grace.
+    // It ends only after the reader, however slowly a busy machine lets that one see the request.
     std::atomic<bool> written{false};
     ASSERT_TRUE(roll.start("writes", WorkerDuty::Writes, [&] {
-        while (!roll.leaving())
+        while (!roll.leaving() || roll.running() > 1)
             std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(100ms);
         written = true;

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/frame_steps.h"
+#include "platform/fake/eventually.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/platform.h"
@@ -48,10 +49,10 @@ class AddContentFrames : public kit::WidgetGui {
     }
     ~AddContentFrames() override {
         // The look-again's scan ends before the test does.
-        for (int i = 0; i < 1000 && std::holds_alternative<Receiver<ac::Catalogue>>(app.scan); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        (void)platform::eventually([&] {
             take_catalogue(app);
-        }
+            return !std::holds_alternative<Receiver<ac::Catalogue>>(app.scan);
+        });
     }
     void draw() {
         frame([&] {
@@ -108,10 +109,10 @@ TEST_F(AddContentFrames, TheLookAgainWaitsForEveryCopyAndKeepsTheFailedOne) {
 
     // The second entry, the same folder, still offers INSTALL and copies for real.
     press_install(1);
-    for (int i = 0; i < 500 && copying(1); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(platform::eventually([&] {
         draw();
-    }
+        return !copying(1);
+    }));
     ASSERT_TRUE(std::holds_alternative<InstallInstalled>(app.dropped.items.at(1).state));
     EXPECT_EQ(platform::file_kind(game / "content/cars/abc/data.acd"), platform::FileKind::File);
     draw();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kept/shared_config.h"
+#include "platform/fake/eventually.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
@@ -111,10 +112,10 @@ TEST_F(FoldersView, ABrowsedFolderLandsInTheFieldClearBothEmptied) {
     ASSERT_TRUE(m.form.install_pick.slot.press(m.os, platform::FileDialogKind::Folder, "Choose a folder"));
     EXPECT_TRUE(clear_both(m.form, m.folders(), m.os));
     EXPECT_EQ(m.form.install_text, "");
-    for (int i = 0; i < 200 && m.form.install_pick.slot.choosing(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(platform::eventually([&] {
         draw();
-    }
+        return !m.form.install_pick.slot.choosing();
+    }));
     EXPECT_EQ(m.form.install_text, "/chosen/game");
     EXPECT_FALSE(outcome.look_again) << "drawing alone looks for nothing";
 }

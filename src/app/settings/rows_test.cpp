@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "kit/button.h"
+#include "platform/fake/eventually.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
@@ -167,11 +168,10 @@ class Rows : public kit::WidgetGui {
     }
     // Draws until the dialog's answer has been taken in.
     void until_answered() {
-        for (int i = 0; i < 200 && browse.slot.choosing(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(platform::eventually([&] {
             frame([&] { draw_folder(); });
-        }
-        ASSERT_FALSE(browse.slot.choosing());
+            return !browse.slot.choosing();
+        }));
     }
 
     HeldDialogOs os;
@@ -182,8 +182,7 @@ class Rows : public kit::WidgetGui {
 TEST_F(Rows, BrowseOpensOneFolderDialogAndAChosenFolderReplacesTheText) {
     press_browse();
     ASSERT_TRUE(browse.slot.choosing());
-    for (int i = 0; i < 100 && os.opened() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(platform::eventually([&] { return os.opened() > 0; }));
     EXPECT_EQ(os.last_title(), "Choose a folder");
 
     press_browse();  // while it is open: nothing more

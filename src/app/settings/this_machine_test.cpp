@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/settings/settings_page.h"
+#include "platform/fake/eventually.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
@@ -108,8 +109,8 @@ TEST_F(ThisMachine, TakeItOutSaysWhatWentAndShowsLookingUntilTheNewAnswer) {
     app::finish_settings_frame(app, gui, pressed, game.path(), {});
     EXPECT_FALSE(std::holds_alternative<ac::MachineFacts>(app.machine_check.slot));
     EXPECT_EQ(draw(), SettingsOutcome{});
-    for (int i = 0; i < 500 && app.machine_check.poll() == ac::MachineCheck::Poll::Waiting; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(
+        platform::eventually([&] { return app.machine_check.poll() != ac::MachineCheck::Poll::Waiting; }));
     const auto* now = std::get_if<ac::MachineFacts>(&app.machine_check.slot);
     ASSERT_TRUE(now);
     EXPECT_FALSE(machine_view(*now).offer_take_it_out);
