@@ -22,6 +22,7 @@
 
 #include "games/assetto_corsa/content/content_scan.h"
 #include "games/assetto_corsa/file_view.h"
+#include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "support/synthetic_game.h"
@@ -41,8 +42,9 @@ const std::string& game_of(std::size_t cars) {
     static std::map<std::size_t, std::string> made;
     auto it = made.find(cars);
     if (it != made.end()) return it->second;
-    std::string folder =
-        (std::filesystem::temp_directory_path() / ("velodeck-bench-game-" + std::to_string(cars))).string();
+    // In this run's own folder, removed as the program ends: another run never writes into it meanwhile.
+    static const platform::TempFolder games;
+    std::string folder = games / ("game-" + std::to_string(cars));
     std::string done = platform::join(folder, "made");
     if (platform::file_kind(done) != platform::FileKind::File) {
         auto game = bench::write_synthetic_game(folder, options_for(cars));

@@ -18,6 +18,7 @@
 
 #include "games/assetto_corsa/adding/install.h"
 #include "platform/disk.h"
+#include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/walk.h"
@@ -73,8 +74,10 @@ zip_int64_t generate(void* state, void* data, zip_uint64_t length, zip_source_cm
     }
 }
 
-std::string bench_folder() {
-    return (std::filesystem::temp_directory_path() / "velodeck-bench-install").string();
+// This run's own folder (another run's packs and installs never mix with it), removed as the program ends.
+const std::string& bench_folder() {
+    static const platform::TempFolder folder;
+    return folder.path();
 }
 
 const std::string& pack_of(std::uint64_t megabytes) {

@@ -30,12 +30,14 @@ fi
 cars=${CARS:-4000} servers=${SERVERS:-9000} passes=${PASSES:-1} idle=${IDLE:-30}
 py=/usr/bin/python3
 x11=$root/tests/window/x11_window.py
-kept=${SESSION_KEEP:-${TMPDIR:-/tmp}/velodeck-session-$cars}
+# The game and the list go into this run's own folder unless SESSION_KEEP names one to keep them in.
+kept=${SESSION_KEEP:-}
 home=$(mktemp -d)
+kept=${kept:-$home/kept}
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 config=$XDG_CONFIG_HOME/Quillon/Quillon
 mkdir -p "$config/config" "$home/documents/Assetto Corsa/cfg"
-# The game and the list are made once and kept between runs (writing 4,000 pictures takes a while).
+# The game and the list are made once per SESSION_KEEP folder (writing 4,000 pictures takes a while).
 game=$kept/game/assettocorsa
 [ -d "$game/content" ] || "$tools/write-synthetic-game" "$game" "$cars" $((cars * 3 / 10)) > /dev/null
 mkdir -p "$kept/lobby/lobby.ashx"

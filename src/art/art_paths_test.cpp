@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fake/temp_folder.h"
+
 namespace vd::art {
 namespace {
 
@@ -13,14 +15,9 @@ namespace fs = std::filesystem;
 class ArtPaths : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ =
-            fs::temp_directory_path() /
-            ("velodeck-art-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = temp_.path();
         game_ = root_.string();
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path skins(std::string_view car) const { return root_ / "content" / "cars" / car / "skins"; }
     static void touch(const fs::path& p) {
@@ -32,6 +29,7 @@ class ArtPaths : public ::testing::Test {
                std::string(file);
     }
 
+    platform::TempFolder temp_;
     fs::path root_;
     std::string game_;
 };

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fake/temp_folder.h"
+
 namespace vd::kept {
 namespace {
 
@@ -14,12 +16,8 @@ namespace fs = std::filesystem;
 class PlanFile : public testing::Test {
   protected:
     void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("velodeck-plan-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
+        folder = fs::path(temp.path()) / "plan";  // not there until the plan is written
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     void put(std::string_view text) {
         fs::create_directories(folder);
@@ -33,6 +31,7 @@ class PlanFile : public testing::Test {
     }
     SessionPlan load() { return load_session_plan(folder.string()); }
 
+    platform::TempFolder temp;
     fs::path folder;
 };
 

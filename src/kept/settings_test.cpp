@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fake/temp_folder.h"
+
 #include "kept/lists.h"
 
 namespace vd::kept {
@@ -42,12 +44,8 @@ constexpr std::string_view k_default_text = R"({
 class SettingsFile : public testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("velodeck-settings-" +
-                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
+        folder = fs::path(temp.path()) / "settings";  // not there until the settings are written
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     static std::string slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -64,6 +62,7 @@ class SettingsFile : public testing::Test {
     Settings load() const { return load_settings(folder.string()); }
     void save(const Settings& kept) const { save_settings(folder.string(), kept); }
 
+    platform::TempFolder temp;
     fs::path folder;
 };
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fake/temp_folder.h"
+
 #include "support/widget_test_gui.h"
 
 namespace vd::app {
@@ -86,13 +88,7 @@ TEST(SessionPanel, GridSlotsAndWhereTheyLie) {
 // A temporary Documents folder for the game.
 class AidsFolder {
   public:
-    AidsFolder() {
-        root_ = fs::temp_directory_path() /
-                ("velodeck-aids-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    ~AidsFolder() { fs::remove_all(root_); }
+    AidsFolder() { root_ = temp_.path(); }
     std::string documents() const { return (root_ / "Assetto Corsa").string(); }
     std::string file() const { return aids_file(documents()); }
     void put(std::string_view text) const {
@@ -107,6 +103,7 @@ class AidsFolder {
     }
 
   private:
+    platform::TempFolder temp_;
     fs::path root_;
 };
 

@@ -35,16 +35,14 @@ TEST(PatchVersion, FirstMatchingKeySettlesIt) {
 class PatchFolder : public testing::Test {
   protected:
     void SetUp() override {
-        game = fs::temp_directory_path() /
-               ("velodeck-csp-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(game);
+        game = fs::path(temp.path()) / "game";
         fs::create_directories(game);
     }
-    void TearDown() override { fs::remove_all(game); }
     void put(const fs::path& relative, std::string_view text) {
         fs::create_directories((game / relative).parent_path());
         std::ofstream(game / relative, std::ios::binary) << text;
     }
+    platform::TempFolder temp;
     fs::path game;
 };
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fake/temp_folder.h"
+
 namespace vd::ac {
 namespace {
 
@@ -111,13 +113,7 @@ TEST(IniValues, CompareAndLabel) {
 
 class IniFile : public testing::Test {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("velodeck-ini-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { root = temp.path(); }
 
     static std::string slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -129,6 +125,7 @@ class IniFile : public testing::Test {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
+    platform::TempFolder temp;
     fs::path root;
 };
 

@@ -70,12 +70,10 @@ TEST(SavedSetup, KeepsSectionsWithANumericValue) {
 class SavedSetups : public testing::Test {
   protected:
     void SetUp() override {
-        docs = fs::temp_directory_path() / "velodeck-setups";
-        fs::remove_all(docs);
+        docs = temp.path();
         car = docs / "Assetto Corsa" / "setups" / "ks_car";
         fs::create_directories(car);
     }
-    void TearDown() override { fs::remove_all(docs); }
 
     void put(const fs::path& relative, std::chrono::seconds since_epoch) {
         fs::create_directories((car / relative).parent_path());
@@ -84,6 +82,7 @@ class SavedSetups : public testing::Test {
         fs::last_write_time(car / relative, when);
     }
 
+    platform::TempFolder temp;
     fs::path docs;
     fs::path car;
 };
