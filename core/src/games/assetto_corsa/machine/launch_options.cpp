@@ -15,7 +15,7 @@ namespace vd::ac {
 
 namespace {
 
-struct Token {
+struct OptionWord {
     bool is_operator = false;
     std::string text;  // a word without its quotes; an operator as written
     std::size_t begin = 0;
@@ -41,7 +41,7 @@ bool is_redirection(std::string_view op) {
 }
 
 // The word that starts at `i` (quotes as a shell takes them), leaving `i` after it.
-void read_word(std::string_view text, std::size_t& i, Token& token) {
+void read_word(std::string_view text, std::size_t& i, OptionWord& token) {
     while (i < text.size() && !is_blank(text[i]) && !is_operator_char(text[i])) {
         const char c = text[i++];
         if (c == '\'') {
@@ -74,15 +74,15 @@ void read_word(std::string_view text, std::size_t& i, Token& token) {
     }
 }
 
-std::vector<Token> tokens_of(std::string_view text) {
-    std::vector<Token> tokens;
+std::vector<OptionWord> tokens_of(std::string_view text) {
+    std::vector<OptionWord> tokens;
     std::size_t i = 0;
     while (i < text.size()) {
         if (is_blank(text[i])) {
             ++i;
             continue;
         }
-        Token token;
+        OptionWord token;
         token.begin = i;
         bool operator_follows = is_operator_char(text[i]);
         if (!operator_follows) {
@@ -178,7 +178,7 @@ LaunchOptions split_launch_options(std::string_view options) {
                                   " characters)");
         return out;
     }
-    const std::vector<Token> tokens = tokens_of(options);
+    const std::vector<OptionWord> tokens = tokens_of(options);
     // The simple commands between the operators that end one; the one holding %command% is applied (the
     // first when none does).
     struct Range {
@@ -197,7 +197,7 @@ LaunchOptions split_launch_options(std::string_view options) {
     const auto holds_mark = [&](Range r) {
         return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(r.begin),
                            tokens.begin() + static_cast<std::ptrdiff_t>(r.end),
-                           [](const Token& t) { return !t.is_operator && t.text == k_command_mark; });
+                           [](const OptionWord& t) { return !t.is_operator && t.text == k_command_mark; });
     };
     const auto marked = std::find_if(commands.begin(), commands.end(), holds_mark);
     const Range chosen = marked != commands.end() ? *marked : commands.front();
@@ -206,7 +206,7 @@ LaunchOptions split_launch_options(std::string_view options) {
     Stage stage = marked != commands.end() ? Stage::Assignments : Stage::Arguments;
     std::vector<bool> applied(tokens.size(), false);
     for (std::size_t i = chosen.begin; i < chosen.end; ++i) {
-        const Token& token = tokens[i];
+        const OptionWord& token = tokens[i];
         if (token.is_operator) {  // a redirection, and the file it names
             if (i + 1 < chosen.end && !tokens[i + 1].is_operator) ++i;
             continue;
