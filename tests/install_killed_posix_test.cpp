@@ -100,5 +100,83 @@ TEST(InstallKilled, TheNextStartLeavesTheOldItemOrTheWholeNewOne) {
     EXPECT_GE(caught, 1) << "no kill landed in the middle of a copy";
 }
 
+// Each kind of item, its install cut off by a kill right after each of its steps, then a start: the old
+// item or the whole new one, nothing hidden left, and the next install of it goes through.
+TEST(InstallKilled, ACutAfterAnyStepOfAnyItemIsFinishedByTheNextStart) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "a child forked under ThreadSanitizer keeps a thread of its own";
+#endif
+    const auto archive = [](std::string_view root, std::string_view version) {
+        return zip::forge::archive({{.name = std::string(root) + "a.ini", .data = std::string(version)},
+                                    {.name = std::string(root) + "sub/b.ini", .data = std::string(version)}});
+    };
+    const auto patch = [](std::string_view version) {
+        return zip::forge::archive({{.name = "dwrite.dll", .data = std::string(version)},
+                                    {.name = "extension/config/a.ini", .data = std::string(version)}});
+    };
+    const struct {
+        std::string_view what;
+        ContentKind kind;
+        std::string id;
+        std::optional<std::string> car;
+        // A whole patch copy is put in by the start once its files have begun to go in.
+        bool new_once_aside = false;
+    } kinds[] = {
+        {"car", ContentKind::Car, "abc", std::nullopt},
+        {"circuit", ContentKind::Track, "spa", std::nullopt},
+        {"weather", ContentKind::Weather, "fog", std::nullopt},
+        {"livery", ContentKind::Livery, "red", "abc"},
+        {"patch", ContentKind::ShaderPatch, "patch", std::nullopt, true},
+    };
+    constexpr int k_cut = 42;
+    for (const auto& kind : kinds) {
+        const bool is_patch = kind.kind == ContentKind::ShaderPatch;
+        for (const bool replacing : {false, true}) {
+            for (const LandingStep step : {LandingStep::Copied, LandingStep::OldAside, LandingStep::NewIn}) {
+                const std::string context = std::string(kind.what) + (replacing ? ", replacing" : "") +
+                                            ", cut after step " + std::to_string(static_cast<int>(step));
+                const TempGame temp;
+                const std::string& game = temp.game;
+                const auto item = [&](std::string_view version) {
+                    const std::string name = std::string(version) + ".zip";
+                    return from_zip(kind.kind, kind.id,
+                                    temp.write(name, is_patch ? patch(version) : archive("x/", version)),
+                                    is_patch ? "" : "x/", kind.car);
+                };
+                const FoundItem older = item("old");
+                const FoundItem newer = item("new");
+                if (replacing) {
+                    ASSERT_TRUE(install_content_item(game, older, std::nullopt, true)) << context;
+                }
+                const Files before = files_below(game);
+
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    InstallProgress progress;
+                    progress.passed = [step](LandingStep reached) {
+                        if (reached == step) ::_exit(k_cut);
+                    };
+                    auto done = install_content_item(game, newer, std::nullopt, true, &progress);
+                    ::_exit(done ? 0 : 1);
+                }
+                ASSERT_GT(child, 0);
+                int status = 0;
+                ::waitpid(child, &status, 0);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == k_cut) << context;
+
+                finish_interrupted_installs(game);
+                const Files after = files_below(game);
+                EXPECT_EQ(hidden_below(game), Files{}) << context;
+                auto again = install_content_item(game, newer, std::nullopt, true);
+                ASSERT_TRUE(again) << context << ": " << again.error().text();
+                const Files whole_new = files_below(game);
+                const bool new_in =
+                    step == LandingStep::NewIn || (kind.new_once_aside && step != LandingStep::Copied);
+                EXPECT_EQ(after, new_in ? whole_new : before) << context;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vd::ac

@@ -49,6 +49,14 @@ inline Files file_sizes_below(const std::string& folder) {
     return listed_below(folder, false, true);
 }
 
+// Every file and folder below `folder` with a hidden name on its way: what an install leaves while under way.
+inline Files hidden_below(const std::string& folder) {
+    Files hidden;
+    for (const std::string& entry : tree_below(folder))
+        if (entry.starts_with('.') || entry.find("/.") != std::string::npos) hidden.push_back(entry);
+    return hidden;
+}
+
 // A temporary folder holding an empty game folder, "game", beside whatever a test drops there.
 struct TempGame : platform::TempFolder {
     std::string game = make_folder("game");

@@ -348,31 +348,26 @@ std::expected<std::string, AddingError> install_content_item(std::string_view ga
         if (progress) progress->expected = total;
     }
 
-    const auto copy_into = [&](std::string_view into) -> Result<void> {
-        if (archive) return copy_from_archive(*archive, plan, into, destination, progress);
-        return copy_from_folder(std::get<FolderSource>(item.source).path, into, progress);
-    };
+    auto landing = is_patch ? begin_patch_landing(game_folder) : [&] {
+        const Place place = place_of(item, game_folder, chosen_car);
+        return begin_landing(place.container, place.item);
+    }();
+    if (!landing) return io_failure(landing.error().text);
     const auto landed = [&](Result<void> outcome) -> Outcome {
         if (!outcome) return io_failure(outcome.error().text);
         return destination;
     };
-    if (is_patch) {
-        auto landing = begin_patch_landing(game_folder);
-        if (!landing) return io_failure(landing.error().text);
-        if (auto copied = copy_into(landing->staging); !copied) {
-            abandon_landing(*landing);
-            return landed(copied);
-        }
-        return landed(complete_patch_landing(*landing));
-    }
-    const Place place = place_of(item, game_folder, chosen_car);
-    auto landing = begin_landing(place.container, place.item);
-    if (!landing) return io_failure(landing.error().text);
-    if (auto copied = copy_into(landing->staging); !copied) {
+    Result<void> copied =
+        archive ? copy_from_archive(*archive, plan, landing->staging, destination, progress)
+                : copy_from_folder(std::get<FolderSource>(item.source).path, landing->staging, progress);
+    if (!copied) {
         abandon_landing(*landing);
         return landed(copied);
     }
-    return landed(complete_landing(*landing));
+    static const LandingSteps k_untold;
+    const LandingSteps& passed = progress ? progress->passed : k_untold;
+    if (passed) passed(LandingStep::Copied);
+    return landed(is_patch ? complete_patch_landing(*landing, passed) : complete_landing(*landing, passed));
 }
 
 void install_dropped_item(Sender<InstallMessage> sender, std::string game_folder, FoundItem item,

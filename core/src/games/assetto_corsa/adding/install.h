@@ -15,6 +15,7 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "games/assetto_corsa/adding/found_item.h"
+#include "games/assetto_corsa/adding/landing.h"
 
 namespace vd::zip {
 class Archive;
@@ -41,6 +42,8 @@ struct InstallProgress {
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> expected{0};
     std::atomic<bool> stop{false};
+    // Told on the install's thread as it passes each step (a test cuts it off there, as a kill would).
+    LandingSteps passed;
 };
 
 // What a stopped install says.

@@ -1,5 +1,6 @@
 #include "games/assetto_corsa/adding/landing.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -97,9 +98,13 @@ std::vector<std::string> files_below(std::string_view folder) {
     return files;
 }
 
+void tell(const LandingSteps& passed, LandingStep step) {
+    if (passed) passed(step);
+}
+
 // Each file of the copy goes over the one in the game, which is set aside first (unless an earlier,
 // interrupted run already set it aside). With `undo`, the first failure puts every file back as it was.
-Result<void> swap_patch_files(const Landing& landing, bool undo) {
+Result<void> swap_patch_files(const Landing& landing, bool undo, const LandingSteps& passed = {}) {
     struct Moved {
         std::string relative;
         bool had_old;
@@ -121,6 +126,7 @@ Result<void> swap_patch_files(const Landing& landing, bool undo) {
         } else {
             moved.push_back({relative, false});
         }
+        if (outcome && moved.size() == 1) tell(passed, LandingStep::OldAside);
         if (outcome) outcome = platform::create_folders(platform::parent_folder(target));
         if (outcome) outcome = platform::rename_replacing(fresh, target);
         if (!outcome) {
@@ -139,6 +145,20 @@ Result<void> swap_patch_files(const Landing& landing, bool undo) {
         }
     }
     return outcome;
+}
+
+// The journal of `item`, hidden in its container: ".abc.install", ".abc.skins.red.install".
+std::string journal_name(std::string_view item) {
+    std::string name = "." + std::string(item) + ".install";
+    std::ranges::replace(name, '/', '.');
+    return name;
+}
+
+// What earlier builds named a livery's journal, unhidden: "abc.skins..red.install".
+std::string earlier_journal_name(std::string_view item) {
+    std::string name = hidden_beside(item, ".install");
+    std::ranges::replace(name, '/', '.');
+    return name;
 }
 
 void finish_journal(std::string_view folder, std::string_view journal_path) {
@@ -183,14 +203,11 @@ Result<Landing> begin(std::string_view folder, std::string_view journal_name, st
 }  // namespace
 
 Result<Landing> begin_landing(std::string_view container, std::string_view item) {
-    std::string journal_name = hidden_beside(item, ".install");
-    for (char& c : journal_name)
-        if (c == '/') c = '.';
-    return begin(container, journal_name, k_item_heading, item, join_relative(container, item),
+    return begin(container, journal_name(item), k_item_heading, item, join_relative(container, item),
                  hidden_beside(item, ".installing"), free_aside(container, item));
 }
 
-Result<void> complete_landing(const Landing& landing) {
+Result<void> complete_landing(const Landing& landing, const LandingSteps& passed) {
     const bool present = platform::own_file_kind(landing.destination) != platform::FileKind::Missing;
     if (present) {
         if (auto moved = platform::rename_replacing(landing.destination, landing.aside); !moved) {
@@ -198,11 +215,13 @@ Result<void> complete_landing(const Landing& landing) {
             return moved;
         }
     }
+    tell(passed, LandingStep::OldAside);
     if (auto in = platform::rename_replacing(landing.staging, landing.destination); !in) {
         if (present) (void)platform::rename_replacing(landing.aside, landing.destination);
         abandon_landing(landing);
         return in;
     }
+    tell(passed, LandingStep::NewIn);
     (void)platform::remove_tree(landing.aside);
     (void)platform::remove_file(landing.journal);
     return {};
@@ -218,7 +237,7 @@ Result<Landing> begin_patch_landing(std::string_view game_folder) {
                  ".velodeck-patch.installing", ".velodeck-patch.replaced");
 }
 
-Result<void> complete_patch_landing(const Landing& landing) {
+Result<void> complete_patch_landing(const Landing& landing, const LandingSteps& passed) {
     auto journal = platform::read_file(landing.journal, k_journal_limit);
     if (!journal) {
         abandon_landing(landing);
@@ -229,7 +248,8 @@ Result<void> complete_patch_landing(const Landing& landing) {
         abandon_landing(landing);
         return marked;
     }
-    auto swapped = swap_patch_files(landing, true);
+    auto swapped = swap_patch_files(landing, true, passed);
+    if (swapped) tell(passed, LandingStep::NewIn);
     (void)platform::remove_tree(landing.aside);
     (void)platform::remove_tree(landing.staging);
     (void)platform::remove_file(landing.journal);
@@ -246,9 +266,16 @@ void finish_interrupted_installs(std::string_view game_folder) {
         auto entries = platform::list_folder(container, platform::Listing::Kinds);
         if (!entries) continue;
         for (const platform::FolderEntry& entry : *entries) {
-            if (entry.own_kind == platform::FileKind::File && entry.raw_name.starts_with('.') &&
-                entry.raw_name.ends_with(".install"))
-                finish_journal(container, platform::join(container, entry.raw_name));
+            if (entry.own_kind != platform::FileKind::File || !entry.raw_name.ends_with(".install")) continue;
+            const std::string path = platform::join(container, entry.raw_name);
+            if (entry.raw_name.starts_with('.')) {
+                finish_journal(container, path);
+                continue;
+            }
+            // A livery's journal as earlier builds named it; any other file of that name is the player's.
+            auto journal = read_journal(path);
+            if (journal && !journal->patch && earlier_journal_name(journal->item) == entry.raw_name)
+                finish_journal(container, path);
         }
     }
 }

@@ -37,11 +37,16 @@ TEST(FinishInterruptedInstalls, EveryCutOffEndsAsTheOldItemOrTheWholeNewOne) {
         {"old item half removed",
          {".abc.install=" + k_journal, ".abc.replaced/x=1", "abc/new=2"},
          {"abc/new=2"}},
-        {"a livery",
-         {".abc.skins.red.install=velodeck install\nitem=abc/skins/red\nstaging=abc/skins/.red.installing\n"
+        {"a livery's, as earlier builds named it",
+         {"abc.skins..red.install=velodeck install\nitem=abc/skins/red\nstaging=abc/skins/.red.installing\n"
           "aside=abc/skins/.red.replaced\n",
           "abc/skins/.red.replaced/old=1", "abc/skins/.red.installing/new=2"},
          {"abc/skins/red/old=1"}},
+        {"a file of the player's named like a journal",
+         {"notes.install=velodeck install\nitem=abc\nstaging=.abc.installing\naside=.abc.replaced\n",
+          "mine.install=x", "abc/old=1"},
+         {"abc/old=1", "mine.install=x",
+          "notes.install=velodeck install\nitem=abc\nstaging=.abc.installing\naside=.abc.replaced\n"}},
         {"a journal naming paths outside its folder",
          {".abc.install=velodeck install\nitem=../../x\nstaging=../.x\naside=.abc.replaced\n", "abc/old=1"},
          {"abc/old=1"}},
