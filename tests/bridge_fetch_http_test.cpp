@@ -49,6 +49,7 @@ TEST(BridgeFetch, InstallsBesideTheProgramKeepingThePreviousOne) {
     HttpStandIn server;
     server.serve("/memlink.zip", 200, zip::forge::archive({{"dist/memlink.exe", k_marked, true}}));
     server.serve("/memlink.exe", 200, k_marked);
+    server.redirect("/latest.exe", server.address("/memlink.exe"), 302, {}, std::string(test::k_moved_page));
     server.serve("/zip-as-exe", 200, zip::forge::archive({{"memlink.exe", k_marked}}));
     server.serve("/wrong", 200, std::string("MZ") + "MEMLINK-VERSION=0.7.1;");
     server.serve("/empty-marker", 200, std::string("MZ") + "MEMLINK-VERSION=;");
@@ -74,6 +75,8 @@ TEST(BridgeFetch, InstallsBesideTheProgramKeepingThePreviousOne) {
     EXPECT_EQ(platform::read_file(folder / "program/memlink.exe.previous").value(), "MZ old");
     EXPECT_FALSE(platform::file_info(folder / "program/memlink.exe.part"));
     ASSERT_TRUE(install("/unmarked-overlay", BridgePackaging::Exe, "anything"));
+    ASSERT_TRUE(install("/latest.exe", BridgePackaging::Exe, "v0.7.0"));  // moved, with a page saying so
+    EXPECT_EQ(platform::read_file(target).value(), k_marked);
 
     struct Refused {
         std::string path;

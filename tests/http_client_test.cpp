@@ -138,6 +138,41 @@ TEST(Http, FollowsTenRedirectsAndNoMore) {
     EXPECT_EQ(eleven.error().text, "stopped after 10 redirects at " + server.address("/r9"));
 }
 
+// Web servers send a short page with a redirect: it is followed all the same, streamed or not, and its
+// target still held to the address rule.
+TEST(Http, FollowsARedirectThatCarriesAPage) {
+    HttpStandIn server;
+    HttpStandIn elsewhere("127.0.0.2");
+    server.serve("/there", 200, "arrived");
+    server.redirect("/moved", server.address("/there"), 302, milliseconds(0),
+                    std::string(test::k_moved_page));
+    server.redirect("/away", elsewhere.address("/"), 301, milliseconds(0), std::string(test::k_moved_page));
+
+    auto whole = quick_client().get(server.address("/moved"));
+    ASSERT_TRUE(whole) << whole.error().text;
+    EXPECT_EQ(whole->head.status, 200);
+    EXPECT_EQ(whole->body, "arrived");
+    EXPECT_EQ(whole->head.address, server.address("/there"));
+
+    std::string streamed;
+    BodyStream stream;
+    stream.sink = [&](std::string_view piece) -> Result<void> {
+        streamed += piece;
+        return {};
+    };
+    auto head = quick_client().get_streamed(server.address("/moved"), stream);
+    ASSERT_TRUE(head) << head.error().text;
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(streamed, "arrived");
+
+    auto refused = quick_client().get(server.address("/away"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              (HttpFailure{HttpStage::Reach, "refusing to follow a redirect to " + elsewhere.address("/") +
+                                                 ": it is not HTTPS"}));
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(Http, RefusesAddressesThePolicyForbidsWithoutContactingThem) {
     HttpStandIn server;
     HttpStandIn elsewhere("127.0.0.2");

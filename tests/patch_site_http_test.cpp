@@ -137,6 +137,27 @@ TEST(PatchFetch, ChecksWhatArrivesBeforeItGoesIntoTheGame) {
     }
 }
 
+// A redirect with a page of its own, as web servers send one, is followed; an answer that is not a 2xx is
+// never taken for the build.
+TEST(PatchFetch, FollowsARedirectWithAPageAndTakesOnlyA2xxAnswer) {
+    HttpStandIn server;
+    server.serve("/builds/", 200, patch_zip(k_smallest_patch_build));
+    server.redirect("/patch/", server.address("/builds/"), 302, {}, std::string(test::k_moved_page));
+    Fetch fetch;
+    EXPECT_EQ(fetch.run(server.address("/patch/"), "1.4"),
+              (PatchFetchOutcome{"1.4 installed into " + fetch.game, true}));
+    EXPECT_EQ(platform::file_kind(fetch.game + "/dwrite.dll"), platform::FileKind::File);
+
+    // Moved, but not saying where.
+    server.serve("/nowhere/", 302, std::string(test::k_moved_page));
+    Fetch other;
+    const auto downloaded =
+        download_patch_archive({server.address("/nowhere/"), "1.5", other.game, other.data, 5s, nullptr});
+    ASSERT_FALSE(downloaded);
+    EXPECT_EQ(downloaded.error().text, server.address("/nowhere/") + "?get=1.5 answered with 302 Found");
+    EXPECT_FALSE(other.archive_left("1.5"));
+}
+
 TEST(PatchFetch, FailuresNameWhatFailed) {
     HttpStandIn server;
     const std::string page = server.address("/patch/");

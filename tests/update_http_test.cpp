@@ -42,6 +42,12 @@ TEST(UpdateCheck, ReadsTheManifestOrSaysWhyNot) {
     EXPECT_EQ(found.manifest->version, "0.5.6");
     EXPECT_EQ(server.requests().at(0).header("User-Agent"), "Velodeck/0.5.5");
 
+    // Moved, as web servers say it: a redirect with a short page of its own.
+    server.redirect("/moved.json", server.address("/m.json"), 302, {}, std::string(test::k_moved_page));
+    const Looked moved = look_at(server.address("/moved.json"));
+    ASSERT_TRUE(moved.manifest) << moved.manifest.error();
+    EXPECT_EQ(moved.manifest->version, "0.5.6");
+
     EXPECT_EQ(look_at(server.address("/none.json")).manifest.error(), "the site answered 404 Not Found");
     EXPECT_TRUE(look_at(server.address("/broken.json"))
                     .manifest.error()
@@ -78,11 +84,14 @@ TEST(UpdateInstall, AMatchingBuildTakesTheLaunchersPlace) {
     std::string upper = digest_of(k_build);
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& written : {upper, digest_of(k_build) + "\n"}) {
+    // Straight, or through a redirect with a page of its own as web servers send one.
+    for (const auto& [written, path] :
+         {std::pair{upper, "/b"}, std::pair{digest_of(k_build) + "\n", "/latest"}}) {
         Install in;
         in.temp.write("velodeck.previous", "an older build");
         in.server.serve("/b", 200, k_build);
-        auto done = in.run(in.server.address("/b"), written);
+        in.server.redirect("/latest", in.server.address("/b"), 302, {}, std::string(test::k_moved_page));
+        auto done = in.run(in.server.address(path), written);
         ASSERT_TRUE(done) << done.error();
         EXPECT_EQ(*done, in.launcher);
         EXPECT_EQ(platform::read_file(in.launcher).value(), k_build);

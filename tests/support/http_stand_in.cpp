@@ -165,13 +165,15 @@ void HttpStandIn::serve_cut(std::string path, std::string first_bytes, std::uint
     });
 }
 
-void HttpStandIn::redirect(std::string path, std::string target, int status, std::chrono::milliseconds late) {
+void HttpStandIn::redirect(std::string path, std::string target, int status, std::chrono::milliseconds late,
+                           std::string page) {
     State* s = state_.get();
-    state_->server->Get(path, [s, target = std::move(target), status, late](const httplib::Request&,
-                                                                            httplib::Response& response) {
+    state_->server->Get(path, [s, target = std::move(target), status, late, page = std::move(page)](
+                                  const httplib::Request&, httplib::Response& response) {
         if (late.count() > 0) s->wait_for_release(late);
         response.status = status;
         response.set_header("Location", target);
+        if (!page.empty()) response.set_content(page, "text/html");
     });
 }
 

@@ -22,6 +22,11 @@ struct SeenRequest {
     std::optional<std::string> header(std::string_view name) const;
 };
 
+// The short page a web server sends with a redirect.
+inline constexpr std::string_view k_moved_page =
+    "<html><head><title>302 Found</title></head><body><h1>Found</h1><p>The document has moved.</p></body>"
+    "</html>\n";
+
 class HttpStandIn {
   public:
     // `host` is a loopback address ("127.0.0.2" stands for another machine); `tls` serves https with the
@@ -45,9 +50,9 @@ class HttpStandIn {
     void serve_slowly(std::string path, std::string body, std::size_t piece, std::chrono::milliseconds pause);
     // Announces `announced` bytes, sends `first_bytes` and closes the connection.
     void serve_cut(std::string path, std::string first_bytes, std::uint64_t announced);
-    // Sends the redirect after `late` has passed.
+    // Sends the redirect after `late` has passed, with `page` as its body (most web servers send one).
     void redirect(std::string path, std::string target, int status = 302,
-                  std::chrono::milliseconds late = std::chrono::milliseconds(0));
+                  std::chrono::milliseconds late = std::chrono::milliseconds(0), std::string page = {});
     // Answers by the request's query ("get=0.2.5"; "" for none) with 200 and that body; any other
     // query gets a 404.
     void serve_by_query(std::string path, std::map<std::string, std::string> bodies);

@@ -95,8 +95,11 @@ struct Hop {
     HeadSoFar head;
     Clock::time_point head_done_at{};
     Clock::time_point last_data_at{};
-    // The body is not wanted (a redirect, or a streamed answer that is not 2xx): the transfer ends on
-    // purpose at its first byte.
+    // A redirect that will be followed: its body (most servers send a short page) is read to its end and
+    // let go, so that the transfer ends whole and tells where it leads.
+    bool redirecting = false;
+    // The body is not wanted (a streamed answer that is not 2xx): the transfer ends on purpose at its
+    // first byte.
     bool body_unwanted = false;
     bool ended_on_purpose = false;
     std::uint64_t received = 0;
@@ -107,6 +110,11 @@ struct Hop {
         return fmt::format("the answer is larger than the {} bytes allowed", settings.body_limit);
     }
 };
+
+// Where a failure at this point of the hop stopped: the final answer's body, or before it.
+HttpStage stage_of(const Hop& hop) {
+    return hop.head.done && !hop.redirecting ? HttpStage::Body : HttpStage::Reach;
+}
 
 bool is_redirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -120,8 +128,9 @@ void finish_head(Hop& hop) {
             break;
         }
     }
-    hop.body_unwanted = (is_redirect(hop.head.status) && hop.settings.max_redirects > 0) ||
-                        (hop.stream != nullptr && (hop.head.status < 200 || hop.head.status > 299));
+    hop.redirecting = is_redirect(hop.head.status) && hop.settings.max_redirects > 0;
+    hop.body_unwanted =
+        !hop.redirecting && hop.stream != nullptr && (hop.head.status < 200 || hop.head.status > 299);
     if (!hop.body_unwanted && hop.announced && *hop.announced > hop.settings.body_limit)
         hop.failure = HttpFailure{HttpStage::Body, hop.limit_text()};
 }
@@ -153,6 +162,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     hop.received += n;
     std::string_view piece(data, n);
+    if (hop.redirecting) return n;
     if (hop.stream) {
         if (hop.stream->sink) {
             if (auto ok = hop.stream->sink(piece); !ok) {
@@ -168,13 +178,14 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 // What the time limits say at `now`, if one has run out. They hold for the whole request: the head's
-// limit counts from the first hop, so a chain of redirects, each answered just in time, cannot stretch it.
+// limit counts from the first hop until the final answer's head, redirects' bodies included, so a chain of
+// redirects, each answered just in time, cannot stretch it.
 std::optional<HttpFailure> overdue(const Hop& hop, Clock::time_point request_start, Clock::time_point now) {
     const HttpSettings& s = hop.settings;
     if (s.total_timeout && now - request_start > *s.total_timeout)
-        return HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach,
+        return HttpFailure{stage_of(hop),
                            fmt::format("the request took longer than {}", duration_text(*s.total_timeout))};
-    if (!hop.head.done) {
+    if (!hop.head.done || hop.redirecting) {
         if (now - request_start > s.head_timeout)
             return HttpFailure{HttpStage::Reach,
                                fmt::format("no answer within {}", duration_text(s.head_timeout))};
@@ -311,8 +322,7 @@ class Request {
         for (;;) {
             int running = 0;
             if (CURLMcode mc = curl().multi_perform(multi, &running); mc != CURLM_OK)
-                return std::unexpected(HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach,
-                                                   curl().multi_strerror(mc)});
+                return std::unexpected(HttpFailure{stage_of(hop), curl().multi_strerror(mc)});
             if (hop.failure) return std::unexpected(*hop.failure);
             if (running == 0) {
                 int left = 0;
@@ -324,15 +334,13 @@ class Request {
             if (auto late = overdue(hop, request_start, Clock::now())) return std::unexpected(*late);
             if (program_workers().leaving() || (settings_.stop && settings_.stop()) ||
                 (stream_ && stream_->stop && stream_->stop()))
-                return std::unexpected(
-                    HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach, "stopped"});
+                return std::unexpected(HttpFailure{stage_of(hop), "stopped"});
             curl().multi_poll(multi, nullptr, 0, static_cast<int>(k_poll_step.count()), nullptr);
         }
         if (hop.failure) return std::unexpected(*hop.failure);
         if (result != CURLE_OK && !hop.ended_on_purpose) {
             std::string text = failure_text(result, error);
-            return std::unexpected(
-                HttpFailure{hop.head.done ? HttpStage::Body : HttpStage::Reach, std::move(text)});
+            return std::unexpected(HttpFailure{stage_of(hop), std::move(text)});
         }
         return {};
     }

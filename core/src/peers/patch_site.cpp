@@ -123,7 +123,8 @@ Result<std::string> download_patch_archive(const PatchFetchJob& job) {
         // The site's answer was at fault, not the disk.
         return failed(fmt::format("{} did not send a whole build: {}", address, head.error().text));
     }
-    if (head->status >= 400 && head->status <= 599)
+    // Only a 2xx answer carries the build: a redirect not followed, or any other answer, is not one.
+    if (!head->ok())
         return failed(fmt::format("{} answered with {}", address, net::status_text(head->status)));
     if (auto opened = open(); !opened) return failed(*file_failure);
     if (auto closed = file->close(); !closed)
