@@ -17,11 +17,12 @@ struct Entry {
     std::string name = {};  // raw bytes as stored
     std::string data = {};  // the uncompressed content
     bool deflate = false;
-    bool symlink = false;                             // stored with a Unix link mode (data is the target)
-    std::optional<std::uint32_t> crc = {};            // what the headers claim; the true CRC-32 by default
-    std::optional<std::uint32_t> declared_size = {};  // what the headers claim as uncompressed size
-    bool encrypted = false;                           // flagged as encrypted (the bytes are not)
-    std::optional<std::string> body = {};             // the stored bytes, instead of `data` compressed
+    bool symlink = false;                   // stored with a Unix link mode (data is the target)
+    std::optional<std::uint32_t> crc = {};  // what the headers claim; the true CRC-32 by default
+    // What the headers claim as uncompressed size; from 4 GiB on, in a zip64 extra field.
+    std::optional<std::uint64_t> declared_size = {};
+    bool encrypted = false;                // flagged as encrypted (the bytes are not)
+    std::optional<std::string> body = {};  // the stored bytes, instead of `data` compressed
 };
 
 inline std::uint32_t crc_of(std::string_view bytes) {
@@ -52,52 +53,71 @@ inline void put32(std::string& out, std::uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
+inline void put64(std::string& out, std::uint64_t v) {
+    put32(out, static_cast<std::uint32_t>(v));
+    put32(out, static_cast<std::uint32_t>(v >> 32));
+}
 }  // namespace detail
 
 inline std::string archive(const std::vector<Entry>& entries) {
     using detail::put16;
     using detail::put32;
+    using detail::put64;
     std::string out;
     std::string central;
     for (const Entry& e : entries) {
         std::string body = e.body ? *e.body : e.deflate ? raw_deflate(e.data) : e.data;
         const std::uint32_t flags = e.encrypted ? 1 : 0;
         std::uint32_t crc = e.crc.value_or(crc_of(e.data));
-        std::uint32_t size = e.declared_size.value_or(static_cast<std::uint32_t>(e.data.size()));
+        const std::uint64_t size = e.declared_size.value_or(e.data.size());
+        // Sizes past 32 bits stand in a zip64 extra field, both of them, the headers' fields all ones.
+        const bool wide = size >= 0xFFFFFFFFu;
+        std::string extra;
+        if (wide) {
+            put16(extra, 0x0001);
+            put16(extra, 16);
+            put64(extra, size);
+            put64(extra, body.size());
+        }
+        const std::uint32_t size32 = wide ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+        const std::uint32_t body32 = wide ? 0xFFFFFFFFu : static_cast<std::uint32_t>(body.size());
+        const std::uint32_t version = wide ? 45 : 20;
         auto offset = static_cast<std::uint32_t>(out.size());
         const std::uint32_t method = e.deflate ? 8 : 0;
         put32(out, 0x04034b50);
-        put16(out, 20);
+        put16(out, version);
         put16(out, flags);
         put16(out, method);
         put16(out, 0);
         put16(out, 0x21);
         put32(out, crc);
-        put32(out, static_cast<std::uint32_t>(body.size()));
-        put32(out, size);
+        put32(out, body32);
+        put32(out, size32);
         put16(out, static_cast<std::uint32_t>(e.name.size()));
-        put16(out, 0);
+        put16(out, static_cast<std::uint32_t>(extra.size()));
         out += e.name;
+        out += extra;
         out += body;
 
         put32(central, 0x02014b50);
-        put16(central, e.symlink ? 0x031E : 20);
-        put16(central, 20);
+        put16(central, e.symlink ? 0x031E : version);
+        put16(central, version);
         put16(central, flags);
         put16(central, method);
         put16(central, 0);
         put16(central, 0x21);
         put32(central, crc);
-        put32(central, static_cast<std::uint32_t>(body.size()));
-        put32(central, size);
+        put32(central, body32);
+        put32(central, size32);
         put16(central, static_cast<std::uint32_t>(e.name.size()));
-        put16(central, 0);
+        put16(central, static_cast<std::uint32_t>(extra.size()));
         put16(central, 0);
         put16(central, 0);
         put16(central, 0);
         put32(central, e.symlink ? (0120777u << 16) : 0);
         put32(central, offset);
         central += e.name;
+        central += extra;
     }
     auto central_offset = static_cast<std::uint32_t>(out.size());
     out += central;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -238,6 +239,15 @@ std::vector<PlannedEntry> plan_archive(const zip::Archive& archive, std::string_
     return plan;
 }
 
+std::optional<std::uint64_t> unpacked_size(const std::vector<PlannedEntry>& plan) {
+    std::uint64_t total = 0;
+    for (const PlannedEntry& entry : plan) {
+        if (entry.size > std::numeric_limits<std::uint64_t>::max() - total) return std::nullopt;
+        total += entry.size;
+    }
+    return total;
+}
+
 std::string AddingError::text() const {
     switch (kind) {
         case Kind::LiveryWithoutCar:
@@ -330,9 +340,13 @@ std::expected<std::string, AddingError> install_content_item(std::string_view ga
         if (!opened) return io_failure(opened.error().text);
         archive = std::move(*opened);
         plan = plan_archive(*archive, zip->root);
-        std::uint64_t total = 0;
-        for (const PlannedEntry& p : plan)
-            total += p.size;
+        const std::optional<std::uint64_t> unpacked = unpacked_size(plan);
+        if (!unpacked) {
+            return io_failure(
+                fmt::format("{} would unpack to more than any car, circuit or patch — nothing was written",
+                            zip->archive));
+        }
+        const std::uint64_t total = *unpacked;
         std::uint64_t archive_size = 0;
         if (auto facts = platform::file_info(zip->archive)) archive_size = facts->size;
         if (total > k_unpack_size_limit) {

@@ -78,6 +78,10 @@ struct PlannedEntry {
 // none that would land outside the destination, no links.
 std::vector<PlannedEntry> plan_archive(const zip::Archive& archive, std::string_view root);
 
+// What the planned entries unpack to, by their sizes as the archive declares them; none when the sum is
+// more than 64 bits hold.
+std::optional<std::uint64_t> unpacked_size(const std::vector<PlannedEntry>& plan);
+
 // Copies the item to its destination and gives that path. With `replace`, an item that is there is set
 // aside first and comes back if the copy fails; the shader patch is written over the one installed.
 std::expected<std::string, AddingError> install_content_item(std::string_view game_folder,

@@ -276,6 +276,14 @@ TEST(InstallItem, ArchivesThatWouldUnpackBeyondReasonWriteNothing) {
           {.name = "abc/b.kn5", .declared_size = four_gb},
           {.name = "abc/c.kn5", .declared_size = four_gb}},
          " would unpack to 12.0 GB, more than any car, circuit or patch \u2014 nothing was written"},
+        // Sizes whose sum runs past 64 bits and would wrap round to a few bytes.
+        {"wrapping.zip",
+         {{.name = "abc/a.kn5", .data = "a", .declared_size = std::uint64_t{1} << 62},
+          {.name = "abc/b.kn5", .data = "b", .declared_size = std::uint64_t{1} << 62},
+          {.name = "abc/c.kn5", .data = "c", .declared_size = std::uint64_t{1} << 62},
+          {.name = "abc/d.kn5", .data = "d", .declared_size = std::uint64_t{1} << 62},
+          {.name = "abc/e.ini", .data = "e"}},
+         " would unpack to more than any car, circuit or patch \u2014 nothing was written"},
     };
     for (const auto& c : cases) {
         std::string archive = temp.write(c.name, zip::forge::archive(c.entries));
