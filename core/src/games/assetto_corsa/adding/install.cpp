@@ -114,6 +114,15 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
+// `text` with each `from` read as `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 // A copy asked to stop, by the window or by the program's end, goes no further than the piece it is on.
 Result<void> go_on(const InstallProgress* progress) {
     if ((progress && progress->stop.load()) || program_workers().leaving())
@@ -367,8 +376,9 @@ std::expected<std::string, AddingError> install_content_item(std::string_view ga
         return begin_landing(place.container, place.item);
     }();
     if (!landing) return io_failure(landing.error().text);
+    // The copy is made in a hidden folder; a failure names where the file was going, as the player knows it.
     const auto landed = [&](Result<void> outcome) -> Outcome {
-        if (!outcome) return io_failure(outcome.error().text);
+        if (!outcome) return io_failure(replaced(outcome.error().text, landing->staging, destination));
         return destination;
     };
     Result<void> copied =

@@ -256,6 +256,34 @@ TEST(InstallItem, BrokenArchivesFailWithTheEntryAndWriteNothing) {
     EXPECT_EQ(tree_below(old_folder), before);
 }
 
+// A copy that cannot be written names the item's own path, never the hidden folder it is made in.
+TEST(InstallItem, AFailedCopyNamesTheItemsOwnPath) {
+    const TempGame temp;
+    const std::string& game = temp.game;
+    const struct {
+        FoundItem item;
+        std::string blocked;
+    } cases[] = {
+        {from_zip(ContentKind::Car, "abc",
+                  temp.write("car.zip", zip::forge::archive({{.name = "abc/x", .data = "a file"},
+                                                             {.name = "abc/x/y", .data = "below it"}})),
+                  "abc/"),
+         native(temp / "game/content/cars/abc/x")},
+        {from_zip(
+             ContentKind::ShaderPatch, "patch",
+             temp.write("patch.zip", zip::forge::archive({{.name = "extension/x", .data = "a file"},
+                                                          {.name = "extension/x/y", .data = "below it"}})),
+             ""),
+         native(temp / "game/extension/x")},
+    };
+    for (const auto& c : cases) {
+        const std::string said = error_of(install_content_item(game, c.item, std::nullopt, true));
+        EXPECT_TRUE(said.starts_with(c.blocked + ": ")) << said;
+        EXPECT_EQ(said.find(".installing"), std::string::npos) << said;
+        EXPECT_EQ(hidden_below(game), Files{}) << said;
+    }
+}
+
 TEST(InstallItem, ArchivesThatWouldUnpackBeyondReasonWriteNothing) {
     const TempGame temp;
     const std::string& game = temp.game;
