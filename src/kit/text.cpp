@@ -6,12 +6,13 @@
 
 #include <fmt/format.h>
 
+#include "base/number.h"
 #include "base/text.h"
 
 namespace vd::kit {
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
-    return fmt::format("{} {}", n, n == 1 ? one : many);
+    return fmt::format("{} {}", grouped(n), n == 1 ? one : many);
 }
 
 std::string car_caption(std::string_view car_class, float power) {
@@ -21,6 +22,19 @@ std::string car_caption(std::string_view car_class, float power) {
 std::string layout_key(std::string_view circuit_id, std::string_view layout) {
     if (layout.empty()) return std::string(circuit_id);
     return fmt::format("{}/{}", circuit_id, layout);
+}
+
+std::string readable_circuit(std::string_view id, std::string_view layout) {
+    const auto spaced = [](std::string_view text) {
+        std::string out(trim(text));
+        std::ranges::replace(out, '_', ' ');
+        return std::string(trim(out));
+    };
+    std::string_view bare = id;
+    if (bare.size() > 3 && bare.substr(0, 3) == "ks_") bare.remove_prefix(3);
+    std::string out = capitalize_first(spaced(bare));
+    if (const std::string rest = spaced(layout); !rest.empty()) out += (out.empty() ? "" : " \u00b7 ") + rest;
+    return out.empty() ? std::string(id) : out;
 }
 
 std::string path_text(std::string_view path) {

@@ -38,6 +38,11 @@ std::size_t position_of_pair(std::span<const std::string> keys, const Layouts& l
     return k_not_listed;
 }
 
+// A circuit that is not installed, named from its folder and layout ids as a player reads them: the game's
+// own "ks_" dropped, "_" read as a space, a capital first, and the layout after a " · " ("ks_highlands",
+// "layout_long" give "Highlands · layout long").
+std::string readable_circuit(std::string_view id, std::string_view layout);
+
 // A path as text: bytes that are not valid UTF-8 become U+FFFD.
 std::string path_text(std::string_view path);
 

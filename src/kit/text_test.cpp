@@ -93,7 +93,22 @@ TEST(Text, DatesReadOnThePlayersClock) {
 TEST(Text, CountsAgreeWithTheirNoun) {
     EXPECT_EQ(counted(0, "server", "servers"), "0 servers");
     EXPECT_EQ(counted(1, "server", "servers"), "1 server");
-    EXPECT_EQ(counted(9000, "server", "servers"), "9000 servers");
+    // Counts over 999 are grouped by thousands.
+    EXPECT_EQ(counted(999, "server", "servers"), "999 servers");
+    EXPECT_EQ(counted(8918, "server", "servers"), "8,918 servers");
+    EXPECT_EQ(counted(36680, "driver", "drivers"), "36,680 drivers");
+    EXPECT_EQ(counted(1234567, "driver", "drivers"), "1,234,567 drivers");
+}
+
+TEST(Text, ACircuitNotInstalledReadsFromItsIds) {
+    struct Case {
+        std::string_view id, layout, shown;
+    };
+    for (const Case& c : {Case{"ks_highlands", "layout_long", "Highlands \u00b7 layout long"},
+                          Case{"monza", "", "Monza"}, Case{"rt_suzuka_", "gp", "Rt suzuka \u00b7 gp"},
+                          Case{"ks_", "", "Ks"}, Case{"_", "", "_"}, Case{"", "", ""}}) {
+        EXPECT_EQ(readable_circuit(c.id, c.layout), c.shown) << c.id;
+    }
 }
 
 TEST(Text, CarCaptionRoundsHalvesToEven) {

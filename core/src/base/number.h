@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vd {
@@ -40,6 +41,9 @@ std::optional<float> parse_f32(std::string_view text);
 
 // The nearest f32 to an f64, with an infinity for a value beyond the f32 range.
 float narrow_to_f32(double value);
+
+// A whole number with its thousands grouped by commas, as the pages show counts: "999", "36,680".
+std::string grouped(std::uint64_t n);
 
 // Float to integer, truncating toward zero, saturating at the type's bounds; NaN gives 0.
 template <std::integral T, std::floating_point F>

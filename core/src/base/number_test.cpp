@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vd {
 namespace {
@@ -70,6 +73,19 @@ TEST(Number, SaturatingCasts) {
     EXPECT_EQ(saturating_cast<std::uint64_t>(inf), UINT64_MAX);
     EXPECT_EQ(saturating_cast<std::uint32_t>(4294967295.5), 4294967295u);
     EXPECT_EQ(saturating_cast<std::int32_t>(-2147483648.7), INT32_MIN);
+}
+
+TEST(Number, ThousandsAreGroupedByCommas) {
+    for (const auto& [n, text] : std::vector<std::pair<std::uint64_t, std::string>>{
+             {0, "0"},
+             {999, "999"},
+             {1000, "1,000"},
+             {36680, "36,680"},
+             {100000, "100,000"},
+             {1234567, "1,234,567"},
+             {18446744073709551615u, "18,446,744,073,709,551,615"}}) {
+        EXPECT_EQ(grouped(n), text);
+    }
 }
 
 }  // namespace

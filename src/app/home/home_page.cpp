@@ -11,6 +11,7 @@
 #include "app/companions_page/companions_page.h"
 #include "app/media/records.h"
 #include "app/online_page/online_page.h"
+#include "app/online_page/server_list.h"
 #include "art/art_paths.h"
 #include "base/text.h"
 #include "instance/outside_programs.h"
@@ -102,7 +103,7 @@ std::vector<TileLine> online_tile_lines(const HomeView& view) {
     const float ys[] = {106, 126};
     for (std::size_t i = 0; i < s.busiest.size() && i < 2; ++i) {
         const BusyServer& b = s.busiest[i];
-        lines.push_back({fmt::format("{}/{}  {}", b.clients, b.max_clients, kit::shown_text(b.name)), ys[i],
+        lines.push_back({fmt::format("{}/{}  {}", b.clients, b.max_clients, server_name_text(b.name)), ys[i],
                          12, LineTone::Accent});
     }
     return lines;

@@ -106,6 +106,13 @@ TEST(HomeView, TheServersTileSumsDriversWide) {
     EXPECT_EQ(lines[0].text, "1 driver");
     EXPECT_EQ(lines[1].text, "on 1 public server");
     EXPECT_EQ(lines[2].text, "1/0  quiet");
+
+    // Counts grouped by thousands, names with their character references read.
+    servers[0].name = "Tom&#39;s &amp; Ann&#39;s";
+    servers[0].clients = 36680;
+    view.online_summary = online_summary(ac::Listings{servers[0]});
+    EXPECT_EQ(online_tile_lines(view)[0].text, "36,680 drivers");
+    EXPECT_EQ(online_tile_lines(view)[2].text, "36680/0  Tom's & Ann's");
 }
 
 TEST(HomeView, GarageAndEngineerTiles) {

@@ -262,10 +262,8 @@ BestLapRowTexts best_lap_row_texts(const TrackRecord& record, std::span<const ac
     BestLapRowTexts texts;
     if (auto layout = record_layout(tracks, record.track_name, record.track_config))
         texts.circuit = tracks[*layout].name;
-    else if (record.track_config.empty())
-        texts.circuit = record.track_name;
     else
-        texts.circuit = record.track_name + " - " + record.track_config;
+        texts.circuit = kit::readable_circuit(record.track_name, record.track_config);
     if (auto car = record_car(cars, record.car_id))
         texts.car = cars[*car].name;
     else

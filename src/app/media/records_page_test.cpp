@@ -77,13 +77,13 @@ TEST(RecordsPage, RowTextsNameInstalledContentAndFallBackToIds) {
         {lap("ks_bmw_m3", "ks_nordschleife", "tourist", 61005, "2024-05-01", "lapwise"),
          {"Nordschleife - Tourist", "BMW M3 E30", "1:01.005", "1 May 2024  \u00b7  lapwise"}},
         {lap("gone_car", "gone_track", "night", 3600000, "2026-12-15T18:02:11", ""),
-         {"gone_track - night", "gone_car", "60:00.000", "yesterday 18:02"}},
+         {"Gone track \u00b7 night", "gone_car", "60:00.000", "yesterday 18:02"}},
         {lap("gone_car", "gone_track", "", 83456),
-         {"gone_track", "gone_car", "1:23.456", "1 May 2024  \u00b7  lapwise"}},
+         {"Gone track", "gone_car", "1:23.456", "1 May 2024  \u00b7  lapwise"}},
         // an empty layout id falls back to the circuit's first layout
         {lap("abarth500", "ks_nordschleife", "", 1000),
          {"Nordschleife - Endurance", "Abarth 500", "0:01.000", "1 May 2024  \u00b7  lapwise"}},
-        {lap("a\tb", "t\nu", "", 1000, "d\x01", "s\x7f"), {"t u", "a b", "0:01.000", "d   \u00b7  s "}},
+        {lap("a\tb", "t\nu", "", 1000, "d\x01", "s\x7f"), {"T u", "a b", "0:01.000", "d   \u00b7  s "}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(best_lap_row_texts(c.record, k_cars, k_tracks, {2026, 12, 16, 9, 0}), c.want)

@@ -16,6 +16,7 @@
 #include "app/frame_steps.h"
 #include "app/online_page/server_list.h"
 #include "app/online_page/server_panel.h"
+#include "base/number.h"
 #include "games/assetto_corsa/machine/steam.h"
 #include "kept/lists.h"
 #include "kit/button.h"
@@ -134,7 +135,7 @@ std::pair<std::string, Colour> status_line(const OnlinePageState& state, const S
         state.list_cut
             ? fmt::format("{}  \u00b7  {}  \u00b7  cut at {}",
                           kit::counted(list.order.size(), "server", "servers"),
-                          kit::counted(list.drivers, "driver", "drivers"), ac::k_lobby_max_servers)
+                          kit::counted(list.drivers, "driver", "drivers"), grouped(ac::k_lobby_max_servers))
             : fmt::format("{}  \u00b7  {} on them", kit::counted(list.order.size(), "server", "servers"),
                           kit::counted(list.drivers, "driver", "drivers"));
     return {std::move(line), colour(Slot::text, 140)};

@@ -12,6 +12,7 @@
 #include "games/assetto_corsa/content/content_files.h"
 #include "games/assetto_corsa/content/content_lists.h"
 #include "kit/fonts.h"
+#include "kit/text.h"
 
 namespace vd::app {
 
@@ -36,6 +37,7 @@ std::string characters_shown(const ac::Listings& servers) {
     };
     for (const ac::Listing& listing : servers) {
         characters.add(listing.name);
+        if (listing.name.find('&') != std::string::npos) characters.add(decode_html_entities(listing.name));
         add_shared(listing.track);
         for (const SharedText& car : listing.cars)
             add_shared(car);
@@ -296,7 +298,11 @@ std::string circuit_display_name(std::string_view track, std::span<const ac::Tra
                                  std::span<const std::string> known_ids) {
     const auto [circuit, layout] = ac::split_track_layout(track, known_ids);
     if (const auto i = installed_layout(tracks, circuit, layout)) return tracks[*i].name;
-    return std::string(track);
+    return kit::readable_circuit(circuit, layout);
+}
+
+std::string server_name_text(std::string_view name) {
+    return display_text(decode_html_entities(name));
 }
 
 RowModel row_model(const ac::Listing& listing, std::uint32_t missing, std::span<const ac::TrackEntry> tracks,
@@ -316,7 +322,7 @@ RowModel row_model(const ac::Listing& listing, std::uint32_t missing, std::span<
     row.lock = listing.pass;
     row.missing = missing;
     if (missing > 0) row.pill = fmt::format("{} missing", missing);
-    row.name = display_text(listing.name);
+    row.name = server_name_text(listing.name);
     const std::string cars =
         listing.cars.size() == 1 ? std::string("1 car") : fmt::format("{} cars", listing.cars.size());
     row.second_line = display_text(fmt::format("{}  \u00b7  {}  \u00b7  {}",
@@ -333,8 +339,9 @@ PanelModel panel_model(const ac::Listing& listing, const PanelInputs& in) {
     PanelModel m;
     std::tie(m.circuit, m.layout) = ac::split_track_layout(listing.track, in.known_ids);
     m.track = installed_layout(in.tracks, m.circuit, m.layout);
-    m.title = display_text(listing.name);
-    const std::string circuit_name = m.track ? in.tracks[*m.track].name : std::string(listing.track.view());
+    m.title = server_name_text(listing.name);
+    const std::string circuit_name =
+        m.track ? in.tracks[*m.track].name : kit::readable_circuit(m.circuit, m.layout);
     m.circuit_line =
         display_text(fmt::format("{}  \u00b7  {}", circuit_name, ac::session_name(listing.session)));
     m.drivers_line =
@@ -365,10 +372,13 @@ PanelModel panel_model(const ac::Listing& listing, const PanelInputs& in) {
     // installed: the layout becomes a folder the game looks into.
     const bool circuit_here =
         std::ranges::any_of(in.tracks, [&](const ac::TrackEntry& t) { return t.id == m.circuit; });
+    // Named as a player reads it, with the folder to look for.
     if (!circuit_here) {
-        m.circuit_missing = display_text(fmt::format("Circuit not installed: {}", m.circuit));
+        m.circuit_missing = display_text(
+            fmt::format("Circuit not installed: {} ({})", kit::readable_circuit(m.circuit, ""), m.circuit));
     } else if (!m.layout.empty() && !installed_layout(in.tracks, m.circuit, m.layout)) {
-        m.circuit_missing = display_text(fmt::format("Circuit not installed: {}", listing.track));
+        m.circuit_missing = display_text(fmt::format(
+            "Circuit not installed: {} ({})", kit::readable_circuit(m.circuit, m.layout), listing.track));
     }
 
     if (in.game_running) {

@@ -112,7 +112,11 @@ const ac::Listing* find_server(const ac::Listings& servers, const std::optional<
 // A lobby text as it is drawn: control characters become spaces.
 std::string display_text(std::string_view text);
 
-// "{circuit}" for a server's track: the installed layout's name, else the lobby's text.
+// A server's name as the pages and notices show it: its HTML character references ("&#39;", "&amp;") read
+// as the characters they stand for, control characters as spaces. The session file keeps the name as sent.
+std::string server_name_text(std::string_view name);
+
+// "{circuit}" for a server's track: the installed layout's name, else a readable form of its ids.
 std::string circuit_display_name(std::string_view track, std::span<const ac::TrackEntry> tracks,
                                  std::span<const std::string> known_ids);
 

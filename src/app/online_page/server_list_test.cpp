@@ -374,7 +374,7 @@ TEST(RowModel, ShowsWhatTheServerIsAndHowFull) {
          },
          1,
          [](const RowModel& r) {
-             EXPECT_EQ(r.second_line, "nordschleife-tourist  \u00b7  Session  \u00b7  0 cars");
+             EXPECT_EQ(r.second_line, "Nordschleife \u00b7 tourist  \u00b7  Session  \u00b7  0 cars");
              EXPECT_EQ(r.pill, "1 missing");
          }},
         {"lock, star and choice",
@@ -396,6 +396,9 @@ TEST(RowModel, ShowsWhatTheServerIsAndHowFull) {
                       "e";
          },
          0, [](const RowModel& r) { EXPECT_EQ(r.name, "a  b c d e"); }},
+        {"character references",
+         [](ac::Listing& l) { l.name = "Joe&#39;s &amp; Ann&apos;s &quot;GT&quot; &lt;3"; }, 0,
+         [](const RowModel& r) { EXPECT_EQ(r.name, "Joe's & Ann's \"GT\" <3"); }},
     };
     const std::vector<std::string> starred = {"1.2.3.4:8081"};
     const std::optional<std::string> chosen = "1.2.3.4:8081";
@@ -458,13 +461,13 @@ TEST(PanelModel, ChoosesTheCarAndSaysWhetherItCanJoin) {
         {"circuit in another case", [](ac::Listing& l, PanelInputs&) { l.track = "KS_X-gp"; },
          [](const PanelModel& m) {
              EXPECT_FALSE(m.joinable);
-             EXPECT_EQ(m.circuit_missing, "Circuit not installed: KS_X");
+             EXPECT_EQ(m.circuit_missing, "Circuit not installed: KS X (KS_X)");
              EXPECT_EQ(m.track, std::nullopt);
          }},
         {"a layout climbing out of the circuit", [](ac::Listing& l, PanelInputs&) { l.track = "ks_x-../x"; },
          [](const PanelModel& m) {
              EXPECT_FALSE(m.joinable);
-             EXPECT_EQ(m.circuit_missing, "Circuit not installed: ks_x-../x");
+             EXPECT_EQ(m.circuit_missing, "Circuit not installed: X \u00b7 ../x (ks_x-../x)");
          }},
         {"the game runs", [](ac::Listing&, PanelInputs& in) { in.game_running = true; },
          [](const PanelModel& m) {
@@ -512,6 +515,15 @@ TEST(PanelModel, ChoosesTheCarAndSaysWhetherItCanJoin) {
     EXPECT_EQ(m.track, 1u);
     EXPECT_FALSE(m.password_field);
     EXPECT_EQ(m.request, (JoinRequest{"10.0.0.5", "ks_x", "short", "Server", "", 9601, 8081}));
+
+    // The title (and the joining notice made from it) reads the name's references, the session keeps the
+    // name as the server sent it; a circuit that is not installed reads from its ids.
+    ac::Listing sent = listing("Tom&#39;s &amp; &quot;Co&quot;", 4, "ks_highlands-layout_long", {"ks_bmw"});
+    sent.session = 1;
+    const PanelModel n = panel_model(sent, {cars, tracks, known, {}, {}});
+    EXPECT_EQ(n.title, "Tom's & \"Co\"");
+    EXPECT_EQ(n.circuit_line, "Highlands \u00b7 layout long  \u00b7  Practice");
+    EXPECT_EQ(n.request.name, sent.name);
 }
 
 }  // namespace
