@@ -277,6 +277,58 @@ std::string fitted_text(std::string_view text, TextStyle style, float width) {
     return std::string(kept).append(k_ellipsis);
 }
 
+std::vector<std::string> wrapped_lines(std::string_view text, TextStyle style, float width,
+                                       std::size_t max_lines) {
+    std::vector<std::string> lines;
+    if (max_lines == 0 || text.empty()) return lines;
+    bake_characters_of(text);
+    const FontAt f = font(style.family, style.size);
+    const float scale = f.size / f.font->FontSize;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (at < end) {
+        const char* const paragraph_end = std::find(at, end, '\n');
+        const char* stop =
+            width > 0 ? f.font->CalcWordWrapPositionA(scale, at, paragraph_end, width) : paragraph_end;
+        if (stop <= at)
+            stop = at + std::max<std::size_t>(
+                            1, utf8_sequence_length(text, static_cast<std::size_t>(at - text.data())));
+        stop = std::min(stop, paragraph_end);
+        const char* next = stop;
+        while (next < paragraph_end && (*next == ' ' || *next == '\t'))
+            ++next;
+        if (next == paragraph_end && next < end) ++next;  // the line break itself
+        if (lines.size() + 1 == max_lines && next < end) {
+            std::string rest(at, end);
+            std::ranges::replace(rest, '\n', ' ');
+            lines.push_back(fitted_text(rest, style, width));
+            return lines;
+        }
+        lines.emplace_back(trim_end(std::string_view(at, stop)));
+        at = next;
+    }
+    return lines;
+}
+
+std::string path_with_breaks(std::string_view path, TextStyle style, float width) {
+    std::string out;
+    std::string line;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t separator = path.find_first_of("/\\", at);
+        const std::size_t piece_end = separator == std::string_view::npos ? path.size() : separator + 1;
+        const std::string_view piece = path.substr(at, piece_end - at);
+        if (!line.empty() && text_size(line + std::string(piece), style).x > width) {
+            out += line;
+            out += '\n';
+            line.clear();
+        }
+        line += piece;
+        at = piece_end;
+    }
+    return out + line;
+}
+
 void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view text, TextStyle style,
                         Colour colour) {
     paint_text(painter, centred_at(centre, text_size(text, style)), text, style, colour);

@@ -8,8 +8,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/colour.h"
 #include "kit/fonts.h"
@@ -106,6 +109,14 @@ void paint_text(ImDrawList& painter, ImVec2 top_left, std::string_view text, Tex
                 float wrap_width = 0.0f);
 // `text` as it fits one line of `width` points: whole, or cut after a whole character and ended with "…".
 std::string fitted_text(std::string_view text, TextStyle style, float width);
+// `text` wrapped at `width` as paint_text wraps it, in at most `max_lines` lines: when more would follow,
+// the last line holds the rest cut with "…". Line breaks in the text end lines too.
+std::vector<std::string> wrapped_lines(std::string_view text, TextStyle style, float width,
+                                       std::size_t max_lines);
+// A path with line breaks after its separators (slashes and backslashes), so that each line is no wider than
+// `width` where it can be: a line ends at a folder's end, never inside a name or after the dot of "race.ini".
+// A text without separators comes back as it is.
+std::string path_with_breaks(std::string_view path, TextStyle style, float width);
 void paint_text_centred(ImDrawList& painter, ImVec2 centre, std::string_view text, TextStyle style,
                         Colour colour);
 // Text starting at `at.x` (or ending there), its height centred on `at.y`.

@@ -27,6 +27,52 @@ TEST_F(TextFit, ALongNameEndsWithAnEllipsisAfterAWholeCharacter) {
     EXPECT_EQ(fitted_text(name, style, 1.0f), "\u2026");  // no room: the ellipsis alone
 }
 
+TEST_F(TextFit, WrappedLinesStopAtTheirMostWithAnEllipsis) {
+    const TextStyle style{Family::Proportional, 15.0f};
+    const std::string text = "Porsche 911 GT3 Cup Carrera Cup Deutschland Edition Michelin";
+    const float width = text_size("Porsche 911 GT3 Cup", style).x + 2;
+    const auto all = wrapped_lines(text, style, width, 10);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[0], "Porsche 911 GT3 Cup");  // broken between words
+    const auto two = wrapped_lines(text, style, width, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], all[0]);
+    EXPECT_TRUE(two[1].ends_with("\u2026")) << two[1];
+    EXPECT_LE(text_size(two[1], style).x, width);
+    EXPECT_EQ(wrapped_lines("Spa", style, width, 2), std::vector<std::string>{"Spa"});
+    EXPECT_TRUE(wrapped_lines("", style, width, 2).empty());
+}
+
+TEST_F(TextFit, PathsBreakAfterTheirSeparatorsOnly) {
+    const TextStyle style{Family::Proportional, 14.0f};
+    for (const std::string path : {"/home/player/.steam/steam/steamapps/compatdata/244210/pfx/drive_c/users/"
+                                   "steamuser/Documents/Assetto "
+                                   "Corsa/cfg/race.ini",
+                                   "C:\\Users\\Player\\Documents\\Assetto Corsa\\cfg\\race.ini"}) {
+        for (const float width : {90.0f, 160.0f, 300.0f}) {
+            const std::string broken = path_with_breaks(path, style, width);
+            std::string joined;
+            std::size_t at = 0;
+            while (at <= broken.size()) {
+                const std::size_t end = std::min(broken.find('\n', at), broken.size());
+                const std::string line = broken.substr(at, end - at);
+                if (end < broken.size()) {
+                    EXPECT_TRUE(line.ends_with('/') || line.ends_with('\\')) << line;  // a folder's end
+                }
+                // Wider than the line only when one name is.
+                if (line.substr(0, line.size() - 1).find_first_of("/\\") != std::string::npos) {
+                    EXPECT_LE(text_size(line, style).x, width) << line;
+                }
+                joined += line;
+                at = end + 1;
+            }
+            EXPECT_EQ(joined, path);
+            EXPECT_NE(broken.find("race.ini"), std::string::npos) << broken;  // never "race." and "ini"
+        }
+    }
+    EXPECT_EQ(path_with_breaks("not yet written", style, 10), "not yet written");
+}
+
 TEST_F(Animation, AmountsMoveLinearlyAtTheSpeedOfTheMotionSetting) {
     struct Case {
         Motion motion;

@@ -345,9 +345,12 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
 
     const float text_width = std::max(rect.GetWidth() - 300, 100.0f);
     if (both) {
-        const std::string title = kit::shown_text(title_line(car->name, track->name));
-        kit::paint_text(painter, {rect.Min.x + 24, rect.Min.y + 56 - 17}, title,
-                        {Family::Proportional, 17.0f}, kit::theme_colour(Slot::text));
+        // Cut to the room left of the button: a long car name never runs under it.
+        const kit::TextStyle title_style{Family::Proportional, 17.0f};
+        const std::string title =
+            kit::fitted_text(kit::shown_text(title_line(car->name, track->name)), title_style, text_width);
+        kit::paint_text(painter, {rect.Min.x + 24, rect.Min.y + 56 - 17}, title, title_style,
+                        kit::theme_colour(Slot::text));
     }
     const std::uint32_t limit = session::opponent_limit(track);
     if (app.launch_message) {

@@ -4,6 +4,7 @@
 #include "app/drive/drive_hero.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -34,6 +35,29 @@ std::vector<std::string> hero_pills(const ac::CarEntry& car) {
     if (car.year) candidates.push_back(std::to_string(*car.year));
     std::erase_if(candidates, [](const std::string& text) { return trim(text).empty(); });
     return candidates;
+}
+
+HeroText hero_text(std::string_view name, float width, float height, bool livery_strip) {
+    static constexpr std::array<float, 4> k_sizes = {35.84f, 30.0f, 25.0f, 21.0f};
+    HeroText text;
+    text.name_top = 44;
+    // The strip's cells start 62 above the hero's bottom; the pills keep 8 clear of them.
+    text.pills_bottom = height - (livery_strip ? 62.0f + 8.0f : 18.0f);
+    const float name_width = 0.5f * width;
+    const auto place = [&](float size, std::size_t most_lines) {
+        const kit::TextStyle style{Family::Display, size};
+        text.name_size = size;
+        text.name_lines = kit::wrapped_lines(name, style, name_width, most_lines);
+        const float line = kit::text_size("Ag", style).y;
+        text.pills_top =
+            text.name_top + line * static_cast<float>(std::max<std::size_t>(text.name_lines.size(), 1)) + 12;
+        return text.pills_top + k_hero_pill_height <= text.pills_bottom;
+    };
+    for (const float size : k_sizes) {
+        if (place(size, 2)) return text;
+    }
+    place(k_sizes.back(), 1);
+    return text;
 }
 
 std::size_t livery_strip_fit(std::size_t count, float width) {
@@ -113,7 +137,7 @@ void draw_livery_strip(App& app, ImDrawList& painter, const ImRect& rect, const 
 
 void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry> cars,
                      std::span<const std::optional<std::string>> car_previews,
-                     const std::optional<std::string>& game_folder) {
+                     const std::optional<std::string>& game_folder, std::string_view folder_note) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     kit::paint_card_surface(painter, rect, 0.0f);
     if (!app.chosen_car || *app.chosen_car >= cars.size()) return;
@@ -176,18 +200,33 @@ void draw_drive_hero(App& app, const ImRect& rect, std::span<const ac::CarEntry>
     const std::string brand = kit::shown_text(to_upper(car.brand));
     kit::paint_text(painter, {brand_x, y0 + 30 + o - kit::text_size(brand, brand_style).y * 0.5f}, brand,
                     brand_style, kit::scaled(kit::theme_colour(Slot::accent), a));
-    const kit::TextStyle name_style{Family::Display, 35.84f};
-    const std::string name = kit::shown_text(car.name);
-    const float name_height = kit::text_size(name, name_style, 0.5f * w).y;
-    kit::paint_text(painter, {x0 + 26, y0 + 44 + o}, name, name_style,
-                    kit::scaled(kit::theme_colour(Slot::text), a), 0.5f * w);
+    if (!folder_note.empty()) {
+        // Another car has this one's name: its folder, dimmed, tells them apart.
+        const std::string note = kit::shown_text(folder_note);
+        const float note_x = brand_x + kit::text_size(brand, brand_style).x + 10;
+        kit::paint_text(painter, {note_x, y0 + 30 + o - kit::text_size(note, brand_style).y * 0.5f},
+                        kit::fitted_text(note, brand_style, std::max(x0 + 0.6f * w - note_x, 1.0f)),
+                        brand_style, kit::scaled(kit::theme_colour(Slot::text), 0.5f * a));
+    }
+    const bool strip = liveries.car_id == car.id && livery_strip_fit(liveries.liveries.size(), w) > 0 &&
+                       liveries.liveries.size() >= 2;
+    const HeroText text = hero_text(kit::shown_text(car.name), w, h, strip);
+    const kit::TextStyle name_style{Family::Display, text.name_size};
+    float line_top = y0 + text.name_top + o;
+    for (const std::string& line : text.name_lines) {
+        kit::paint_text(painter, {x0 + 26, line_top}, line, name_style,
+                        kit::scaled(kit::theme_colour(Slot::text), a));
+        line_top += kit::text_size("Ag", name_style).y;
+    }
 
+    // The pills stand on one row inside the hero: one that would pass its right edge is left out.
     const kit::TextStyle pill_style{Family::Proportional, 12.0f};
     float x = x0 + 26;
-    const float top = y0 + 56 + name_height + o;
+    const float top = y0 + text.pills_top + o;
     for (const std::string& pill : hero_pills(car)) {
         const ImVec2 size = kit::text_size(pill, pill_style);
-        const ImRect box{{x, top}, {x + size.x + 18, top + 24}};
+        const ImRect box{{x, top}, {x + size.x + 18, top + k_hero_pill_height}};
+        if (box.Max.x > rect.Max.x - 16) break;
         kit::fill_rect(painter, box, 6, kit::scaled(kit::k_white, 14.0f / 255 * a));
         kit::stroke_inside(painter, box, 6, 1, kit::scaled(kit::k_white, 40.0f / 255 * a));
         kit::paint_text(painter, box.GetCenter() - size * 0.5f, pill, pill_style,

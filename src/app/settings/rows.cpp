@@ -254,7 +254,8 @@ bool text_field(std::string_view id, std::string_view hint, std::string& text, f
 void value_row(std::string_view label, std::optional<std::string> value) {
     const float labels = label_column_width(ImGui::GetContentRegionAvail().x);
     const float value_width = std::max(1.0f, ImGui::GetContentRegionAvail().x - labels);
-    const std::string_view shown = value ? std::string_view(*value) : std::string_view("not found");
+    // A path breaks after its separators, never inside a name.
+    const std::string shown = value ? kit::path_with_breaks(*value, k_body_style, value_width) : "not found";
     const ImVec2 size = kit::text_size(shown, k_body_style, value_width);
     Row row(size.y);
     label_cell(row, label, labels);
