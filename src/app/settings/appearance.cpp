@@ -182,9 +182,19 @@ void reset_looks(kept::Settings& kept) {
 PaletteRow palette_row(float available) {
     PaletteRow row;
     row.row_width = available - 12;
-    row.card_width = std::max((row.row_width - 4 * k_card_gap) / 5, 150.0f);
-    for (std::size_t i = 0; i < row.lefts.size(); ++i)
-        row.lefts[i] = static_cast<float>(i) * (row.card_width + k_card_gap);
+    const std::size_t count = row.lefts.size();
+    const float fit = std::floor((row.row_width + k_card_gap) / (150.0f + k_card_gap));
+    std::size_t columns = std::clamp<std::size_t>(fit > 1 ? static_cast<std::size_t>(fit) : 1, 1, count);
+    // As even as the lines allow: three and two rather than four and one.
+    const std::size_t lines = (count + columns - 1) / columns;
+    columns = (count + lines - 1) / lines;
+    const auto n = static_cast<float>(columns);
+    row.card_width = std::max((row.row_width - (n - 1) * k_card_gap) / n, 150.0f);
+    for (std::size_t i = 0; i < count; ++i) {
+        row.lefts[i] = static_cast<float>(i % columns) * (row.card_width + k_card_gap);
+        row.tops[i] = static_cast<float>(i / columns) * (k_card_height + k_card_gap);
+    }
+    row.row_height = static_cast<float>(lines) * k_card_height + static_cast<float>(lines - 1) * k_card_gap;
     return row;
 }
 
@@ -202,11 +212,12 @@ void draw_appearance(kept::Settings& kept, SettingsOutcome& outcome, AppearanceL
         const ImVec2 top = ImGui::GetCursorScreenPos();
         // The frame's inner margin stands for the row's own right margin.
         const PaletteRow row = palette_row(ImGui::GetContentRegionAvail().x + 12);
-        ImGui::Dummy({std::max(1.0f, row.row_width), k_card_height});
+        ImGui::Dummy({std::max(1.0f, row.row_width), row.row_height});
         const std::vector<kit::Palette> presets = kit::palette_presets();
         for (std::size_t i = 0; i < presets.size() && i < row.lefts.size(); ++i) {
-            const ImRect place({top.x + row.lefts[i], top.y},
-                               {top.x + row.lefts[i] + row.card_width, top.y + k_card_height});
+            const ImVec2 corner(top.x + row.lefts[i], top.y + row.tops[i]);
+            const ImRect place(corner, corner + ImVec2(row.card_width, k_card_height));
+            if (layout) layout->palette_cards[i] = place;
             if (palette_card(presets[i], i, place, palette_is_current(presets[i].name, kept.palette))) {
                 kept.palette = std::string(presets[i].name);
                 changed = true;
@@ -257,7 +268,11 @@ void draw_appearance(kept::Settings& kept, SettingsOutcome& outcome, AppearanceL
         const SizeChange size = size_slider(kept.zoom);
         changed |= size.changed;
         outcome.zoom_dragging = size.dragging;
-        if (layout) *layout = {size.slider.Min.x, size.slider.Max.x, size.slider.GetCenter().y};
+        if (layout) {
+            layout->size_slider_left = size.slider.Min.x;
+            layout->size_slider_right = size.slider.Max.x;
+            layout->size_slider_middle = size.slider.GetCenter().y;
+        }
     });
 
     space(10);

@@ -4,6 +4,9 @@
 // size). The view edits the settings copy directly and reports a change through the outcome; the main
 // frame then saves the settings and puts the new looks in force.
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -21,13 +24,15 @@ bool palette_is_current(std::string_view preset_name, std::string_view stored);
 // "Back to how it came": the six look fields from the defaults, every other field kept.
 void reset_looks(kept::Settings& kept);
 
-// Where the five palette cards stand in a row `available` points wide: each card's left edge from the
-// row's left, the card width (never under 150; the row may then run past its right edge) and the row's
-// own width.
+// Where the five palette cards stand in a row `available` points wide: each card's left edge and top
+// from the row's, the card width (never under 150: the cards then wrap onto more lines, so every one
+// stays inside the row) and the row's own width and height.
 struct PaletteRow {
     std::array<float, 5> lefts{};
+    std::array<float, 5> tops{};
     float card_width = 0;
     float row_width = 0;
+    float row_height = 0;
 };
 PaletteRow palette_row(float available);
 
@@ -39,6 +44,7 @@ std::string zoom_percent(float zoom);
 // Where the view put its controls this frame, for scripted input (tests, benchmarks).
 struct AppearanceLayout {
     float size_slider_left = 0, size_slider_right = 0, size_slider_middle = 0;
+    std::array<ImRect, 5> palette_cards{};  // on the screen, in the order of kit::palette_presets()
 };
 
 void draw_appearance(kept::Settings& kept, SettingsOutcome& outcome, AppearanceLayout* layout = nullptr);

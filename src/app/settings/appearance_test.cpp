@@ -47,15 +47,33 @@ TEST(Appearance, BackToHowItCameResetsTheSixLookFieldsOnly) {
     EXPECT_FALSE(kept.calm);
 }
 
-TEST(Appearance, PaletteCardsShareTheRowAndKeep150PointsWhenNarrow) {
-    const PaletteRow wide = palette_row(1012);  // W 1000: (1000 - 48) / 5
+TEST(Appearance, PaletteCardsShareTheRowAndWrapRatherThanRunPastItsEdge) {
+    const PaletteRow wide = palette_row(1012);  // W 1000: (1000 - 48) / 5, on one line
     EXPECT_FLOAT_EQ(wide.row_width, 1000);
     EXPECT_FLOAT_EQ(wide.card_width, 190.4f);
     EXPECT_FLOAT_EQ(wide.lefts[4], 4 * (190.4f + 12));
+    EXPECT_FLOAT_EQ(wide.row_height, 132);
 
-    const PaletteRow narrow = palette_row(500);
-    EXPECT_FLOAT_EQ(narrow.card_width, 150);
-    EXPECT_GT(narrow.lefts[4] + narrow.card_width, narrow.row_width);  // runs past the right edge
+    const PaletteRow narrow = palette_row(500);  // three and two, 150 and more each
+    EXPECT_FLOAT_EQ(narrow.card_width, (488 - 24) / 3.0f);
+    EXPECT_FLOAT_EQ(narrow.lefts[3], 0);
+    EXPECT_FLOAT_EQ(narrow.tops[3], 132 + 12);
+    EXPECT_FLOAT_EQ(narrow.row_height, 2 * 132 + 12);
+
+    for (const float available : {172.0f, 330.0f, 500.0f, 700.0f, 1012.0f, 2400.0f}) {
+        SCOPED_TRACE(available);
+        const PaletteRow row = palette_row(available);
+        EXPECT_GE(row.card_width, 150);
+        for (std::size_t i = 0; i < row.lefts.size(); ++i) {
+            EXPECT_LE(row.lefts[i] + row.card_width, row.row_width + 0.01f) << i;
+            EXPECT_LE(row.tops[i] + 132, row.row_height) << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                const bool apart =
+                    row.lefts[j] + row.card_width <= row.lefts[i] || row.tops[j] + 132 <= row.tops[i];
+                EXPECT_TRUE(apart) << j << " and " << i;
+            }
+        }
+    }
 }
 
 TEST(Appearance, SizeReadsAsAWholePercentage) {
@@ -70,7 +88,13 @@ class AppearanceView : public kit::WidgetGui {
     void draw() {
         outcome = {};
         ImGui::SetCursorScreenPos({20, 20});
-        draw_appearance(kept, outcome);
+        if (view_width > 0) {
+            ImGui::BeginChild("view", {view_width, 600});
+            draw_appearance(kept, outcome, &layout);
+            ImGui::EndChild();
+        } else {
+            draw_appearance(kept, outcome, &layout);
+        }
     }
     // Clicks at (x, y) over three frames; the outcome of the frame with the release is kept.
     void click(float x, float y) {
@@ -84,6 +108,8 @@ class AppearanceView : public kit::WidgetGui {
 
     kept::Settings kept;
     SettingsOutcome outcome;
+    AppearanceLayout layout;
+    float view_width = 0;  // 0: the whole window
 };
 
 TEST_F(AppearanceView, AClickOnACardPicksItsPaletteAndOnlyAChangeIsReported) {
@@ -105,6 +131,21 @@ TEST_F(AppearanceView, AClickOnACardPicksItsPaletteAndOnlyAChangeIsReported) {
     // The palette already in use still counts as a change.
     click(second.x, second.y);
     EXPECT_TRUE(outcome.looks_changed);
+}
+
+TEST_F(AppearanceView, EveryPaletteStandsInsideANarrowViewAndIsChosenByAClick) {
+    view_width = 420;  // APPEARANCE's width in the smallest window
+    frames(40, [&] { draw(); });
+    const auto presets = kit::palette_presets();
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        const ImRect card = layout.palette_cards[i];
+        EXPECT_GE(card.Min.x, 20) << presets[i].name;
+        EXPECT_LE(card.Max.x, 20 + view_width) << presets[i].name;
+    }
+    const ImVec2 contrast = layout.palette_cards.back().GetCenter();
+    click(contrast.x, contrast.y);
+    EXPECT_TRUE(outcome.looks_changed);
+    EXPECT_EQ(kept.palette, presets.back().name);
 }
 
 }  // namespace

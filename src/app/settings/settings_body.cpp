@@ -18,7 +18,7 @@ void draw_settings_page(app::App& app, const SettingsPageInputs& inputs, Setting
     const SettingsView view = shown_settings_view(page.view);
     switch (view) {
         case SettingsView::Appearance:
-            draw_appearance(app.kept, outcome);
+            draw_appearance(app.kept, outcome, &page.appearance_layout);
             return;
         case SettingsView::ThisMachine:
             draw_this_machine_view(app, inputs.game_folder, outcome);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/settings/appearance.h"
 #include "app/settings/bridge_section.h"
 #include "app/settings/folders.h"
 #include "app/settings/game/game_view.h"
@@ -33,6 +34,8 @@ struct SettingsPageState {
     bool game_running_at_check = false;
     // THIS MACHINE's LAST PRESS.
     std::optional<std::string> machine_last_press;
+    // Where APPEARANCE put its controls in the last frame it was drawn in.
+    settings::AppearanceLayout appearance_layout;
     // THE BRIDGE's FETCH IT, while its worker runs.
     std::optional<settings::BridgeFetch> bridge_fetch;
 };
