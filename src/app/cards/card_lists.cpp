@@ -130,6 +130,14 @@ std::size_t chips_fitting(std::span<const float> widths, float room, float gap) 
     return fit;
 }
 
+std::size_t chips_beside_more(std::span<const float> widths, float room, float gap, float more_width,
+                              std::size_t most) {
+    const std::span<const float> first = widths.first(std::min(most, widths.size()));
+    const std::size_t fit = chips_fitting(first, room, gap);
+    if (fit == widths.size()) return fit;
+    return chips_fitting(first, room - gap - more_width, gap);
+}
+
 std::string car_subtitle(const ac::CarEntry& car) {
     return fmt::format("{}  \u00b7  {:.0f} hp", trim(car.car_class), car.power);
 }

@@ -69,6 +69,10 @@ DriveLayout drive_layout(float height);
 
 // How many of the chips `widths` (in order, `gap` apart) fit in `room` points.
 std::size_t chips_fitting(std::span<const float> widths, float room, float gap);
+// How many of the chips `widths` stand on a strip with `room` points for them: at most `most`, all of
+// them when they fit, else as many as fit beside a "+N" chip `more_width` wide that holds the rest.
+std::size_t chips_beside_more(std::span<const float> widths, float room, float gap, float more_width,
+                              std::size_t most);
 
 std::string car_subtitle(const ac::CarEntry& car);
 std::string track_subtitle(const ac::TrackEntry& track);

@@ -113,6 +113,26 @@ TEST(DrivePickers, CardTexts) {
     EXPECT_EQ(track_subtitle(ac::test_track("monza", "", "Monza", "Italy", 0)), "Italy");
 }
 
+TEST(DrivePickers, ClassChipsThatDoNotFitGoBehindAMoreChip) {
+    const std::vector<float> seven(7, 60.0f);
+    struct Case {
+        std::size_t count;
+        float room;
+        std::size_t shown;
+    } cases[] = {
+        {3, 400, 3},   // all fit: no "+N"
+        {3, 192, 3},   // exactly
+        {3, 191, 2},   // one short: two beside the 30-point "+1" (60 + 6 + 60 + 6 + 30)
+        {7, 1000, 5},  // room for all, but five at most: the rest behind "+2"
+        {7, 100, 0},   // only the "+7"
+        {0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        const std::span<const float> widths(seven.data(), c.count);
+        EXPECT_EQ(chips_beside_more(widths, c.room, 6, 30, 5), c.shown) << c.count << " in " << c.room;
+    }
+}
+
 TEST(DriveLayout, TheHeroGivesWaySoTheLowerAreaKeepsItsRows) {
     // The page at the window's smallest size, at 1280 x 800 and at 2560 x 1440; the grid's rows as tall
     // as the cards in that width.

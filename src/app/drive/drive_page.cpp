@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -118,6 +120,9 @@ void draw_circuit_card(App& app, const ImRect& card, const std::string& game_fol
     painter.PopClipRect();
 }
 
+// The most class chips the strip shows, however wide: the rest are behind its "+N" chip.
+constexpr std::size_t k_class_chips_most = 5;
+
 // As wide as kit::choice_chip makes it.
 float chip_width(std::string_view label) {
     return kit::text_size(label, {Family::Proportional, 12.0f}).x + 20;
@@ -130,6 +135,31 @@ void strip_item(float& x, float mid, float height) {
 
 void after_strip_item(float& x, float space) {
     x = ImGui::GetItemRectMax().x + space;
+}
+
+// "+N" for the classes from `first` on, chosen while the filter is one of them; a press opens them in a
+// list under it.
+void more_classes_chip(DrivePageState& page, std::span<const std::string> classes, std::size_t first,
+                       float& x, float mid) {
+    const std::span<const std::string> rest = classes.subspan(first);
+    const bool holds_filter = page.class_filter && std::ranges::find(rest, *page.class_filter) != rest.end();
+    strip_item(x, mid, 24);
+    if (kit::choice_chip("+" + std::to_string(rest.size()), holds_filter).clicked)
+        ImGui::OpenPopup("more-classes");
+    const ImVec2 below{ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 4};
+    after_strip_item(x, 6);
+    ImGui::SetNextWindowPos(below);
+    if (ImGui::BeginPopup("more-classes")) {
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            ImGui::PushID(static_cast<int>(first + i));
+            if (kit::choice_chip(rest[i], page.class_filter == rest[i]).clicked) {
+                press_class_chip(page, rest[i]);
+                ImGui::CloseCurrentPopup();
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndPopup();
+    }
 }
 
 void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue) {
@@ -160,13 +190,15 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
                 page.recent_cars_only = !page.recent_cars_only;
             after_strip_item(x, 6);
         }
-        // The class chips give way first, from the last, so Sort stays on the strip.
+        // The class chips give way first, from the last, so Sort stays on the strip; those that do not
+        // stand on it are behind a "+N" chip at its end.
         const std::string sort = "Sort: " + kit::capitalize_first(ac::sort_label(page.car_sort));
         std::vector<float> widths;
-        for (std::size_t i = 0; i < std::min<std::size_t>(catalogue.classes.size(), 5); ++i)
-            widths.push_back(chip_width(kit::capitalize_first(catalogue.classes[i])));
+        for (const std::string& car_class : catalogue.classes)
+            widths.push_back(chip_width(kit::capitalize_first(car_class)));
         const float room = strip.Max.x - x - 10 - chip_width(sort);
-        const std::size_t classes = chips_fitting(widths, room, 6);
+        const std::size_t classes = chips_beside_more(
+            widths, room, 6, chip_width("+" + std::to_string(catalogue.classes.size())), k_class_chips_most);
         for (std::size_t i = 0; i < classes; ++i) {
             const std::string& car_class = catalogue.classes[i];
             strip_item(x, mid, 24);
@@ -177,6 +209,7 @@ void draw_pickers(App& app, const ImRect& strip, const ac::Catalogue& catalogue)
             ImGui::PopID();
             after_strip_item(x, 6);
         }
+        if (classes < catalogue.classes.size()) more_classes_chip(page, catalogue.classes, classes, x, mid);
         x += 4;
         strip_item(x, mid, 24);
         if (kit::choice_chip(sort, false).clicked) page.car_sort = next_sort(page.car_sort, 4);
