@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/app.h"
+#include "app/cards/content_marks.h"
 #include "app/layer.h"
 #include "app/main_frame.h"
 #include "base/text.h"
@@ -12,6 +13,8 @@
 #include "kit/fonts.h"
 #include "kit/key_hash.h"
 #include "kit/motion.h"
+#include "kit/text.h"
+#include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
 
@@ -72,20 +75,21 @@ std::vector<PaletteEntry> palette_entries(std::string_view query, const ac::Cata
     for (const PageEntry& row : k_pages) {
         if (!q.empty() && (entries.size() == k_max_pages || !contains(to_lower(row.label), q))) continue;
         entries.push_back(
-            {std::string(row.label), PaletteKind::Page, static_cast<std::size_t>(row.page), row.icon});
+            {std::string(row.label), PaletteKind::Page, static_cast<std::size_t>(row.page), row.icon, {}});
     }
     if (q.empty() || !catalogue) return entries;
     refresh(index, *catalogue);
     std::size_t found = 0;
     for (std::size_t i = 0; i < catalogue->cars.size() && found < k_max_items; ++i) {
         if (!contains(index.car_names[i], q) && !contains(index.car_brands[i], q)) continue;
-        entries.push_back({catalogue->cars[i].name, PaletteKind::Car, i, kit::IconKind::Car});
+        entries.push_back({catalogue->cars[i].name, PaletteKind::Car, i, kit::IconKind::Car,
+                           car_folder_note(*catalogue, i)});
         ++found;
     }
     found = 0;
     for (std::size_t i = 0; i < catalogue->tracks.size() && found < k_max_items; ++i) {
         if (!contains(index.track_names[i], q) && !contains(index.track_countries[i], q)) continue;
-        entries.push_back({catalogue->tracks[i].name, PaletteKind::Circuit, i, kit::IconKind::Road});
+        entries.push_back({catalogue->tracks[i].name, PaletteKind::Circuit, i, kit::IconKind::Road, {}});
         ++found;
     }
     return entries;
@@ -188,12 +192,12 @@ void draw_command_palette(App& app, ImVec2 screen) {
         const float middle = row.GetCenter().y;
         kit::draw_icon(painter, entry.icon, {x + 22, middle - 8, x + 38, middle + 8},
                        kit::theme_colour(kit::Slot::accent));
-        const kit::TextStyle label{kit::Family::Proportional, 14.5f};
-        kit::paint_text(painter, {x + 54, middle - kit::text_size(entry.label, label).y / 2}, entry.label,
-                        label, kit::theme_colour(kit::Slot::text));
         const kit::TextStyle kind{kit::Family::Monospace, 10};
         const std::string_view kind_text = palette_kind_text(entry.kind);
         const ImVec2 kind_size = kit::text_size(kind_text, kind);
+        kit::paint_text_with_note(painter, x + 54, middle, kit::shown_text(entry.label),
+                                  kit::shown_text(entry.note), 14.5f, kit::theme_colour(kit::Slot::text),
+                                  w - 54 - 34 - kind_size.x);
         kit::paint_text(painter, {x + w - 22 - kind_size.x, middle - kind_size.y / 2}, kind_text, kind,
                         kit::scaled(kit::theme_colour(kit::Slot::text), 0.45f));
         if (r.clicked) chosen = i;

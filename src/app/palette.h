@@ -24,6 +24,7 @@ struct PaletteEntry {
     PaletteKind kind = PaletteKind::Page;
     std::size_t target = 0;  // the page's number, or the index into the car or layout list
     kit::IconKind icon = kit::IconKind::Home;
+    std::string note;  // dimmed beside the label: the folder of a car whose name another car has
     bool operator==(const PaletteEntry&) const = default;
 };
 

@@ -75,6 +75,26 @@ void paint_wrapped_text(ImDrawList& painter, float x, float y, std::string_view 
     paint_text(painter, {x, y - height / 2}, line, style, colour);
 }
 
+void paint_text_with_note(ImDrawList& painter, float x, float y, std::string_view text, std::string_view note,
+                          float size, Colour colour, float width) {
+    if (note.empty()) {
+        paint_wrapped_text(painter, x, y, text, size, colour, width);
+        return;
+    }
+    const TextStyle style{Family::Proportional, size};
+    const TextStyle note_style{Family::Proportional, size * 0.85f};
+    const auto measure = [&](std::string_view t) { return text_size(t, style).x; };
+    constexpr float k_gap = 6.0f;
+    const float note_width = text_size(note, note_style).x;
+    // The text keeps its whole width up to two thirds of the line; the note has what is left.
+    const float text_room = std::max(width - k_gap - note_width, std::min(measure(text), width * 0.66f));
+    const std::string line = fit_one_line(text, text_room, measure);
+    const float line_width = text.empty() ? 0.0f : measure(line);
+    paint_wrapped_text(painter, x, y, line, size, colour, width);
+    const float note_x = x + line_width + (text.empty() ? 0.0f : k_gap);
+    paint_wrapped_text(painter, note_x, y, note, note_style.size, scaled(colour, 0.5f), x + width - note_x);
+}
+
 void space_then_block() {
     add_space(30);
     ImGui::BeginGroup();

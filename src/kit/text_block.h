@@ -29,6 +29,12 @@ void paint_small_heading(ImDrawList& painter, ImVec2 at, std::string_view text);
 void paint_wrapped_text(ImDrawList& painter, float x, float y, std::string_view text, float size,
                         Colour colour, float width);
 
+// paint_wrapped_text's line followed by a dimmed `note` (the folder that tells two same-named cars apart):
+// the text keeps up to two thirds of the width, the note (a little smaller) has the rest. An empty note
+// paints the text alone.
+void paint_text_with_note(ImDrawList& painter, float x, float y, std::string_view text, std::string_view note,
+                          float size, Colour colour, float width);
+
 // 30 points of space, then "Nothing matches that." centred.
 void space_then_block();
 // The centred "Nothing matches that." line of an empty filtered list.

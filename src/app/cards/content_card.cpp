@@ -101,8 +101,8 @@ std::optional<CardClick> draw_content_card(art::TextureCache* textures, const Im
                                  fade_to);
 
     const Colour text = kit::scaled(kit::theme_colour(Slot::text), a);
-    kit::paint_wrapped_text(painter, c.Min.x + 14, band.Max.y + 20, kit::shown_text(card.title), 15.0f, text,
-                            c.GetWidth() - 28);
+    kit::paint_text_with_note(painter, c.Min.x + 14, band.Max.y + 20, kit::shown_text(card.title),
+                              kit::shown_text(card.title_note), 15.0f, text, c.GetWidth() - 28);
     kit::paint_wrapped_text(painter, c.Min.x + 14, band.Max.y + 40, kit::shown_text(card.subtitle), 12.0f,
                             kit::scaled(kit::theme_colour(Slot::accent), 0.85f * a), c.GetWidth() - 28);
     painter.PopClipRect();

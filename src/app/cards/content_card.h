@@ -26,6 +26,7 @@ struct ContentCard {
     std::optional<std::string> art;      // drawn whole in the band when there is no usable outline
     std::optional<std::string> badge;
     std::string title;
+    std::string title_note;  // dimmed beside the title: the folder of a car whose name another car has
     std::string subtitle;
     std::shared_ptr<const ac::TrackOutline> outline;  // drawn when it has a point
     kit::PlaceholderArt placeholder;                  // under the outline or art while no picture shows

@@ -17,9 +17,15 @@
 
 namespace vd::app {
 
+// The folder of the car at `car_index` when another car of the catalogue has the same name (blanks around
+// it and case aside), shown dimmed beside the name to tell them apart; empty when its name is its own
+// or there is no such car. Worked out once per catalogue.
+std::string car_folder_note(const ac::Catalogue& catalogue, std::size_t car_index);
+
 // One car card of the HOME page.
 struct CarCard {
     std::string name;
+    std::string folder;   // see car_folder_note
     std::string caption;  // class and power, see kit::car_caption
     std::size_t car_index = 0;
     std::optional<std::string> preview;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/palette.h"
+#include "support/content_entries.h"
+
 namespace vd::app {
 namespace {
 
@@ -22,6 +25,28 @@ TEST(ContentMarks, CarCardTakesTheCarAndItsPreviewWhenTheCatalogueHasOne) {
     EXPECT_EQ(car_card(catalogue, 0)->preview, std::nullopt);
     EXPECT_EQ(car_card(catalogue, 2)->preview, std::nullopt);  // beyond the preview list
     EXPECT_FALSE(car_card(catalogue, 3));
+}
+
+TEST(ContentMarks, CarsThatShareANameAreToldApartByTheirFolders) {
+    ac::Catalogue catalogue;
+    catalogue.cars = {ac::test_car("ferrari_499p", "Ferrari 499P"),
+                      ac::test_car("ks_mazda_mx5_cup", "Mazda MX-5"),
+                      ac::test_car("rss_499p", " ferrari 499P ")};
+    EXPECT_EQ(car_folder_note(catalogue, 0), "ferrari_499p");
+    EXPECT_EQ(car_folder_note(catalogue, 1), "");
+    EXPECT_EQ(car_folder_note(catalogue, 2), "rss_499p");
+    EXPECT_EQ(car_folder_note(catalogue, 3), "");
+    EXPECT_EQ(car_card(catalogue, 2)->folder, "rss_499p");
+    PaletteIndex index;
+    const auto entries = palette_entries("499", &catalogue, index);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].note, "rss_499p");
+
+    // A new scan's catalogue is looked at anew.
+    ac::Catalogue next;
+    next.cars = catalogue.cars;
+    next.cars[2].name = "Ferrari 499P Modificata";
+    EXPECT_EQ(car_folder_note(next, 0), "");
 }
 
 TEST(ContentMarks, OutlinePointsRunAcrossAndDown) {

@@ -297,8 +297,10 @@ void draw_lower_area(App& app, const ImRect& area, const std::string& game_folde
                     index < catalogue.car_previews.size() ? catalogue.car_previews[index] : none;
                 const bool starred =
                     std::ranges::find(app.kept.starred_cars, car.id) != app.kept.starred_cars.end();
-                return std::pair{id, car_card_model(game_folder, car, preview, app.chosen_car == index,
-                                                    starred, position)};
+                ContentCard card =
+                    car_card_model(game_folder, car, preview, app.chosen_car == index, starred, position);
+                card.title_note = car_folder_note(catalogue, index);
+                return std::pair{id, std::move(card)};
             });
         if (click && click->click == CardClick::Card) app.chosen_car = click->index;
         if (click && click->click == CardClick::Star) {
@@ -320,8 +322,10 @@ void draw_drive_page(App& app, const std::string& game_folder, const ac::Catalog
     const DriveLayout layout = drive_layout(page.GetHeight());
     const float top = page.Min.y, b = top + layout.hero_height;
 
+    const std::string folder_note =
+        app.chosen_car ? car_folder_note(catalogue, *app.chosen_car) : std::string();
     draw_drive_hero(app, {page.Min, {page.Min.x + 0.64f * w - 7, b}}, catalogue.cars, catalogue.car_previews,
-                    game_folder);
+                    game_folder, folder_note);
     draw_circuit_card(app, {{page.Min.x + 0.64f * w + 7, page.Min.y}, {page.Max.x, b}}, game_folder,
                       catalogue);
     draw_pickers(app, {{page.Min.x, top + layout.strip_top}, {page.Max.x, top + layout.strip_top + 36}},

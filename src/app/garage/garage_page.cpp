@@ -23,6 +23,7 @@
 #include "kit/marks.h"
 #include "kit/motion.h"
 #include "kit/placeholder.h"
+#include "kit/text.h"
 #include "kit/text_block.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
@@ -61,6 +62,13 @@ void draw_car_card(App& app, const ImRect& card, const std::string& game_folder,
 
     std::optional<art::Texture> badge;
     bool pictured = false;
+    std::string folder_note;
+    if (const ac::Catalogue* catalogue = received_catalogue(app).get()) {
+        const auto found = std::ranges::find(catalogue->cars, car.id, &ac::CarEntry::id);
+        if (found != catalogue->cars.end())
+            folder_note =
+                car_folder_note(*catalogue, static_cast<std::size_t>(found - catalogue->cars.begin()));
+    }
     if (app.thumbnails) {
         if (const ac::Catalogue* catalogue = received_catalogue(app).get()) {
             for (std::size_t i = 0; i < catalogue->cars.size(); ++i) {
@@ -98,8 +106,9 @@ void draw_car_card(App& app, const ImRect& card, const std::string& game_folder,
                          kit::straight_rgba32(Colour{g, g, g, g}));
         name_x = left + 28;
     }
-    kit::paint_wrapped_text(painter, name_x, card.Max.y - 50, car.name.empty() ? car.id : car.name, 17.0f,
-                            kit::theme_colour(Slot::text), card.Max.x - 14 - name_x);
+    kit::paint_text_with_note(painter, name_x, card.Max.y - 50, car.name.empty() ? car.id : car.name,
+                              kit::shown_text(folder_note), 17.0f, kit::theme_colour(Slot::text),
+                              card.Max.x - 14 - name_x);
     kit::paint_wrapped_text(painter, left, card.Max.y - 24, setup_count_text(app.garage.saved.size()), 12.0f,
                             kit::theme_colour(Slot::accent), card.Max.x - 14 - left);
 }

@@ -208,8 +208,8 @@ std::optional<std::size_t> draw_your_cars(art::TextureCache* thumbnails, const H
             kit::paint_placeholder(painter, band, car.placeholder, v, kit::card_look(0).radius,
                                    ImDrawFlags_RoundCornersTop);
         }
-        kit::paint_wrapped_text(painter, x + 12, y + card_height - 30, kit::shown_text(car.name), 14,
-                                at(Slot::text, v), card_width - 24);
+        kit::paint_text_with_note(painter, x + 12, y + card_height - 30, kit::shown_text(car.name),
+                                  kit::shown_text(car.folder), 14, at(Slot::text, v), card_width - 24);
         kit::paint_wrapped_text(painter, x + 12, y + card_height - 13, kit::shown_text(car.caption), 12,
                                 at(Slot::accent, v), card_width - 24);
         if (r.hovered) kit::show_pointing_hand();

@@ -167,7 +167,7 @@ void patch_mark(ImDrawList& painter, const PatchPill& pill, float right, float t
 }  // namespace
 
 LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string& game_folder,
-                              std::size_t index, const ac::CarEntry& car,
+                              std::size_t index, const ac::CarEntry& car, std::string_view folder_note,
                               const std::optional<std::string>& preview, bool brings_config,
                               bool patch_installed) {
     const float a = motion::appear_for_texts(ImGui::GetID("library-car"), car.id, 0.0f);
@@ -197,8 +197,8 @@ LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string&
         kit::paint_small_heading(painter, {badge ? x + 30 : x, y}, kit::shown_text(car.brand));
         y += 22;
     }
-    kit::paint_wrapped_text(painter, x, y + 10, kit::shown_text(car.name), 20.0f,
-                            kit::scaled(kit::theme_colour(Slot::text), a), inner_width);
+    kit::paint_text_with_note(painter, x, y + 10, kit::shown_text(car.name), kit::shown_text(folder_note),
+                              20.0f, kit::scaled(kit::theme_colour(Slot::text), a), inner_width);
     const float class_top = y + 30;
     std::string class_line = kit::shown_text(trim(car.car_class));
     if (car.year) class_line += fmt::format("  \u00b7  {}", *car.year);

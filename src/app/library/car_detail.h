@@ -52,7 +52,7 @@ std::optional<std::string> detail_hero_picture(const DetailLiveries& pick,
                                                const std::optional<std::string>& catalogue_preview);
 
 LibraryAction draw_car_detail(App& app, const ImRect& column, const std::string& game_folder,
-                              std::size_t index, const ac::CarEntry& car,
+                              std::size_t index, const ac::CarEntry& car, std::string_view folder_note,
                               const std::optional<std::string>& preview, bool brings_config,
                               bool patch_installed);
 

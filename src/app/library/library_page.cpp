@@ -14,6 +14,7 @@
 #include "app/cards/card_lists.h"
 #include "app/cards/card_rows.h"
 #include "app/cards/content_card.h"
+#include "app/cards/content_marks.h"
 #include "app/library/add_content.h"
 #include "app/library/car_detail.h"
 #include "app/library/library_actions.h"
@@ -77,6 +78,7 @@ std::optional<GridClick> library_car_rows(App& app, const ac::Catalogue& catalog
         ContentCard card =
             car_card_model(game, car, preview, app.library.selected_car == index, starred, position);
         card.delay = static_cast<float>(position) * 0.012f;
+        card.title_note = car_folder_note(catalogue, index);
         return std::pair{ImGui::GetID(car.id.c_str()), std::move(card)};
     });
 }
@@ -169,7 +171,8 @@ LibraryAction draw_content_view(App& app, const ac::Catalogue& catalogue, bool c
         const auto& preview = i < catalogue.car_previews.size() ? catalogue.car_previews[i] : none;
         const bool brings = i < catalogue.car_patch_config.size() && catalogue.car_patch_config[i];
         const bool installed = catalogue.patch.has_loader && catalogue.patch.has_folder;
-        action = draw_car_detail(app, detail, game, i, catalogue.cars[i], preview, brings, installed);
+        action = draw_car_detail(app, detail, game, i, catalogue.cars[i], car_folder_note(catalogue, i),
+                                 preview, brings, installed);
     } else if (!cars && library.selected_layout && *library.selected_layout < catalogue.tracks.size()) {
         const std::size_t i = *library.selected_layout;
         const auto outline = i < catalogue.outlines.size() ? catalogue.outlines[i] : nullptr;
