@@ -181,7 +181,7 @@ TEST_F(Keys, EscapeGoesHomeOnlyWhenNothingAboveThePageTakesIt) {
         app.command_palette.palette_open = c.palette;
         if (c.shot) {
             app.library.open_shot = 0;
-            app.library.media = MediaLists{"docs", std::vector<ac::MediaFile>(c.shots), {}};
+            app.library.media = MediaLists{"docs", std::vector<ac::MediaFile>(c.shots), {}, 0, 0, 0};
         }
         if (c.card) app.debrief = Debrief{};
         key(ImGuiKey_Escape, true);

@@ -51,8 +51,12 @@ struct LibraryState {
     std::optional<std::pair<LibraryView, std::string>> open_when_found;
     // Absent until the first car detail is drawn.
     std::optional<DetailLiveries> livery_pick;
-    // The game's screenshots and replays, read once per Documents folder until "Look again".
+    // The game's screenshots and replays, read again when their view opens, when a folder of theirs
+    // changes and on "Look again".
     std::optional<MediaLists> media;
+    // The GUI frame the screenshots or replays were last drawn in, and which of them.
+    int media_shown_in_frame = -2;
+    bool media_shown_screenshots = false;
     // The screenshot shown full size.
     std::optional<std::size_t> open_shot;
     // Why the last "Open the folder" of the screenshots or replays failed.

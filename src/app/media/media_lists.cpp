@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include "app/app.h"
 #include "kit/text.h"
+#include "platform/platform.h"
 
 namespace vd::app {
 
@@ -24,22 +26,39 @@ bool same_folder(std::string_view a, std::string_view b) {
     return as_folder(a) == as_folder(b);
 }
 
+std::int64_t changed_at(const std::string& folder) {
+    const auto info = platform::file_info(folder);
+    return info ? info->modified_ns : 0;
+}
+
 }  // namespace
 
-const MediaLists* load_media(std::optional<MediaLists>& cache, const std::optional<std::string>& documents) {
+const MediaLists* load_media(std::optional<MediaLists>& cache, const std::optional<std::string>& documents,
+                             double now) {
     if (!documents) return nullptr;
-    if (cache && same_folder(cache->documents, *documents)) return &*cache;
+    const std::string screens = ac::screens_folder(*documents);
+    const std::string replays = ac::replays_folder(*documents);
+    if (cache && same_folder(cache->documents, *documents)) {
+        if (now - cache->looked_at < k_media_look_seconds) return &*cache;
+        cache->looked_at = now;
+        if (changed_at(screens) == cache->screens_changed && changed_at(replays) == cache->replays_changed)
+            return &*cache;
+    }
     MediaLists read;
     read.documents = *documents;
-    read.screenshots = ac::list_media_files(ac::screens_folder(*documents), ac::k_screenshot_extensions);
-    read.replays = ac::list_media_files(ac::replays_folder(*documents), ac::k_replay_extensions);
+    // The times first: a file that lands during the listing makes the next look read again.
+    read.screens_changed = changed_at(screens);
+    read.replays_changed = changed_at(replays);
+    read.looked_at = now;
+    read.screenshots = ac::list_media_files(screens, ac::k_screenshot_extensions);
+    read.replays = ac::list_media_files(replays, ac::k_replay_extensions);
     cache = std::move(read);
     return &*cache;
 }
 
 const MediaLists* load_media(App& app) {
     if (!app.os) return nullptr;
-    return load_media(app.library.media, game_documents(app));
+    return load_media(app.library.media, game_documents(app), ImGui::GetTime());
 }
 
 ScreenshotGrid screenshot_grid(float width, std::size_t count) {

@@ -21,12 +21,23 @@ struct MediaLists {
     std::string documents;  // the game's Documents folder the lists were read from
     std::vector<ac::MediaFile> screenshots;
     std::vector<ac::MediaFile> replays;
+    // When the two folders were last changed, as the read found them (0 for a missing folder), and when
+    // (on the GUI clock, in seconds) they were last looked at.
+    std::int64_t screens_changed = 0;
+    std::int64_t replays_changed = 0;
+    double looked_at = 0;
 };
 
+// How often a shown list looks whether its folders changed: one look at each folder's time, no listing.
+inline constexpr double k_media_look_seconds = 2.0;
+
 // The lists of `documents` (none when there is no such folder): read when `cache` is empty or holds
-// another folder, else the cached ones. Valid until the cache next changes.
-const MediaLists* load_media(std::optional<MediaLists>& cache, const std::optional<std::string>& documents);
-// The same for the App's Documents folder.
+// another folder, or when a look (at most every k_media_look_seconds of `now`) finds that a folder
+// changed since the read (a screenshot was taken, a replay saved); else the cached ones. Valid until the
+// cache next changes.
+const MediaLists* load_media(std::optional<MediaLists>& cache, const std::optional<std::string>& documents,
+                             double now);
+// The same for the App's Documents folder, at the GUI's time.
 const MediaLists* load_media(App& app);
 
 struct ScreenshotGrid {

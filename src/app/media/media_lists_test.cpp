@@ -34,23 +34,31 @@ TEST(Media, ListsPicturesAndReplaysOncePerDocumentsFolderUntilLookAgain) {
     docs.write("replay/race.acreplay", std::string(10, 'r'));
 
     std::optional<MediaLists> cache;
-    EXPECT_EQ(load_media(cache, std::nullopt), nullptr);
-    const MediaLists* lists = load_media(cache, docs.path());
+    EXPECT_EQ(load_media(cache, std::nullopt, 0), nullptr);
+    const MediaLists* lists = load_media(cache, docs.path(), 0);
     ASSERT_NE(lists, nullptr);
     // Newest first, equal times by name; no other files, no sub-folders.
     EXPECT_EQ(names(lists->screenshots), (std::vector<std::string>{"newest.bmp", "a.PNG", "b.jpeg"}));
     EXPECT_EQ(names(lists->replays), (std::vector<std::string>{"race.acreplay"}));
 
     std::filesystem::remove(docs / "screens/a.PNG");
-    lists = load_media(cache, docs.path() + "/");  // the same folder
-    EXPECT_EQ(lists->screenshots.size(), 3u);      // kept until Look again
+    lists = load_media(cache, docs.path() + "/", 1);  // the same folder, looked at a second ago
+    EXPECT_EQ(lists->screenshots.size(), 3u);         // kept until the next look
 
     cache.reset();  // Look again
-    lists = load_media(cache, docs.path());
+    lists = load_media(cache, docs.path(), 1);
     EXPECT_EQ(names(lists->screenshots), (std::vector<std::string>{"newest.bmp", "b.jpeg"}));
 
+    // A screenshot taken while the list is shown: the next look, a few seconds on, finds the folder
+    // changed and reads it again.
+    set_time(docs.write("screens/taken.png", "t"), 20);
+    set_time(docs.path() + "/screens", 30);
+    EXPECT_EQ(load_media(cache, docs.path(), 2)->screenshots.size(), 2u);
+    lists = load_media(cache, docs.path(), 1 + k_media_look_seconds);
+    EXPECT_EQ(names(lists->screenshots), (std::vector<std::string>{"taken.png", "newest.bmp", "b.jpeg"}));
+
     platform::TempFolder other;
-    lists = load_media(cache, other.path());  // another Documents folder: read, both lists empty
+    lists = load_media(cache, other.path(), 4);  // another Documents folder: read, both lists empty
     EXPECT_TRUE(lists->screenshots.empty());
     EXPECT_TRUE(lists->replays.empty());
     EXPECT_EQ(cache->documents, other.path());

@@ -31,24 +31,6 @@ void add_space(float points) {
     ImGui::Dummy({0, std::max(points - ImGui::GetStyle().ItemSpacing.y, 0.0f)});
 }
 
-// A list with nothing in it yet, in the look of RECORDS' own: an icon, what is missing, how it comes.
-void empty_card(kit::IconKind icon, std::string_view title, std::string_view line) {
-    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x - 8);
-    const kit::Response r = kit::reserve(0, {width, 130}, kit::Sense::Hover);
-    ImDrawList& painter = *ImGui::GetWindowDrawList();
-    kit::paint_card_surface(painter, r.rect, 0.0f);
-    const ImVec2 at = r.rect.Min;
-    kit::draw_icon(painter, icon, {at + ImVec2(44 - 16, 65 - 16), at + ImVec2(44 + 16, 65 + 16)},
-                   kit::theme_colour(Slot::accent));
-    const float wrap = std::max(width - 88 - 24, 60.0f);
-    painter.PushClipRect(r.rect.Min, r.rect.Max, true);
-    kit::paint_text_left_centred(painter, {at.x + 88, at.y + 48}, title, {kit::Family::Proportional, 17.0f},
-                                 kit::theme_colour(Slot::text));
-    kit::paint_text(painter, {at.x + 88, at.y + 70}, line, {kit::Family::Proportional, 12.0f},
-                    kit::scaled(kit::theme_colour(Slot::text), 0.6f), wrap);
-    painter.PopClipRect();
-}
-
 // The body of the folder row: the summary at the left, the two buttons at the right.
 void media_empty_state(App& app, std::string_view summary, const std::string& folder, float height) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -190,6 +172,12 @@ void media_folder_row(App& app, std::string_view summary, const std::string& fol
 }
 
 void draw_media_view(App& app, bool screenshots) {
+    // Opening the view reads the folders again, so what the game wrote meanwhile shows.
+    const int frame = ImGui::GetFrameCount();
+    if (app.library.media_shown_in_frame != frame - 1 || app.library.media_shown_screenshots != screenshots)
+        app.library.media.reset();
+    app.library.media_shown_in_frame = frame;
+    app.library.media_shown_screenshots = screenshots;
     const MediaLists* lists = load_media(app);
     if (!lists) {
         kit::dim_note("The game's Documents folder was not found.");
@@ -197,8 +185,7 @@ void draw_media_view(App& app, bool screenshots) {
     }
     if (screenshots) {
         if (lists->screenshots.empty()) {
-            empty_card(kit::IconKind::Grid, "No screenshots yet",
-                       "Take one in the game (F8) and it lands here \u2014 every one, newest first.");
+            kit::dim_note("No screenshots yet \u2014 take one in the game with F8 and it shows here.");
             return;
         }
         media_folder_row(app, screenshots_caption(lists->screenshots), ac::screens_folder(lists->documents));
@@ -208,9 +195,7 @@ void draw_media_view(App& app, bool screenshots) {
         ImGui::EndChild();
     } else {
         if (lists->replays.empty()) {
-            empty_card(
-                kit::IconKind::Play, "No saved replays",
-                "Save one at the end of a session and it is listed here, with how much room it takes.");
+            kit::dim_note("No saved replays yet \u2014 save one at the end of a session and it shows here.");
             return;
         }
         media_folder_row(app, replays_caption(lists->replays), ac::replays_folder(lists->documents));

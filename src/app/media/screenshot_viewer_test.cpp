@@ -56,7 +56,7 @@ class ViewerFrames : public kit::WidgetGui {
         for (std::size_t i = 0; i < n; ++i)
             list.push_back(
                 {"/nowhere/shot" + std::to_string(i) + ".png", "shot" + std::to_string(i), 10, {}});
-        app.library.media = MediaLists{"/nowhere", std::move(list), {}};
+        app.library.media = MediaLists{"/nowhere", std::move(list), {}, 0, 0, 0};
     }
     void show() {
         frame([&] { draw_screenshot_viewer(app, 800, 600); });
