@@ -124,7 +124,7 @@ TEST(DrivePickers, ClassChipsThatDoNotFitGoBehindAMoreChip) {
         {3, 192, 3},   // exactly
         {3, 191, 2},   // one short: two beside the 30-point "+1" (60 + 6 + 60 + 6 + 30)
         {7, 1000, 5},  // room for all, but five at most: the rest behind "+2"
-        {7, 100, 0},   // only the "+7"
+        {7, 90, 0},    // only the "+7": one chip and "+6" would take 96
         {0, 100, 0},
     };
     for (const Case& c : cases) {
