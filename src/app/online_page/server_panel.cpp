@@ -103,7 +103,10 @@ void server_car_chips(OnlinePageState& state, const PanelModel& model, std::span
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     bool first = true;
     for (std::size_t i : model.installed_cars) {
-        const std::string label = display_text(cars[i].name);
+        // A name longer than the panel is cut to its width.
+        const float room = std::max(right - ImGui::GetCursorScreenPos().x - 20, 20.0f);
+        const std::string label =
+            kit::fitted_text(display_text(cars[i].name), {Family::Proportional, 12.0f}, room);
         const float width = kit::text_size(label, {Family::Proportional, 12.0f}).x + 20;
         if (!first) {
             ImGui::SameLine(0, 6);
