@@ -45,8 +45,10 @@ class Launcher : public chrome::Application {
         const ImVec2 window = ImGui::GetIO().DisplaySize;
         if (card.GetWidth() <= 0) return;
         spot_.inside = card.Min.x >= 0 && card.Min.y >= 0 && card.Max.x <= window.x && card.Max.y <= window.y;
-        spot_.x = static_cast<int>(card.GetCenter().x);
-        spot_.y = static_cast<int>(card.GetCenter().y);
+        // The window's pixels are points times the desktop's scale (150 % in this test's X server).
+        const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+        spot_.x = static_cast<int>(card.GetCenter().x * scale.x);
+        spot_.y = static_cast<int>(card.GetCenter().y * scale.y);
         spot_.known = true;
     }
     std::array<float, 4> clear_colour() const override { return {0, 0, 0, 1}; }
