@@ -270,14 +270,17 @@ void refresh_chosen_car_liveries(App& app, const std::string& game_folder,
 void draw_main_frame(App& app, chrome::Gui& gui, const ImRect& panel, float entrance) {
     // While the game runs, the launcher behind it draws nothing it is not asked to.
     gui.set_rest_in_background(app.process_watch.latest && app.process_watch.latest->game_running);
-    const std::chrono::duration<double> untouched = std::chrono::steady_clock::now() - gui.last_input();
-    // Like the background, the running halos rest once the window has gone untouched for a while: Steam
-    // runs on most players' machines the whole day.
-    const bool lively = gui.focused() && untouched.count() < ambient::k_ambient_rest_after_seconds;
+    const double untouched = ImGui::GetTime() - gui.last_input_time();
+    // Like the background, the running halos and the pulses that show a state (the game starting or
+    // running) rest once the window has gone untouched for a while: Steam runs on most players' machines
+    // the whole day, and the game for hours with the launcher in front of it on another screen.
+    const bool touched_lately = untouched < ambient::k_ambient_rest_after_seconds;
+    motion::set_resting(!touched_lately);
+    const bool lively = gui.focused() && touched_lately;
     if (auto clicked = draw_sidebar(app, panel, lively)) app.page = *clicked;
     const float left = panel.Min.x + k_sidebar_width;
     ambient::draw_ambient(*ImGui::GetWindowDrawList(), left, panel.Min.y, panel.Max.x, panel.Max.y,
-                          !app.kept.calm && untouched.count() < ambient::k_ambient_rest_after_seconds);
+                          !app.kept.calm && touched_lately);
 
     // Header strip: the title row, and the window's handle around it.
     const ImRect strip{left + 18, panel.Min.y + 4, panel.Max.x - 8, panel.Min.y + 62};

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
+#include "ambient/ambient.h"
+
 #include "app/frame_steps.h"
 #include "app/palette.h"
 #include "app/title_bar.h"
 #include "chrome/window_runner.h"
+#include "kit/context_memory.h"
 #include "kit/motion.h"
 #include "platform/fake/temp_folder.h"
+#include "support/app_world.h"
 #include "support/widget_test_gui.h"
 
 namespace vd::app {
@@ -69,6 +76,39 @@ TEST_F(MainFrame, TheSidebarsRowsStayApartAtEveryHeightTheWindowAllows) {
         click(sidebar_row_rect({0, 0}, h, k_pages.size() - 1).GetCenter());
         EXPECT_EQ(app.page, Page::Settings) << h;
     }
+}
+
+// The game started from DRIVE runs for hours, often with the launcher in front on another screen: the
+// running button's pulse and sweep, the halos and the background move while the player uses the window
+// and stand still, asking for no frame, once it has gone untouched a while; a touch wakes them.
+TEST_F(MainFrame, WhileTheGameRunsAnUntouchedWindowComesToRest) {
+    looks({"Terminal", false, Corners::Soft, Motion::Full});
+    app.window = std::make_shared<chrome::WindowHandle>();
+    app.scan = std::make_shared<const ac::Catalogue>(two_cars_two_layouts());
+    app.chosen_car = 0;
+    app.chosen_track = 0;
+    app.page = Page::Drive;
+    app.process_watch.latest = instance::RunningPrograms{true, true, 7};
+    const auto next_frame = [&](double step) {
+        frame([&] { draw_main_frame(app, gui, {0, 0, 800, height}, 1.0f); }, step);
+        std::optional<double> after = kit::take_repaint_request();
+        if (const auto at = app.window->take_pending().repaint_at) {
+            const double halo =
+                std::chrono::duration<double>(*at - chrome::WindowHandle::Clock::now()).count();
+            after = std::min(after.value_or(halo), halo);
+        }
+        return after;
+    };
+    // Long after the entrances have played, the running button still asks for frames at a modest rate.
+    for (int i = 0; i < 100; ++i)
+        next_frame(0.05);
+    const std::optional<double> moving = next_frame(0.05);
+    ASSERT_TRUE(moving.has_value());
+    EXPECT_GE(*moving, 0.04);
+    EXPECT_FALSE(next_frame(ambient::k_ambient_rest_after_seconds).has_value());
+    EXPECT_FALSE(next_frame(60).has_value());
+    gui.note_input_at(now_ + 0.05);
+    EXPECT_TRUE(next_frame(0.05).has_value());
 }
 
 TEST(Sidebar, MachineStatesAndTheDriversInitial) {

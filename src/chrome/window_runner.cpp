@@ -118,7 +118,8 @@ class Runner {
     static Runner& of(GLFWwindow* w) { return *static_cast<Runner*>(glfwGetWindowUserPointer(w)); }
 
     void apply(ViewportCommand command);
-    void draw(Application& app);
+    // `after_input`: the frame is the first since the player touched the window.
+    void draw(Application& app, bool after_input);
 
   public:
     void set_desktop_scale(float scale);
@@ -467,8 +468,7 @@ void Runner::loop(Application& app) {
 
         const auto now = FrameSchedule::Clock::now();
         if (schedule_.begin_frame(now)) {
-            gui_.last_input_ = schedule_.last_input().value_or(now);
-            draw(app);
+            draw(app, schedule_.last_input() == now);
             give_back_.drew();
             glfwPollEvents();
         } else {
@@ -490,7 +490,7 @@ void Runner::loop(Application& app) {
     }
 }
 
-void Runner::draw(Application& app) {
+void Runner::draw(Application& app, bool after_input) {
     const instance::FailureSite frame_step;
     int fb_width = 0;
     int fb_height = 0;
@@ -536,6 +536,7 @@ void Runner::draw(Application& app) {
     io.DisplayFramebufferScale.y *= zoom;
 
     ImGui::NewFrame();
+    if (after_input) gui_.note_input_at(ImGui::GetTime());
     app.update(gui_);
     ImGui::Render();
     if (!options_.frame_log.empty()) {

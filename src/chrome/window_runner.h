@@ -107,8 +107,10 @@ class Gui {
     // While set and the window is not in front, it draws only for input and for what arrives: timers and
     // everything that moves wait until the player comes back to it (set while the game runs).
     void set_rest_in_background(bool rest) { rest_in_background_ = rest; }
-    // When the player last touched the window (or it opened).
-    std::chrono::steady_clock::time_point last_input() const { return last_input_; }
+    // When the player last touched the window (or it opened), on the GUI clock (seconds). The runner
+    // notes it in each frame that follows input.
+    double last_input_time() const { return last_input_time_; }
+    void note_input_at(double gui_time) { last_input_time_ = gui_time; }
 
     // Moves the window by this many points once the frame is drawn (the title strip's drag).
     void move_window_by(float dx, float dy) {
@@ -128,7 +130,7 @@ class Gui {
     bool focused_ = true;
     bool maximised_ = false;
     bool rest_in_background_ = false;
-    std::chrono::steady_clock::time_point last_input_ = std::chrono::steady_clock::now();
+    double last_input_time_ = 0.0;
     float move_x_ = 0;
     float move_y_ = 0;
     int hovering_files_ = 0;

@@ -49,7 +49,7 @@ void busy_bar(ImDrawList& painter, const ImRect& rect, Colour colour) {
     const float w = rect.GetWidth();
     fill_rect(painter, {{rect.Min.x, rect.Max.y + 5}, {rect.Max.x, rect.Max.y + 8}}, radius,
               scaled(colour, 0.15f));
-    const auto f = static_cast<float>(std::fmod(ImGui::GetTime() * 0.8, 1.0));
+    const auto f = motion::resting() ? 0.5f : static_cast<float>(std::fmod(ImGui::GetTime() * 0.8, 1.0));
     const float x0 = rect.Min.x + 0.7f * w * motion::ease_out_cubic(f);
     fill_rect(painter, {{x0, rect.Max.y + 5}, {x0 + 0.3f * w, rect.Max.y + 8}}, radius, colour);
 }

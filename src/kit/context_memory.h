@@ -34,6 +34,7 @@ struct ContextMemory {
     std::pmr::unsynchronized_pool_resource anim_pool;
     std::pmr::unordered_map<ImGuiID, AnimRecord> anim{&anim_pool};
     std::optional<double> repaint_after;  // seconds from the request's frame
+    bool resting = false;                 // see motion::set_resting
     std::unique_ptr<FontRegistry> fonts;
 };
 

@@ -84,9 +84,17 @@ float appear_for_key(ImGuiID id, std::uint64_t key, float delay) {
     return entrance(id, kit::key_hash_u64(key), delay);
 }
 
+void set_resting(bool resting) {
+    kit::context_memory().resting = resting;
+}
+
+bool resting() {
+    return kit::context_memory().resting;
+}
+
 float pulse(float period) {
     const Motion motion = installed_motion();
-    if (motion == Motion::Off) return 0.5f;
+    if (motion == Motion::Off || resting()) return 0.5f;
     // A pulse is slow: a modest rate draws it smoothly, and only while the window is in front.
     constexpr double k_pulse_frame_seconds = 0.05;
     if (window_focused()) kit::request_repaint(k_pulse_frame_seconds);

@@ -44,7 +44,14 @@ float appear_for_texts(ImGuiID id, std::string_view key, float delay);
 float appear_for_text(ImGuiID id, std::string_view key);
 float appear_for_key(ImGuiID id, std::uint64_t key, float delay);
 
-// 0..1 and back over `period` seconds; 0.5 with motion off. Keeps the window drawing while used.
+// Whether the window has gone untouched long enough for what moves to stand still: set by the frame
+// before it draws. Pulses and sweeps that show a state (starting, running) hold still then and ask for
+// no frame, as the background does.
+void set_resting(bool resting);
+bool resting();
+
+// 0..1 and back over `period` seconds; 0.5 with motion off or at rest. Keeps the window drawing while
+// used and in front.
 float pulse(float period);
 
 // True when the caller wants ambient motion, motion is Full and the window has the input focus (a
