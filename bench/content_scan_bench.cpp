@@ -23,6 +23,7 @@
 #include "games/assetto_corsa/content/content_scan.h"
 #include "games/assetto_corsa/file_view.h"
 #include "platform/fake/temp_folder.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "support/synthetic_game.h"
@@ -57,50 +58,60 @@ const std::string& game_of(std::size_t cars) {
     return made.emplace(cars, folder).first->second;
 }
 
-// The listings and reads the scan makes of the synthetic game, and only those: the cars and circuits
-// folders; each car's ui/ui_car.json, its data.acd or its loose tyres.ini and setup.ini, and its skins
-// folder; each circuit's ui_track.json files (listing ui/ where it has several layouts) and AI lines;
-// the shader patch's manifest. Gives the bytes read and entries listed.
+// The listings and reads the scan makes of the synthetic game, and only those, as cheaply as they are
+// made: each relative to content/cars or content/tracks held open, each file opened, sized, read in one
+// call and closed. The cars and circuits folders; each car's ui/ui_car.json, its data.acd or its loose
+// tyres.ini and setup.ini, and its skins folder; each circuit's ui_track.json files (listing ui/ where it
+// has several layouts) and AI lines; the shader patch's manifest. Gives the bytes read and entries listed.
 std::size_t list_and_read_like_the_scan(const std::string& game, const bench::SyntheticGameOptions& options) {
     using ac::join_names;
     std::size_t bytes = 0;
-    const auto read = [&](const std::string& path) {
-        if (auto text = platform::read_file(path)) bytes += text->size();
+    const auto read = [&](const platform::OpenFolder& folder, const std::string& relative) {
+        if (auto text = folder.read(relative)) bytes += text->size();
     };
-    const auto list = [&](const std::string& path) {
-        auto entries = platform::list_folder(path, platform::Listing::Kinds);
+    const auto list = [&](const platform::OpenFolder& folder, const std::string& relative) {
+        auto entries = folder.list(relative, platform::Listing::Kinds);
         if (entries) bytes += entries->size();
         return entries.value_or(std::vector<platform::FolderEntry>{});
     };
-    const std::string cars = join_names(game, {"content", "cars"});
-    list(cars);
-    for (std::size_t n = 0; n < options.cars; ++n) {
-        const std::string car = platform::join(cars, bench::synthetic_car_id(n));
-        read(join_names(car, {"ui", "ui_car.json"}));
-        if (options.packed_every != 0 && n % options.packed_every == 0) {
-            read(platform::join(car, "data.acd"));
-        } else {
-            read(join_names(car, {"data", "tyres.ini"}));
-            read(join_names(car, {"data", "setup.ini"}));
+    const auto open = [](const std::string& path) {
+        auto folder = platform::OpenFolder::open(path);
+        if (!folder) {
+            std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), folder.error().text.c_str());
+            std::abort();
         }
-        list(platform::join(car, "skins"));
+        return std::move(*folder);
+    };
+    const platform::OpenFolder cars = open(join_names(game, {"content", "cars"}));
+    list(cars, ".");
+    for (std::size_t n = 0; n < options.cars; ++n) {
+        const std::string car = bench::synthetic_car_id(n);
+        read(cars, car + "/ui/ui_car.json");
+        if (options.packed_every != 0 && n % options.packed_every == 0) {
+            read(cars, car + "/data.acd");
+        } else {
+            read(cars, car + "/data/tyres.ini");
+            read(cars, car + "/data/setup.ini");
+        }
+        list(cars, car + "/skins");
     }
-    const std::string tracks = join_names(game, {"content", "tracks"});
-    list(tracks);
+    const platform::OpenFolder tracks = open(join_names(game, {"content", "tracks"}));
+    list(tracks, ".");
     for (std::size_t n = 0; n < options.circuits; ++n) {
-        const std::string circuit = platform::join(tracks, bench::synthetic_circuit_id(n));
+        const std::string circuit = bench::synthetic_circuit_id(n);
         if (options.layouts_every != 0 && n % options.layouts_every == 0) {
-            for (const platform::FolderEntry& layout : list(platform::join(circuit, "ui"))) {
+            for (const platform::FolderEntry& layout : list(tracks, circuit + "/ui")) {
                 if (layout.kind != platform::FileKind::Folder) continue;
-                read(join_names(circuit, {"ui", layout.raw_name, "ui_track.json"}));
-                read(join_names(circuit, {layout.raw_name, "ai", "fast_lane.ai"}));
+                read(tracks, circuit + "/ui/" + layout.raw_name + "/ui_track.json");
+                read(tracks, circuit + "/" + layout.raw_name + "/ai/fast_lane.ai");
             }
         } else {
-            read(join_names(circuit, {"ui", "ui_track.json"}));
-            read(join_names(circuit, {"ai", "fast_lane.ai"}));
+            read(tracks, circuit + "/ui/ui_track.json");
+            read(tracks, circuit + "/ai/fast_lane.ai");
         }
     }
-    read(join_names(game, {"extension", "config", "data_manifest.ini"}));
+    if (auto manifest = platform::read_file(join_names(game, {"extension", "config", "data_manifest.ini"})))
+        bytes += manifest->size();
     return bytes;
 }
 

@@ -107,6 +107,10 @@ void prefer_a_lean_heap();
 // thread, once a burst of work is over. Nothing to do where the system's heap does so itself (Windows).
 void give_back_free_memory();
 
+// The processors this program may run on (its affinity, which `taskset` or a job object narrows; not the
+// machine's count); at least 1.
+std::size_t usable_cores();
+
 // The processors this program may run on less those that other work kept busy over the last minute; at
 // least 1. Where the system does not tell how busy it is (Windows), all of them.
 std::size_t free_cores();

@@ -218,16 +218,14 @@ Result<std::string> read_file_at(int at, std::string_view base, std::string_view
     const auto path = [&] { return join(base, relative); };
     const auto path_error = [&](int error) { return posix::path_error(path(), error); };
     const std::string name(relative);
-    // Opening a pipe for reading waits for a writer, and opening a device may do something: only a plain
-    // file is opened, and the open itself never waits, in case the entry was swapped in between.
-    struct stat st;
-    if (::fstatat(at, name.c_str(), &st, 0) != 0) return fail(path_error(errno));
-    if (S_ISDIR(st.st_mode)) return fail(path_error(EISDIR));
-    const auto not_plain = [&] { return fail(path() + ": not a plain file"); };
-    if (!S_ISREG(st.st_mode)) return not_plain();
+    // Opened without waiting (a pipe waits for a writer otherwise) and without taking a terminal; what it
+    // opened is read only when it is a plain file. No look before the open: a scan reads thousands of small
+    // files, and the look was a fifth of each read's calls.
     Fd fd(::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return fail(path_error(errno));
+    struct stat st;
     if (::fstat(fd.get(), &st) != 0) return fail(path_error(errno));
+    const auto not_plain = [&] { return fail(path() + ": not a plain file"); };
     if (S_ISDIR(st.st_mode)) return fail(path_error(EISDIR));
     if (!S_ISREG(st.st_mode)) return not_plain();
     const auto too_large = [&] { return fail(path() + ": larger than " + std::to_string(limit) + " bytes"); };

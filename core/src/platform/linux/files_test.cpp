@@ -121,8 +121,9 @@ TEST(Files, NamesThatAreNotUtf8ComeBackWithReplacementCharacters) {
     EXPECT_EQ(file_info(temp / "caf\xE9.txt")->raw_name, "caf\xE9.txt");
 }
 
-// Opening a pipe waits for a writer that may never come; a device may act on being opened.
-TEST(Files, PipesAndDevicesAreNeverOpenedForReading) {
+// Opening a pipe waits for a writer that may never come: it is opened without waiting and, like a device,
+// never read.
+TEST(Files, PipesAndDevicesAreNeverRead) {
     TempFolder temp;
     ASSERT_TRUE(temp.make_pipe("data.acd"));
     const std::string pipe = temp / "data.acd";

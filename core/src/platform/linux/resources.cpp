@@ -27,12 +27,17 @@ void give_back_free_memory() {
     malloc_trim(0);
 }
 
-std::size_t free_cores() {
+std::size_t usable_cores() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     const long cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
                            ? CPU_COUNT(&allowed)
                            : static_cast<long>(std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::max(1L, cores));
+}
+
+std::size_t free_cores() {
+    const auto cores = static_cast<long>(usable_cores());
     // "0.52 0.58 0.59 3/711 12345": first, the minute's average of tasks running or waiting to run.
     const auto load = read_file("/proc/loadavg", 256);
     const double busy = load ? std::strtod(load->c_str(), nullptr) : 0.0;

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <thread>
 
 #include "platform/platform.h"
@@ -11,9 +13,17 @@ namespace vd::platform {
 void prefer_a_lean_heap() {}
 void give_back_free_memory() {}
 
+std::size_t usable_cores() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
+        return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(process)));
+}
+
 // Windows keeps no load average to read at once.
 std::size_t free_cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return usable_cores();
 }
 
 std::chrono::nanoseconds thread_processor_time() {

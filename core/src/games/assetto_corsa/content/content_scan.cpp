@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <thread>
@@ -67,13 +68,15 @@ class CarData {
     CarData(const platform::OpenFolder& cars, std::string_view car) : cars_(cars), car_(car) {}
 
     std::optional<std::string> file(std::string_view name) {
-        if (!loose_looked_) {
-            loose_looked_ = true;
-            loose_ = cars_.kind(car_ + "/data") == platform::FileKind::Folder;
-        }
-        if (loose_) {
+        // Most cars keep their files loose: read at once. Only where that fails is data/ looked at, once, so
+        // a car with only data.acd tries no other loose file.
+        if (loose_ != Loose::Missing) {
             auto loose = cars_.read(car_ + "/data/" + std::string(name), k_data_file_limit);
             if (loose && is_valid_utf8(*loose)) return std::move(*loose);
+            if (!loose && loose_ == Loose::Unknown) {
+                loose_ =
+                    cars_.kind(car_ + "/data") == platform::FileKind::Folder ? Loose::Folder : Loose::Missing;
+            }
         }
         if (!packed_read_) {
             packed_read_ = true;
@@ -88,8 +91,8 @@ class CarData {
   private:
     const platform::OpenFolder& cars_;
     std::string car_;  // also the packed file's key: the game derives it from the folder's own name
-    bool loose_looked_ = false;
-    bool loose_ = false;
+    enum class Loose : std::uint8_t { Unknown, Folder, Missing };
+    Loose loose_ = Loose::Unknown;
     bool packed_read_ = false;
     std::optional<std::string> packed_;
 };
@@ -204,11 +207,16 @@ std::vector<std::string> classes_by_frequency(const std::vector<CarEntry>& cars)
     return classes;
 }
 
+std::size_t scan_threads(std::size_t usable_cores, std::size_t free_cores) {
+    // The scan reads and parses about 1.4 times what the bare listings and reads take, and most of it waits
+    // in the kernel's file look-ups: where few cores are free it still takes four, which on a busy machine
+    // kept it about as fast as one thread doing only the reads. More threads than the cores it may run on
+    // only take turns on them.
+    return std::max<std::size_t>(1, std::min(usable_cores, std::clamp<std::size_t>(free_cores, 4, 8)));
+}
+
 Catalogue scan_game_folder(std::string_view game_folder) {
-    // One thread a free core. The scan reads and parses about 1.4 times what the bare listings and reads
-    // take, and most of it waits in the kernel's file look-ups: where few cores are free it still takes
-    // four, which on a busy machine kept it about as fast as one thread doing only the reads.
-    const std::size_t threads = std::clamp<std::size_t>(platform::free_cores(), 4, 8);
+    const std::size_t threads = scan_threads(platform::usable_cores(), platform::free_cores());
     Catalogue catalogue;
     catalogue.game_folder = std::string(game_folder);
     const std::string content = platform::join(game_folder, "content");

@@ -25,8 +25,10 @@ Receiver<Catalogue> start_content_scan(const platform::Os& os,
                                        bool finish_installs = false);
 
 // The whole scan of one game folder, on the calling thread with helpers of its own: as many threads as
-// the machine has cores free when it starts, from 4 to 8.
+// scan_threads gives for the cores the process may run on and those free when it starts.
 Catalogue scan_game_folder(std::string_view game_folder);
+// One a free core, from 4 to 8, and never more than the cores the process may run on.
+std::size_t scan_threads(std::size_t usable_cores, std::size_t free_cores);
 
 // The thread's body: finds the game, scans it with `scan_folder` and sends once; when nobody waits for the
 // answer any more the folder is not scanned at all.

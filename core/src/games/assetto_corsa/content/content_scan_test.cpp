@@ -392,6 +392,36 @@ TEST(ContentScan, FoldersNamedInAnotherEncodingAreScanned) {
 }
 
 // A pipe where a file should be would hold the scan forever; it is skipped like a missing file.
+// Loose files come first; what data/ lacks, or the car lacks with no data/ at all, comes from data.acd.
+TEST(ContentScan, ADataFileMissingLooseIsTakenFromThePackedFile) {
+    TempFolder root;
+    for (const char* car : {"a_mixed", "b_packed"}) {
+        root.write(fmt::format("content/cars/{}/ui/ui_car.json", car), R"({"name":"X"})");
+        root.write(fmt::format("content/cars/{}/data.acd", car),
+                   pack_acd(car, {{"tyres.ini", "[FRONT]\nPRESSURE_IDEAL=30\n[REAR]\nPRESSURE_IDEAL=31\n"},
+                                  {"setup.ini", "[ARB_FRONT]\nMIN=1\n"}}));
+    }
+    root.write("content/cars/a_mixed/data/setup.ini", "[WING_1]\nMIN=0\n");
+    Catalogue catalogue = in_id_order(scan_game_folder(root.path()));
+    ASSERT_EQ(catalogue.cars.size(), 2u);
+    for (const CarEntry& car : catalogue.cars) {
+        ASSERT_TRUE(car.ideal_pressures) << car.id;
+        EXPECT_EQ(car.ideal_pressures->front, 30.0f) << car.id;
+        ASSERT_TRUE(car.adjustables) << car.id;
+    }
+    EXPECT_TRUE(catalogue.cars[0].adjustables->wing);   // the loose setup.ini
+    EXPECT_FALSE(catalogue.cars[1].adjustables->wing);  // the packed one
+}
+
+TEST(ContentScan, ThreadsFollowTheFreeCoresWithinTheCoresItMayUse) {
+    struct Case {
+        std::size_t usable, free, threads;
+    };
+    for (const Case c :
+         {Case{8, 1, 4}, Case{8, 6, 6}, Case{16, 12, 8}, Case{2, 1, 2}, Case{2, 2, 2}, Case{1, 1, 1}})
+        EXPECT_EQ(scan_threads(c.usable, c.free), c.threads) << c.usable << ' ' << c.free;
+}
+
 TEST(ContentScan, PipesInPlaceOfFilesAreSkipped) {
     TempFolder root;
     if (!root.make_pipe("content/cars/a_pipe_ui/ui/ui_car.json")) GTEST_SKIP() << "no named pipes here";
