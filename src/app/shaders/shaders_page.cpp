@@ -236,6 +236,7 @@ PatchChips& chips_for(PatchChips& kept, const ac::Catalogue& catalogue, float wi
     if (kept.laid_out_for != width) {
         kept.row_starts = lay_out_chips(kept.chips, width, ImGui::GetStyle().ItemSpacing.x);
         kept.laid_out_for = width;
+        kept.painted.clear();
     }
     return kept;
 }
@@ -251,6 +252,63 @@ std::optional<std::size_t> chip_at(const PatchChips& list, ImVec2 at, float pitc
         if (at.x >= list.chips[i].x && at.x < list.chips[i].x + list.chips[i].width) return i;
     }
     return std::nullopt;
+}
+
+// What a row's painting added to the draw list, kept when it all went into the command it began in, with
+// the texture it began with (a change of texture or clip on the way would not be copied back).
+class PaintCapture {
+  public:
+    explicit PaintCapture(const ImDrawList& painter)
+        : commands_(painter.CmdBuffer.Size),
+          first_vertex_(painter.VtxBuffer.Size),
+          first_index_(painter.IdxBuffer.Size),
+          base_(painter._VtxCurrentIdx),
+          texture_(painter._CmdHeader.TextureId) {}
+
+    bool keep(const ImDrawList& painter, ImVec2 row_at, PaintedChipRow& out) const {
+        const int vertices = painter.VtxBuffer.Size - first_vertex_;
+        if (painter.CmdBuffer.Size != commands_ || painter.CmdBuffer.back().TextureId != texture_ ||
+            painter._VtxCurrentIdx - base_ != static_cast<unsigned>(vertices))
+            return false;
+        out.vertices.assign(painter.VtxBuffer.Data + first_vertex_,
+                            painter.VtxBuffer.Data + painter.VtxBuffer.Size);
+        for (ImDrawVert& v : out.vertices) {
+            v.pos.x -= row_at.x;
+            v.pos.y -= row_at.y;
+        }
+        out.indices.assign(painter.IdxBuffer.Data + first_index_,
+                           painter.IdxBuffer.Data + painter.IdxBuffer.Size);
+        for (ImDrawIdx& i : out.indices)
+            i = static_cast<ImDrawIdx>(i - base_);
+        return true;
+    }
+
+  private:
+    int commands_;
+    int first_vertex_;
+    int first_index_;
+    unsigned base_;
+    ImTextureID texture_;
+};
+
+void copy_painted_row(ImDrawList& painter, const PaintedChipRow& row, ImVec2 row_at) {
+    const auto vertices = static_cast<int>(row.vertices.size());
+    const auto indices = static_cast<int>(row.indices.size());
+    painter.PrimReserve(indices, vertices);
+    const auto base = static_cast<ImDrawIdx>(painter._VtxCurrentIdx);
+    ImDrawVert* v = painter._VtxWritePtr;
+    for (const ImDrawVert& kept : row.vertices) {
+        *v = kept;
+        v->pos.x += row_at.x;
+        v->pos.y += row_at.y;
+        ++v;
+    }
+    ImDrawIdx* i = painter._IdxWritePtr;
+    for (ImDrawIdx kept : row.indices)
+        *i++ = static_cast<ImDrawIdx>(base + kept);
+    painter._VtxWritePtr += vertices;
+    painter._IdxWritePtr += indices;
+    painter._VtxCurrentIdx += static_cast<unsigned>(vertices);
 }
 
 // The chips in their rows, only the rows in view painted; the chip pressed, if any. The whole list is one
@@ -292,18 +350,44 @@ std::optional<std::size_t> draw_chips(PatchChips& list, float width) {
     const float radius = kit::corner_radius(4, 6);
     const float text_top = (k_chip_height - kit::text_size("M", k_chip_style).y) / 2;
     const kit::ChipLook at_rest = kit::chip_look(0, 0);
+    const ChipPaintKey key{kit::font(k_chip_style.family, k_chip_style.size).font,
+                           painter._CmdHeader.TextureId,
+                           painter._Data->TexUvWhitePixel,
+                           kit::paint_colour(at_rest.border),
+                           kit::paint_colour(at_rest.label),
+                           radius,
+                           text_top};
+    if (!(key == list.painted_with)) {
+        list.painted.clear();
+        list.painted_with = key;
+    }
+    list.painted.resize(rows);
     for (std::size_t row = first_row; row < end_row; ++row) {
+        const std::size_t begin = list.row_starts[row];
         const std::size_t end = row + 1 < rows ? list.row_starts[row + 1] : list.chips.size();
-        const float y = origin.y + static_cast<float>(row) * pitch;
-        for (std::size_t i = list.row_starts[row]; i < end; ++i) {
+        const ImVec2 row_at{origin.x, origin.y + static_cast<float>(row) * pitch};
+        const bool eased = (list.under && *list.under >= begin && *list.under < end) ||
+                           (list.leaving && *list.leaving >= begin && *list.leaving < end);
+        PaintedChipRow& kept = list.painted[row];
+        const ImVec2 fraction{row_at.x - std::floor(row_at.x), row_at.y - std::floor(row_at.y)};
+        if (!eased && !kept.vertices.empty() && kept.fraction.x == fraction.x &&
+            kept.fraction.y == fraction.y) {
+            copy_painted_row(painter, kept, row_at);
+            continue;
+        }
+        const PaintCapture capture(painter);
+        for (std::size_t i = begin; i < end; ++i) {
             const PatchChip& chip = list.chips[i];
-            const ImRect rect{{origin.x + chip.x, y}, {origin.x + chip.x + chip.width, y + k_chip_height}};
+            const ImRect rect{{row_at.x + chip.x, row_at.y},
+                              {row_at.x + chip.x + chip.width, row_at.y + k_chip_height}};
             const float hov = hover_amount(i);
             const kit::ChipLook look = hov > 0 ? kit::chip_look(0, hov) : at_rest;
             kit::fill_rect(painter, rect, radius, look.fill);
             kit::stroke_inside(painter, rect, radius, 1.0f, look.border);
-            kit::paint_text(painter, {rect.Min.x + 10, y + text_top}, chip.label, k_chip_style, look.label);
+            kit::paint_text(painter, {rect.Min.x + 10, row_at.y + text_top}, chip.label, k_chip_style,
+                            look.label);
         }
+        if (!eased && capture.keep(painter, row_at, kept)) kept.fraction = fraction;
     }
     return r.clicked ? under : std::nullopt;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -297,6 +299,49 @@ TEST_F(ShadersPage, TheChipsAreCollectedOncePerCatalogue) {
     catalogue.generation = ac::next_catalogue_generation();
     draw(catalogue, std::nullopt);
     EXPECT_EQ(app.shaders_page.chips.chips.size(), 4u);
+}
+
+// Rows of chips painted once are copied in later frames: what is drawn stays what painting drew, also
+// after the palette changes.
+TEST_F(ShadersPage, ChipRowsKeptBetweenFramesDrawWhatPaintingThemDrew) {
+    looks({"Terminal", false, Corners::Soft, Motion::Off});
+    ac::Catalogue catalogue = flagged_catalogue();
+    for (int n = 0; n < 60; ++n) {
+        ac::CarEntry car;
+        car.name = "Car " + std::to_string(n);
+        catalogue.cars.push_back(car);
+        catalogue.car_patch_config.push_back(true);
+    }
+    const auto vertices = [] {
+        std::vector<ImDrawVert> all;
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int i = 0; i < data->CmdListsCount; ++i)
+            all.insert(all.end(), data->CmdLists[i]->VtxBuffer.begin(), data->CmdLists[i]->VtxBuffer.end());
+        return all;
+    };
+    const auto same = [](const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const ImDrawVert& x, const ImDrawVert& y) {
+                              return x.pos.x == y.pos.x && x.pos.y == y.pos.y && x.uv.x == y.uv.x &&
+                                     x.uv.y == y.uv.y && x.col == y.col;
+                          });
+    };
+    draw(catalogue, std::nullopt);
+    draw(catalogue, std::nullopt);  // the rows are painted and kept
+    ASSERT_GT(app.shaders_page.chips.row_starts.size(), 1u);
+    ASSERT_FALSE(app.shaders_page.chips.painted[1].vertices.empty());
+    const auto painted = vertices();
+    draw(catalogue, std::nullopt);  // copied
+    EXPECT_TRUE(same(painted, vertices()));
+
+    // Another palette: the kept rows are painted again, as a page never drawn before paints them.
+    looks({"Paper", false, Corners::Soft, Motion::Off});
+    draw(catalogue, std::nullopt);
+    draw(catalogue, std::nullopt);
+    const auto kept = vertices();
+    App fresh;
+    frame([&] { draw_shaders_page(fresh, catalogue, 1100, std::nullopt); });
+    EXPECT_TRUE(same(kept, vertices()));
 }
 
 TEST(LookAgain, ReadsTheSwitchesContentAndMachineAgainAndKeepsWhatWasDropped) {

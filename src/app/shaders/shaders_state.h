@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "games/assetto_corsa/content/csp.h"
 
 namespace vd::app {
@@ -42,6 +44,30 @@ struct PatchChip {
     float x = 0;      // from the list's left edge, as last laid out
 };
 
+// One row of chips at rest as painted, relative to the row's top left corner, kept between frames: a row
+// scrolled into view again is copied rather than painted again.
+struct PaintedChipRow {
+    ImVec2 fraction{};  // of the corner's position when painted: text lands on whole pixels from there
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;  // from the row's first vertex
+};
+
+// What the painted rows hold good for: another face, atlas, colour or corner paints them again.
+struct ChipPaintKey {
+    const ImFont* font = nullptr;
+    ImTextureID texture = nullptr;
+    ImVec2 white_pixel{};
+    ImU32 border = 0;
+    ImU32 label = 0;
+    float radius = 0;
+    float text_top = 0;
+    bool operator==(const ChipPaintKey& o) const {
+        return font == o.font && texture == o.texture && white_pixel.x == o.white_pixel.x &&
+               white_pixel.y == o.white_pixel.y && border == o.border && label == o.label &&
+               radius == o.radius && text_top == o.text_top;
+    }
+};
+
 // The chips of one catalogue, measured once and laid out again only for another width.
 struct PatchChips {
     std::uint64_t generation = 0;         // of the catalogue they were collected from; 0 for none
@@ -53,6 +79,9 @@ struct PatchChips {
     std::optional<std::size_t> under;
     std::optional<std::size_t> leaving;
     float top = 0, left = 0;  // where the list was last drawn, in screen points
+    // The rows at rest as last painted (empty: not painted yet), for `painted_with`; cleared with the layout.
+    std::vector<PaintedChipRow> painted;
+    ChipPaintKey painted_with;
 };
 
 struct ShadersPageState {
