@@ -1,21 +1,25 @@
-// The thumbnail cache on 500 synthetic 1920 x 1080 JPEG previews, as a game folder full of cars has them:
+// The thumbnail cache on 500 synthetic 1920 x 1080 JPEG previews, as a game folder full of cars has them,
+// each run against the same work done plainly in one thread beside it (whole decode, resize, PNG encode):
 //  - cold: an empty cache folder, every picture decoded, shrunk and kept, by the four workers;
-//  - one_thread_baseline: the same work done plainly in one thread (whole decode, resize, PNG encode);
 //  - warm: every picture answered from the cache folder by the four workers.
+// `one_thread_over_cache` is how many times the cache's time the one thread takes. The previews are made once
+// and kept in the system's temp folder; what the cache writes goes into a folder of the run's own.
 //
 //   cmake --preset release && cmake --build --preset release --target thumbs_bench
 //   build/release/bench/thumbs_bench
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "art/thumbs.h"
+#include "platform/fake/temp_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -107,83 +111,131 @@ class NoUpload : public art::TextureUploader {
     void release(ImTextureID) override {}
 };
 
-// Asks for every picture and waits until every answer has been taken, as the frames would.
-void run_cache_pass(const std::string& cache_folder) {
-    auto answered = std::make_shared<std::atomic<int>>(0);
-    art::TextureCache cache({cache_folder, [answered] { ++*answered; }, 4});
-    for (const auto& path : fixture().pictures)
-        cache.texture_for(path, art::ThumbSize::Thumb);
-    NoUpload uploader;
-    int taken = 0;
-    while (taken < k_pictures) {
-        const int now = cache.take_thumbnails(uploader);
-        taken += now;
-        if (now == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+// A frame is drawn when a worker asks for one, as the window does.
+class RepaintSignal {
+  public:
+    void ask() {
+        {
+            std::lock_guard hold(lock_);
+            asked_ = true;
+        }
+        changed_.notify_one();
     }
+    void wait() {
+        std::unique_lock hold(lock_);
+        changed_.wait_for(hold, std::chrono::milliseconds(100), [&] { return asked_; });
+        asked_ = false;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool asked_ = false;
+};
+
+// Asks for every picture not shown yet in each frame and takes the answers, as the frames would (a picture
+// no frame asks for again is forgotten), until every one is shown.
+void run_cache_pass(const std::string& cache_folder) {
+    auto repaint = std::make_shared<RepaintSignal>();
+    art::TextureCache cache({cache_folder, [repaint] { repaint->ask(); }, 4});
+    NoUpload uploader;
+    std::vector<bool> shown(fixture().pictures.size(), false);
+    std::size_t left = shown.size();
+    while (left > 0) {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (!shown[i] && cache.texture_for(fixture().pictures[i], art::ThumbSize::Thumb)) {
+                shown[i] = true;
+                --left;
+            }
+        }
+        if (left > 0 && cache.take_thumbnails(uploader) == 0) repaint->wait();
+    }
+}
+
+// This run's own folder for what the cache and the baseline write, gone when the run ends: two runs at
+// once never empty each other's cache.
+const std::string& run_folder() {
+    static const platform::TempFolder folder;
+    return folder.path();
 }
 
 std::string cache_folder() {
-    return platform::join(fixture().root, "launcher-cache/thumbs");
+    return platform::join(run_folder(), "thumbs");
 }
 
+// The same work done plainly in one thread: whole decode, resize, PNG encode, written to disk.
+void one_thread_pass() {
+    const std::string folder = platform::join(run_folder(), "baseline");
+    (void)platform::create_folders(folder);
+    int n = 0;
+    for (const auto& path : fixture().pictures) {
+        const auto bytes = platform::read_file(path);
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
+                                                      static_cast<int>(bytes->size()), &w, &h, &channels, 4);
+        const art::Size size =
+            art::fit_within({static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)}, 384);
+        std::vector<unsigned char> small(std::size_t{size.width} * size.height * 4);
+        stbir_resize_uint8_generic(pixels, w, h, 0, small.data(), static_cast<int>(size.width),
+                                   static_cast<int>(size.height), 0, 4, 3, 0, STBIR_EDGE_CLAMP,
+                                   STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+        stbi_image_free(pixels);
+        int length = 0;
+        unsigned char* png = stbi_write_png_to_mem(small.data(), 0, static_cast<int>(size.width),
+                                                   static_cast<int>(size.height), 4, &length);
+        (void)platform::write_file(
+            platform::join(folder, std::to_string(n++) + ".png"),
+            std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)));
+        STBIW_FREE(png);
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_of(const auto& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each run of the cache beside a run of the one-thread baseline, in turns.
 void cold(benchmark::State& state) {
     const std::string folder = cache_folder();
+    double cache_s = 0;
+    double baseline_s = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         empty_folder(folder);
-        state.ResumeTiming();
-        run_cache_pass(folder);
+        const double took = seconds_of([&] { run_cache_pass(folder); });
+        state.SetIterationTime(took);
+        cache_s += took;
+        baseline_s += seconds_of(one_thread_pass);
     }
     state.counters["pictures/s"] =
         benchmark::Counter(k_pictures, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["cores"] = std::thread::hardware_concurrency();
-}
-
-void one_thread_baseline(benchmark::State& state) {
-    const std::string folder = platform::join(fixture().root, "baseline");
-    (void)platform::create_folders(folder);
-    for (auto _ : state) {
-        int n = 0;
-        for (const auto& path : fixture().pictures) {
-            const auto bytes = platform::read_file(path);
-            int w = 0, h = 0, channels = 0;
-            unsigned char* pixels =
-                stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
-                                      static_cast<int>(bytes->size()), &w, &h, &channels, 4);
-            const art::Size size =
-                art::fit_within({static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)}, 384);
-            std::vector<unsigned char> small(std::size_t{size.width} * size.height * 4);
-            stbir_resize_uint8_generic(pixels, w, h, 0, small.data(), static_cast<int>(size.width),
-                                       static_cast<int>(size.height), 0, 4, 3, 0, STBIR_EDGE_CLAMP,
-                                       STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
-            stbi_image_free(pixels);
-            int length = 0;
-            unsigned char* png = stbi_write_png_to_mem(small.data(), 0, static_cast<int>(size.width),
-                                                       static_cast<int>(size.height), 4, &length);
-            (void)platform::write_file(
-                platform::join(folder, std::to_string(n++) + ".png"),
-                std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)));
-            STBIW_FREE(png);
-        }
-    }
-    state.counters["pictures/s"] =
-        benchmark::Counter(k_pictures, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["one_thread_ms"] = baseline_s / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["one_thread_over_cache"] = baseline_s / cache_s;
 }
 
 void warm(benchmark::State& state) {
     const std::string folder = cache_folder();
     empty_folder(folder);
     run_cache_pass(folder);  // fills the cache
-    for (auto _ : state)
-        run_cache_pass(folder);
+    double cache_s = 0;
+    double baseline_s = 0;
+    for (auto _ : state) {
+        const double took = seconds_of([&] { run_cache_pass(folder); });
+        state.SetIterationTime(took);
+        cache_s += took;
+        baseline_s += seconds_of(one_thread_pass);
+    }
     state.counters["pictures/s"] =
         benchmark::Counter(k_pictures, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["one_thread_over_cache"] = baseline_s / cache_s;
 }
 
 }  // namespace
 
-BENCHMARK(cold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(one_thread_baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(warm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 BENCHMARK_MAIN();
