@@ -5,7 +5,8 @@
 //
 //   cmake --preset release && cmake --build --preset release --target shaders_page_bench &&
 //   build/release/bench/shaders_page_bench
-// Goal: the flagged page within 1.5x of the bare one.
+// Goals: the flagged page within 1.5x of the bare one, and at its bottom (the chips on screen) within 1.5x of
+// its top (`bottom_over_top`).
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,7 @@ void BM_ShadersPage(benchmark::State& state) {
         state.counters["bottom_none_ms"] = bare_bottom_ms;
         state.counters["bottom_1000_ms"] = flagged_bottom_ms;
         state.counters["bottom_ratio"] = flagged_bottom_ms / bare_bottom_ms;
+        state.counters["bottom_over_top"] = flagged_bottom_ms / flagged_ms;
     }
 }
 BENCHMARK(BM_ShadersPage)->Iterations(1)->Unit(benchmark::kMillisecond);
