@@ -202,7 +202,7 @@ TEST(CompanionsStart, AWindowsCompanionRunsInTheGamesPrefixThroughItsProton) {
     // Without a Proton the Windows program is not tried, and the line says why.
     std::filesystem::remove_all(temp / "steam/steamapps/common");
     EXPECT_EQ(spawn_program(machine, companion("HUD", hud, 0)).error().text,
-              "HUD: no Proton is installed \u2014 start the game once from Steam");
+              "HUD: Start Assetto Corsa once from Steam: that installs the Proton it runs with.");
 }
 
 // In a player's Steam home: Steam's environment and the driver's assignments, not the game's wrapper or

@@ -58,7 +58,8 @@ TEST(DriveStart, DriveWritesTheRaceAndStartsTheGame) {
     press_drive(app, catalogue->cars[0], catalogue->tracks[0], effects, 5.0);
 
     EXPECT_EQ(app.launch_message, std::nullopt);
-    EXPECT_EQ(drive_button_label(drive_button_state(std::nullopt, app.start_pending_since.has_value())),
+    EXPECT_EQ(drive_button_label(drive_button_state(std::nullopt, app.start_pending_since.has_value(),
+                                                    app.current_drive.has_value(), false)),
               "Starting\u2026");
     EXPECT_THAT(platform::read_file(platform::join(app.data_folder, "velodeck.json")).value_or(""),
                 HasSubstr("\"vd_gt\""));
@@ -113,7 +114,8 @@ TEST(DriveStart, OnLinuxTheGameStartsAsSteamStartsIt) {
     std::filesystem::remove_all(home.prefix);
     app.start_pending_since.reset();
     press_drive(app, catalogue->cars[0], catalogue->tracks[0], effects, 9.0);
-    EXPECT_THAT(app.launch_message.value_or(""), HasSubstr("Proton prefix is not in its Steam library"));
+    EXPECT_THAT(app.launch_message.value_or(""),
+                HasSubstr("that makes its Proton prefix. \u2014 none in its Steam library"));
     EXPECT_EQ(platform::file_kind(home.old_prefix + "/pfx/drive_c/users/steamuser/Documents/Assetto Corsa"),
               platform::FileKind::Missing);
 }

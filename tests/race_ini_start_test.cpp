@@ -248,15 +248,16 @@ TEST(RaceIniStart, WithoutProtonOrPrefixNothingIsWritten) {
         std::string reason;
     };
     const Case cases[] = {
-        {"no Proton", [](Rig&) {}, "no Proton is installed \u2014 start the game once from Steam"},
+        {"no Proton", [](Rig&) {},
+         "Start Assetto Corsa once from Steam: that installs the Proton it runs with."},
         {"no prefix",
          [](Rig& rig) {
              rig.proton("Proton 9.0");
              std::filesystem::remove_all(rig.root / "steam/steamapps/compatdata");
          },
-         "its Proton prefix is not there yet \u2014 start the game once from Steam"},
+         "Start Assetto Corsa once from Steam: that makes its Proton prefix."},
         {"no runtime", [](Rig& rig) { rig.proton("Proton 9.0", "  \"require_tool_appid\" \"1628350\"\n"); },
-         "the runtime Proton 9.0 needs is not installed \u2014 start the game once from Steam"},
+         "Start Assetto Corsa once from Steam: that installs the runtime Proton 9.0 needs."},
     };
     for (const Case& c : cases) {
         Rig rig;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/drive/drive_bar.h"
 #include "app/engineer_card.h"
 #include "app/game_watch.h"
 #include "app/home/after_drive_card.h"
@@ -126,6 +127,7 @@ void app_update(App& app, chrome::Gui& gui) {
     take_engineer_search(app.engineer_search, app.engineer_path, app.engineer_version,
                          *app.process_watch.engineer_name);  // 6
     watch_game_and_engineer(app, now);                       // 7
+    follow_steam_wait(app, now);                             // 7, Drive's wait for Steam
     take_companion_starts(app, now);                         // 8
     add_dropped_paths(app, gui.take_dropped_files());        // 9
     app.files_hovering = gui.hovering_files() > 0;

@@ -4,6 +4,7 @@
 #include "app/drive/drive_bar.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include "app/companions_page/companions_page.h"
 #include "app/drive/session_options.h"
 #include "app/drive/session_panel.h"
+#include "app/game_places.h"
 #include "app/game_watch.h"
 #include "app/media/records.h"
 #include "games/assetto_corsa/content/content_lists.h"
@@ -23,6 +25,7 @@
 #include "kit/text.h"
 #include "kit/theme.h"
 #include "kit/widget.h"
+#include "platform/paths.h"
 #include "session/game_start.h"
 #include "session/opponents.h"
 
@@ -39,13 +42,15 @@ std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts) {
     if (!facts.car_and_circuit_chosen) chips.push_back({"Choose a car and a circuit", Blocking, false});
     if (facts.running->steam_running) {
         chips.push_back({"Steam", Fine, false});
+    } else if (facts.steam_pending) {
+        chips.push_back({"Starting Steam\u2026", Pending, false});
     } else {
         chips.push_back({"Steam is not running \u2014 start it", Warning, true});
     }
     if (facts.running->game_running && facts.own_drive) {
         chips.push_back({"Assetto Corsa \u2014 your drive is on", Fine, false});
     } else if (facts.running->game_running && !facts.start_pending) {
-        chips.push_back({"Assetto Corsa is already running", Blocking, false});
+        chips.push_back({std::string(k_game_runs_elsewhere), Blocking, false});
     } else if (facts.start_problem && !facts.start_pending) {
         const std::string& problem = *facts.start_problem;
         chips.push_back({problem.substr(0, problem.find(" \u2014 ")), Blocking, false});
@@ -123,8 +128,10 @@ EngineerBanner engineer_banner(const BannerFacts& facts) {
     return {"YOUR ENGINEER STARTS WITH THE GAME", BannerAction::None, true};
 }
 
-DriveButton drive_button_state(const std::optional<instance::RunningPrograms>& running, bool start_pending) {
-    if (running && running->game_running) return DriveButton::Running;
+DriveButton drive_button_state(const std::optional<instance::RunningPrograms>& running, bool start_pending,
+                               bool own_drive, bool steam_pending) {
+    if (running && running->game_running && (own_drive || start_pending)) return DriveButton::Running;
+    if (steam_pending) return DriveButton::WaitingForSteam;
     if (start_pending) return DriveButton::Starting;
     return DriveButton::Idle;
 }
@@ -135,6 +142,8 @@ std::string_view drive_button_label(DriveButton state) {
             return "Driving";
         case DriveButton::Starting:
             return "Starting\u2026";
+        case DriveButton::WaitingForSteam:
+            return "Starting Steam\u2026";
         case DriveButton::Idle:
             break;
     }
@@ -150,6 +159,28 @@ bool drive_enabled(bool car_and_circuit_chosen, std::span<const ReadinessLine> c
 bool enter_presses_drive(bool enter_pressed, bool text_field_has_keyboard) {
     return enter_pressed && !text_field_has_keyboard;
 }
+
+namespace {
+
+// Nothing started: the line says why, and no drive is under way (a game started later from Steam is not
+// taken for one).
+void refuse_drive(App& app, std::string why) {
+    app.launch_message = std::move(why);
+    app.current_drive.reset();
+}
+
+void start_pressed_drive(App& app, const DriveEffects& effects, double now) {
+    auto started = effects.write_and_start(app.session);
+    if (!started) {
+        refuse_drive(app, session::launch_error_text(started.error()));
+        return;
+    }
+    forget_written_aids(app, effects.save_plan);
+    effects.start_companions();
+    app.start_pending_since = now;
+}
+
+}  // namespace
 
 void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track, const DriveEffects& effects,
                  double now) {
@@ -176,14 +207,39 @@ void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track,
     kept::push_recent(app.kept.recent_cars, car.id);
     kept::push_recent(app.kept.recent_tracks, kept::circuit_key(track.id, track.layout));
     effects.save_settings(app.kept);
-    auto started = effects.write_and_start(app.session);
-    if (!started) {
-        app.launch_message = session::launch_error_text(started.error());
+    const bool steam_off = app.process_watch.latest && !app.process_watch.latest->steam_running;
+    if (!steam_off) {
+        start_pressed_drive(app, effects, now);
         return;
     }
-    forget_written_aids(app, effects.save_plan);
-    effects.start_companions();
-    app.start_pending_since = now;
+    const Result<void> steam = effects.start_steam
+                                   ? effects.start_steam()
+                                   : Result<void>(fail("this launcher cannot start programs here"));
+    if (!steam) {
+        refuse_drive(app, std::string(k_steam_would_not_start));
+        return;
+    }
+    app.drive_page.steam_wait =
+        SteamWait{now, [effects](App& waited, double at) { start_pressed_drive(waited, effects, at); }};
+}
+
+void follow_steam_wait(App& app, double now) {
+    auto& wait = app.drive_page.steam_wait;
+    if (!wait) return;
+    if (app.process_watch.latest && app.process_watch.latest->steam_running) {
+        const auto then = std::move(wait->then);
+        wait.reset();
+        then(app, now);
+        return;
+    }
+    if (now - wait->since >= k_steam_wait_seconds) {
+        wait.reset();
+        refuse_drive(app, std::string(k_steam_did_not_come));
+        return;
+    }
+    if (app.window)
+        app.window->request_repaint_after(
+            std::chrono::duration<double>(wait->since + k_steam_wait_seconds - now));
 }
 
 void forget_written_aids(App& app, const std::function<void(const kept::SessionPlan&)>& save_plan) {
@@ -222,6 +278,10 @@ DriveEffects machine_drive_effects(App& app, const std::string& game_folder, con
         return session::write_race_ini_and_start(*app.os, game_folder, session, app.documents_override);
     };
     effects.start_companions = [&app] { start_engineer_and_companions(app); };
+    effects.start_steam = [&app]() -> Result<void> {
+        if (!app.os) return fail("this launcher cannot start programs here");
+        return instance::start_steam(*app.os);
+    };
     return effects;
 }
 
@@ -287,23 +347,38 @@ bool draw_chip(const ReadinessLine& chip, std::size_t position, ImVec2 at, float
     return r.clicked && chip.starts_steam;
 }
 
-// Whether the game can be started here, asked again when the game folder changes or Steam starts or
-// stops (a start reads Steam's files, so not every frame).
-std::optional<std::string> start_problem(DrivePageState& page, const platform::Os* os,
-                                         const std::string& game_folder,
-                                         const std::optional<instance::RunningPrograms>& running) {
-    if (!os) return std::nullopt;
+// The start check as the drive bar follows it; while it holds the game back, the window looks again
+// when the check is due, so a prefix that Steam makes shows without any input.
+std::optional<std::string> start_problem(App& app, const std::string& game_folder, double now) {
+    if (!app.os) return std::nullopt;
+    const auto& running = app.process_watch.latest;
     const bool steam = running && running->steam_running;
-    if (!page.start_check || page.start_check->game_folder != game_folder ||
-        page.start_check->steam_running != steam) {
-        auto start = session::game_start(*os, game_folder);
-        page.start_check = StartCheck{game_folder, steam,
-                                      start ? std::nullopt : std::optional<std::string>(start.error().text)};
-    }
-    return page.start_check->problem;
+    if (follow_start_check(app.drive_page, *app.os, game_folder, steam, now)) forget_game_places(app);
+    const StartCheck& check = *app.drive_page.start_check;
+    if (check.problem && app.window)
+        app.window->request_repaint_after(
+            std::chrono::duration<double>(check.asked_at + k_start_check_seconds - now));
+    return check.problem;
 }
 
 }  // namespace
+
+bool follow_start_check(DrivePageState& page, const platform::Os& os, const std::string& game_folder,
+                        bool steam_running, double now) {
+    const std::optional<StartCheck>& last = page.start_check;
+    if (last && last->game_folder == game_folder && last->steam_running == steam_running &&
+        now - last->asked_at < k_start_check_seconds)
+        return false;
+    std::optional<std::string> problem;
+    if (platform::file_kind(platform::join(game_folder, "acs.exe")) != platform::FileKind::File) {
+        problem = fmt::format("{} \u2014 {}", k_no_game_here, game_folder);
+    } else if (auto start = session::game_start(os, game_folder); !start) {
+        problem = start.error().text;
+    }
+    const bool changed = !last || last->problem != problem;
+    page.start_check = StartCheck{game_folder, steam_running, std::move(problem), now};
+    return changed;
+}
 
 void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder,
                     const ac::Catalogue& catalogue) {
@@ -328,7 +403,8 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
     facts.engineer_known = app.engineer_path.has_value();
     facts.start_engineer_with_game = app.kept.start_engineer_with_game;
     facts.own_drive = app.current_drive.has_value();
-    facts.start_problem = start_problem(app.drive_page, app.os, game_folder, running);
+    facts.start_problem = start_problem(app, game_folder, now);
+    facts.steam_pending = app.drive_page.steam_wait.has_value();
     const std::vector<ReadinessLine> chips = readiness_chips(facts);
 
     ImGui::PushID("drive-bar");
@@ -423,7 +499,8 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
         }
     }
 
-    const DriveButton state = drive_button_state(running, app.start_pending_since.has_value());
+    const DriveButton state = drive_button_state(running, app.start_pending_since.has_value(),
+                                                 facts.own_drive, facts.steam_pending);
     const bool enabled = drive_enabled(both, chips, state);
     ImGui::SetCursorScreenPos({rect.Max.x - 252, rect.Max.y - 66});
     if (!enabled) ImGui::BeginDisabled();

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/drive/drive_state.h"
+#include "base/result.h"
 #include "games/assetto_corsa/content/catalogue.h"
 #include "instance/process_watch.h"
 #include "kept/plan.h"
@@ -27,6 +29,11 @@ namespace vd::app {
 struct App;
 
 // ---- the readiness chips ----
+
+inline constexpr std::string_view k_game_runs_elsewhere =
+    "Assetto Corsa is already running: close it to start a drive from here.";
+inline constexpr std::string_view k_no_game_here =
+    "Choose the game's folder in SETTINGS \u2192 FOLDERS: this one holds no acs.exe.";
 
 enum class ReadinessState : std::uint8_t { Fine, Pending, Warning, Blocking };
 
@@ -48,6 +55,7 @@ struct ReadinessFacts {
     // Why the game cannot be started here (no Steam, no Proton): its chip says the part before " — ",
     // the rest shows while the pointer rests on it.
     std::optional<std::string> start_problem;
+    bool steam_pending = false;  // Drive started Steam and waits for it
 };
 
 std::vector<ReadinessLine> readiness_chips(const ReadinessFacts& facts);
@@ -90,9 +98,12 @@ EngineerBanner engineer_banner(const BannerFacts& facts);
 
 // ---- the button ----
 
-enum class DriveButton : std::uint8_t { Idle, Starting, Running };
+enum class DriveButton : std::uint8_t { Idle, WaitingForSteam, Starting, Running };
 
-DriveButton drive_button_state(const std::optional<instance::RunningPrograms>& running, bool start_pending);
+// The game running reads as a drive only when it is this launcher's own (or the one it is starting); one
+// started elsewhere leaves the button as it is, held by the chip that says so.
+DriveButton drive_button_state(const std::optional<instance::RunningPrograms>& running, bool start_pending,
+                               bool own_drive, bool steam_pending);
 std::string_view drive_button_label(DriveButton state);
 bool drive_enabled(bool car_and_circuit_chosen, std::span<const ReadinessLine> chips, DriveButton state);
 // Enter presses Drive only while no field takes typed text.
@@ -111,13 +122,27 @@ struct DriveEffects {
     std::function<std::vector<session::Opponent>(const session::Session&)> opponents;
     std::function<std::expected<void, session::LaunchError>(const session::Session&)> write_and_start;
     std::function<void()> start_companions;
+    std::function<Result<void>()> start_steam;
 };
+
+// How long Drive waits for the Steam it started.
+inline constexpr double k_steam_wait_seconds = 60.0;
+inline constexpr std::string_view k_steam_did_not_come =
+    "Steam did not start within a minute: start it yourself, then press Drive again.";
+inline constexpr std::string_view k_steam_would_not_start =
+    "Steam would not start from here: start it yourself, then press Drive again.";
 
 // The press: fills the session from the choice, saves the plan, remembers what was known before the
 // drive, puts the car and circuit at the front of the recent lists, saves the settings, writes the race
-// and starts the game. A failed start shows its reason and starts no companion.
+// and starts the game. While the watcher reports Steam not running, Steam is started first and the game
+// waits for it (see follow_steam_wait). A refused start shows its reason, starts no companion and leaves
+// no drive under way.
 void press_drive(App& app, const ac::CarEntry& car, const ac::TrackEntry& track, const DriveEffects& effects,
                  double now);
+
+// A step of the frame: once the watcher sees the Steam that Drive started, the game starts; after
+// k_steam_wait_seconds without it, the drive bar says so and nothing starts.
+void follow_steam_wait(App& app, double now);
 
 // After a start: the kept aids are in the game's aids file now, which is theirs from here on, so the
 // session and the plan keep none; the plan is saved through `save_plan` when it changed.
@@ -128,6 +153,17 @@ DriveEffects machine_drive_effects(App& app, const std::string& game_folder, con
 
 // Starts Steam and says so in the notice.
 void start_steam(App& app, double now);
+
+// How often the start check looks at the machine again while DRIVE is shown: a Proton, its runtime or the
+// game's prefix that Steam makes meanwhile (or takes away) is seen within this long.
+inline constexpr double k_start_check_seconds = 3.0;
+
+// Why the game cannot be started here (acs.exe missing from the game folder, no Steam, no Proton or its
+// runtime, no prefix), as one sentence that says what to do; none when it can. Asked again at once when
+// the game folder or Steam's running changes, else once the last answer is k_start_check_seconds old.
+// True when the answer changed.
+bool follow_start_check(DrivePageState& page, const platform::Os& os, const std::string& game_folder,
+                        bool steam_running, double now);
 
 // Draws the bar in `rect` and does what its controls ask.
 void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder,

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "kit/controls.h"
+#include "platform/fake/fake_os.h"
+#include "platform/fake/temp_folder.h"
+#include "platform/host.h"
+#include "platform/paths.h"
 #include "support/widget_test_gui.h"
 
 namespace vd::app {
@@ -36,7 +42,7 @@ TEST(DriveBar, ReadinessChipsSayWhatIsReadyAndWhatBlocks) {
           {"Assetto Corsa", Fine}}},
         {"game already running",
          {game, true, false, false, false, false, false, std::nullopt},
-         {{"Steam", Fine}, {"Assetto Corsa is already running", Blocking}}},
+         {{"Steam", Fine}, {std::string(k_game_runs_elsewhere), Blocking}}},
         {"game coming up from our start",
          {game, true, true, false, false, false, false, std::nullopt},
          {{"Steam", Fine}, {"Assetto Corsa", Fine}}},
@@ -60,9 +66,11 @@ TEST(DriveBar, ReadinessChipsSayWhatTheStartWillNeedAndKnowTheLaunchersOwnDrive)
     ReadinessFacts facts;
     facts.running = RunningPrograms{true, false, std::nullopt};
     facts.car_and_circuit_chosen = true;
-    facts.start_problem = "no Proton prefix \u2014 start the game once from Steam";
-    EXPECT_EQ(readiness_chips(facts),
-              (std::vector<ReadinessLine>{{"Steam", Fine}, {"no Proton prefix", Blocking}}));
+    facts.start_problem = "Start Assetto Corsa once from Steam: that repairs its Proton. \u2014 /steam/x.vdf";
+    EXPECT_EQ(
+        readiness_chips(facts),
+        (std::vector<ReadinessLine>{
+            {"Steam", Fine}, {"Start Assetto Corsa once from Steam: that repairs its Proton.", Blocking}}));
     EXPECT_FALSE(drive_enabled(true, readiness_chips(facts), DriveButton::Idle));
 
     facts.running->game_running = true;
@@ -132,11 +140,22 @@ TEST(DriveBar, EngineerBannerFollowsTheNotesAndTheSettings) {
 
 TEST(DriveBar, TheButtonIsEnabledOnlyWhenIdleChosenAndUnblocked) {
     const RunningPrograms game{true, true, std::nullopt};
-    EXPECT_EQ(drive_button_state(std::nullopt, false), DriveButton::Idle);
-    EXPECT_EQ(drive_button_state(std::nullopt, true), DriveButton::Starting);
-    EXPECT_EQ(drive_button_state(game, true), DriveButton::Running);
+    EXPECT_EQ(drive_button_state(std::nullopt, false, false, false), DriveButton::Idle);
+    EXPECT_EQ(drive_button_state(std::nullopt, true, false, false), DriveButton::Starting);
+    EXPECT_EQ(drive_button_state(std::nullopt, false, false, true), DriveButton::WaitingForSteam);
+    EXPECT_EQ(drive_button_state(game, true, false, false), DriveButton::Running);
+    EXPECT_EQ(drive_button_state(game, false, true, false), DriveButton::Running);
     EXPECT_EQ(drive_button_label(DriveButton::Idle), "\u25b6  Drive");
     EXPECT_EQ(drive_button_label(DriveButton::Starting), "Starting\u2026");
+    EXPECT_EQ(drive_button_label(DriveButton::WaitingForSteam), "Starting Steam\u2026");
+
+    // A game started elsewhere is no drive of this launcher: the button stays as it was, held by the chip.
+    ReadinessFacts elsewhere;
+    elsewhere.running = game;
+    elsewhere.car_and_circuit_chosen = true;
+    const DriveButton held = drive_button_state(game, false, false, false);
+    EXPECT_EQ(drive_button_label(held), "\u25b6  Drive");
+    EXPECT_FALSE(drive_enabled(true, readiness_chips(elsewhere), held));
 
     const std::vector<ReadinessLine> warning = {{"Steam is not running \u2014 start it", Warning, true}};
     const std::vector<ReadinessLine> blocking = {{"Assetto Corsa is already running", Blocking}};
@@ -155,6 +174,7 @@ struct PressWorld {
     App app;
     std::vector<std::string> steps;
     bool start_fails = false;
+    bool steam_fails = false;
     std::vector<kept::Aid> aids_written;
     DriveEffects effects() {
         DriveEffects e;
@@ -182,6 +202,11 @@ struct PressWorld {
             return {};
         };
         e.start_companions = [this] { steps.push_back("companions"); };
+        e.start_steam = [this]() -> Result<void> {
+            steps.push_back("steam");
+            if (steam_fails) return fail("steam: No such file or directory");
+            return {};
+        };
         return e;
     }
 };
@@ -224,9 +249,145 @@ TEST(DriveBar, APressSavesRemembersAndStartsInOrder) {
     EXPECT_FALSE(failing.app.start_pending_since);
     EXPECT_TRUE(failing.app.session.opponents.empty());
     EXPECT_EQ(failing.app.kept.recent_tracks.front(), "monza");
-    EXPECT_TRUE(drive_enabled(true, {},
-                              drive_button_state(std::nullopt, failing.app.start_pending_since.has_value())));
 }
+
+DriveButton button_of(const App& app) {
+    return drive_button_state(app.process_watch.latest, app.start_pending_since.has_value(),
+                              app.current_drive.has_value(), app.drive_page.steam_wait.has_value());
+}
+
+const RunningPrograms k_no_steam{false, false, std::nullopt};
+const RunningPrograms k_steam{true, false, std::nullopt};
+
+// Under Proton the game needs the Steam client: Drive starts it and the game waits for the watcher to
+// see it.
+TEST(DriveBar, WithSteamOffDriveStartsSteamAndTheGameOnceSteamRuns) {
+    ac::CarEntry car;
+    car.id = "ks_car";
+    ac::TrackEntry spa;
+    spa.id = "spa";
+    PressWorld world;
+    world.app.process_watch.latest = k_no_steam;
+    press_drive(world.app, car, spa, world.effects(), 10.0);
+    EXPECT_EQ(world.steps,
+              (std::vector<std::string>{"plan ks_car", "notes", "best", "settings spa", "steam"}));
+    EXPECT_EQ(drive_button_label(button_of(world.app)), "Starting Steam\u2026");
+    ReadinessFacts facts;
+    facts.running = world.app.process_watch.latest;
+    facts.car_and_circuit_chosen = true;
+    facts.steam_pending = true;
+    EXPECT_EQ(readiness_chips(facts)[0], (ReadinessLine{"Starting Steam\u2026", Pending}));
+
+    follow_steam_wait(world.app, 40.0);  // still no Steam
+    EXPECT_EQ(world.steps.back(), "steam");
+    world.app.process_watch.latest = k_steam;
+    follow_steam_wait(world.app, 41.0);
+    EXPECT_EQ(std::vector<std::string>(world.steps.end() - 2, world.steps.end()),
+              (std::vector<std::string>{"start ks_car spa/", "companions"}));
+    EXPECT_EQ(world.app.start_pending_since, 41.0);
+    EXPECT_FALSE(world.app.drive_page.steam_wait);
+    EXPECT_EQ(drive_button_label(button_of(world.app)), "Starting\u2026");
+
+    // With Steam running (or before the watcher's first report) the game starts at once.
+    for (const std::optional<RunningPrograms>& latest :
+         {std::optional(k_steam), std::optional<RunningPrograms>()}) {
+        PressWorld running;
+        running.app.process_watch.latest = latest;
+        press_drive(running.app, car, spa, running.effects(), 1.0);
+        EXPECT_EQ(std::ranges::count(running.steps, "steam"), 0);
+        EXPECT_EQ(running.steps.back(), "companions");
+    }
+}
+
+// Whatever refuses the start, the line says why in one sentence, nothing starts and the button is as it
+// was before the press.
+TEST(DriveBar, ARefusedStartLeavesTheButtonAsItWas) {
+    ac::CarEntry car;
+    car.id = "ks_car";
+    ac::TrackEntry spa;
+    spa.id = "spa";
+    struct Case {
+        const char* name;
+        void (*set_up)(PressWorld&);
+        void (*after)(PressWorld&);
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the game would not start", [](PressWorld& w) { w.start_fails = true; }, [](PressWorld&) {},
+         "the game would not start: no Proton"},
+        {"Steam would not start",
+         [](PressWorld& w) {
+             w.steam_fails = true;
+             w.app.process_watch.latest = k_no_steam;
+         },
+         [](PressWorld&) {}, std::string(k_steam_would_not_start)},
+        {"Steam never came", [](PressWorld& w) { w.app.process_watch.latest = k_no_steam; },
+         [](PressWorld& w) {
+             follow_steam_wait(w.app, 5.0 + k_steam_wait_seconds - 1);
+             EXPECT_EQ(button_of(w.app), DriveButton::WaitingForSteam) << "given up too soon";
+             follow_steam_wait(w.app, 5.0 + k_steam_wait_seconds);
+         },
+         std::string(k_steam_did_not_come)},
+    };
+    for (const Case& c : cases) {
+        PressWorld world;
+        c.set_up(world);
+        const DriveButton before = button_of(world.app);
+        press_drive(world.app, car, spa, world.effects(), 5.0);
+        c.after(world);
+        EXPECT_EQ(world.app.launch_message, c.line) << c.name;
+        EXPECT_EQ(button_of(world.app), before) << c.name;
+        EXPECT_TRUE(drive_enabled(true, {}, button_of(world.app))) << c.name;
+        EXPECT_FALSE(world.app.current_drive) << c.name;
+        EXPECT_EQ(std::ranges::count(world.steps, "companions"), 0) << c.name;
+        const auto starts =
+            std::ranges::count_if(world.steps, [](const std::string& s) { return s.starts_with("start"); });
+        EXPECT_EQ(starts, c.line == "the game would not start: no Proton" ? 1 : 0) << c.name;
+        // A game started from Steam later is not taken for this launcher's drive.
+        world.app.process_watch.latest = RunningPrograms{true, true, std::nullopt};
+        EXPECT_EQ(drive_button_label(button_of(world.app)), "\u25b6  Drive") << c.name;
+    }
+}
+
+#ifndef _WIN32
+// A Steam with a Proton, and a game that Steam has not started yet: the check follows the machine while
+// the launcher runs, looking again at most every few seconds.
+TEST(DriveBar, TheStartCheckFollowsThePrefixProtonAndGameFolder) {
+    platform::TempFolder temp;
+    platform::FakeOs os;
+    os.set_steam_folder(temp.make_folder("steam"));
+    temp.write("steam/steamapps/common/Proton 9.0/toolmanifest.vdf",
+               "\"manifest\" { \"version\" \"2\" \"commandline\" \"/proton %verb%\" }");
+    temp.write("steam/steamapps/common/Proton 9.0/proton", "#!/bin/sh\n");
+    const std::string game = temp.make_folder("game");
+    temp.write("game/acs.exe", "MZ");
+    DrivePageState page;
+    const auto problem = [&] { return page.start_check->problem.value_or("none"); };
+
+    EXPECT_TRUE(follow_start_check(page, os, game, true, 100.0));
+    EXPECT_EQ(problem(), "Start Assetto Corsa once from Steam: that makes its Proton prefix.");
+    // The player starts the game once from Steam.
+    temp.make_folder("steam/steamapps/compatdata/244210/pfx/drive_c/users/steamuser/Documents");
+    EXPECT_FALSE(follow_start_check(page, os, game, true, 100.0 + k_start_check_seconds - 0.5));
+    EXPECT_NE(problem(), "none") << "looked again sooner than promised";
+    EXPECT_TRUE(follow_start_check(page, os, game, true, 100.0 + k_start_check_seconds));
+    EXPECT_EQ(problem(), "none");
+
+    ReadinessFacts facts;
+    facts.running = k_steam;
+    facts.car_and_circuit_chosen = true;
+    facts.start_problem = page.start_check->problem;
+    EXPECT_TRUE(drive_enabled(true, readiness_chips(facts), DriveButton::Idle));
+
+    // What goes away is seen too: the Proton, then acs.exe from the game folder.
+    std::filesystem::remove_all(temp / "steam/steamapps/common");
+    EXPECT_TRUE(follow_start_check(page, os, game, true, 200.0));
+    EXPECT_EQ(problem(), "Start Assetto Corsa once from Steam: that installs the Proton it runs with.");
+    std::filesystem::remove(temp / "game/acs.exe");
+    EXPECT_TRUE(follow_start_check(page, os, game, true, 210.0));
+    EXPECT_EQ(problem(), std::string(k_no_game_here) + " \u2014 " + game);
+}
+#endif
 
 // Aids kept for the game's first start go with it; after that the game's own file is theirs.
 TEST(DriveBar, AStartHandsTheKeptAidsToTheGame) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "games/assetto_corsa/content/liveries.h"
 
 namespace vd::app {
+
+struct App;
 
 // The game's aids file as last read, and the Documents folder it was read for. Read again when that
 // folder changes or after the launcher wrote the file; a file that could not be read is kept as no text.
@@ -32,11 +35,19 @@ struct ChosenCarLiveries {
 
 enum class DriveView : std::uint8_t { Car, Track, Session };
 
-// Whether the game can be started on this machine, as last asked.
+// Whether the game can be started on this machine, as last asked, and when.
 struct StartCheck {
     std::string game_folder;
     bool steam_running = false;
     std::optional<std::string> problem;
+    double asked_at = 0;
+};
+
+// A press of Drive made while Steam was not running: Steam has been started, and the game starts once
+// the watcher sees it (`then`), or not at all when it does not come in time.
+struct SteamWait {
+    double since = 0;
+    std::function<void(App&, double now)> then;
 };
 
 struct DrivePageState {
@@ -58,6 +69,7 @@ struct DrivePageState {
     ac::CarSort car_sort = ac::CarSort::Name;
     ac::TrackSort track_sort = ac::TrackSort::Name;
     std::optional<StartCheck> start_check;
+    std::optional<SteamWait> steam_wait;
 };
 
 }  // namespace vd::app

@@ -11,11 +11,14 @@ namespace vd::ac {
 
 namespace {
 
-constexpr std::string_view k_start_once = "start the game once from Steam";
+constexpr std::string_view k_start_once = "Start Assetto Corsa once from Steam: ";
 
-// Starting the game from Steam once installs what is missing and makes the prefix.
-std::string fmt_reason(std::string_view what) {
-    return std::string(what) + " \u2014 " + std::string(k_start_once);
+// Starting the game from Steam once installs what is missing and makes the prefix: the sentence says so,
+// and what was found missing follows it after " — " where there is more to tell.
+std::string fmt_reason(std::string_view what_it_does, std::string_view detail = {}) {
+    std::string reason = std::string(k_start_once) + std::string(what_it_does) + ".";
+    if (!detail.empty()) reason += " \u2014 " + std::string(detail);
+    return reason;
 }
 
 const VdfNode* find_path(const VdfNode& root, std::initializer_list<std::string_view> keys) {
@@ -178,10 +181,11 @@ Result<std::vector<std::string>> command_of(const std::string& tool_folder, std:
                                             const FileView& files) {
     const std::string manifest_path = platform::join(tool_folder, "toolmanifest.vdf");
     auto manifest = files.read_text(manifest_path, k_steam_file_limit);
-    if (!manifest) return fail(fmt_reason(manifest_path + " could not be read"));
+    if (!manifest) return fail(fmt_reason("that repairs its Proton", manifest_path + " could not be read"));
     auto command = tool_command(*manifest, tool_folder, verb);
     if (!command || !files.is_file(command->front()))
-        return fail(manifest_path + " names no program Steam could run");
+        return fail(
+            fmt_reason("that repairs its Proton", manifest_path + " names no program Steam could run"));
     return std::move(*command);
 }
 
@@ -291,7 +295,8 @@ std::optional<GamePrefix> find_game_prefix(const platform::Os& os, const FileVie
 Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& files, std::string_view verb,
                                       std::string_view game_folder) {
     const std::vector<std::string> steam_folders = steam_path_from_registry(os, files);
-    if (steam_folders.empty()) return fail(fmt_reason("Steam was not found"));
+    if (steam_folders.empty())
+        return fail("Install Steam, then Assetto Corsa in it: Steam was not found on this machine.");
     const std::vector<std::string> libraries = steam_libraries(os, files);
 
     std::vector<Tool> tools = hand_installed_tools(steam_folders, files);
@@ -308,19 +313,20 @@ Result<ProtonStart> find_proton_start(const platform::Os& os, const FileView& fi
         break;  // the first Steam folder with a config.vdf is the one that runs
     }
     if (!chosen) chosen = newest(official);
-    if (!chosen) return fail(fmt_reason("no Proton is installed"));
+    if (!chosen) return fail(fmt_reason("that installs the Proton it runs with"));
 
     const auto game_library = find_game_library(libraries, files);
     auto prefix = find_game_prefix(os, files);
-    if (!prefix && game_library) return fail(fmt_reason("its Proton prefix is not in its Steam library yet"));
-    if (!prefix) return fail(fmt_reason("its Proton prefix is not there yet"));
+    if (!prefix && game_library)
+        return fail(fmt_reason("that makes its Proton prefix", "none in its Steam library " + *game_library));
+    if (!prefix) return fail(fmt_reason("that makes its Proton prefix"));
 
     ProtonStart start;
     std::vector<std::string> tool_folders = {chosen->folder};
     auto manifest = files.read_text(platform::join(chosen->folder, "toolmanifest.vdf"), k_steam_file_limit);
     if (auto runtime_id = manifest ? required_tool(*manifest) : std::nullopt) {
         auto runtime = installed_app_folder(libraries, *runtime_id, files);
-        if (!runtime) return fail(fmt_reason("the runtime " + chosen->label + " needs is not installed"));
+        if (!runtime) return fail(fmt_reason("that installs the runtime " + chosen->label + " needs"));
         auto runtime_command = command_of(*runtime, verb, files);
         if (!runtime_command) return std::unexpected(runtime_command.error());
         start.command = std::move(*runtime_command);

@@ -105,7 +105,9 @@ TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
     std::filesystem::remove_all(prefix("second"));
     EXPECT_EQ(find_game_prefix(os), std::nullopt);
     EXPECT_EQ(find_proton_start(os).error().text,
-              "its Proton prefix is not in its Steam library yet \u2014 start the game once from Steam");
+              "Start Assetto Corsa once from Steam: that makes its Proton prefix. \u2014 none in its Steam "
+              "library " +
+                  (tree / "second"));
 
     // No library holds the game: the first prefix there is.
     std::filesystem::remove(tree / "second/steamapps/appmanifest_244210.acf");
