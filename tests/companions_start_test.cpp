@@ -163,6 +163,46 @@ TEST(CompanionsStart, ALateCompanionStillStartsAfterTheWindowHasClosed) {
 }
 
 #ifndef _WIN32
+// A script runs under its interpreter, and what it starts runs beside it: the game end closes them all,
+// by the process the launcher started rather than by a program name, and never an id given elsewhere.
+TEST(CompanionsStart, AScriptCompanionAndWhatItStartedCloseWithTheGame) {
+    TempFolder temp;
+    const std::string script =
+        temp.write("spot/spotter.sh",
+                   "#!/bin/sh\nsleep 600 &\necho $! > child.part && mv child.part child\n"
+                   "wait\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    CompanionWorkers workers;
+    auto receiver = workers.start(os(), real_clock(), {companion("Spotter", script, 0)});
+    ASSERT_TRUE(receiver) << receiver.error().text;
+    std::vector<StartedCompanion> started;
+    while (auto message = receiver->receive()) {
+        ASSERT_TRUE(std::holds_alternative<std::uint32_t>(message->outcome)) << companion_notice(*message);
+        started.push_back({message->name, std::get<std::uint32_t>(message->outcome), message->program,
+                           message->start_mark});
+    }
+    ASSERT_EQ(started.size(), 1u);
+    const auto child_text = wait_for_file(temp / "spot/child");
+    ASSERT_TRUE(child_text);
+    const auto child = static_cast<std::uint32_t>(std::stoul(*child_text));
+    ASSERT_TRUE(running(child));
+
+    GameEndFacts facts;
+    facts.companions = {companion("Spotter", script, 0)};
+    StartedCompanion elsewhere = started[0];
+    elsewhere.start_mark = started[0].start_mark.value_or(0) + 1;  // the id, as if given to a later process
+    (void)close_after_game(os(), facts, {elsewhere});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(running(started[0].pid));
+
+    const GameEndOutcome end = close_after_game(os(), facts, started);
+    EXPECT_TRUE(end.still_running.empty());
+    EXPECT_TRUE(gone_within(started[0].pid, 60s)) << "the script was not closed";
+    EXPECT_TRUE(gone_within(child, 60s)) << "what the script started was not closed";
+    close_for_good(started[0].pid);
+    close_for_good(child);
+}
+
 // The fake machine, except that programs really start.
 using test::StartingOs;
 

@@ -191,7 +191,7 @@ void take_companion_starts(App& app, double now) {
     while (auto got = app.companion_starts->try_receive()) {
         app.notice = Notice{instance::companion_notice(*got), now};
         if (const auto* pid = std::get_if<std::uint32_t>(&got->outcome))
-            app.started_companions.push_back({got->name, *pid, got->program});
+            app.started_companions.push_back({got->name, *pid, got->program, got->start_mark});
     }
 }
 

@@ -58,6 +58,16 @@ std::optional<std::string> file_stem(std::string_view path) {
     return to_lower(utf8_lossy(stem));
 }
 
+// A companion that ended, whose id may have gone to another process since, is left alone.
+void close_companion(platform::Os& os, const StartedCompanion& companion) {
+    if (!companion.start_mark) {
+        (void)close_started_program(os, companion.pid, companion.program);
+        return;
+    }
+    if (os.process_start_mark(companion.pid) != companion.start_mark) return;
+    (void)os.ask_started_to_close(companion.pid);
+}
+
 Clock::Duration seconds(double value) {
     return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(value));
 }
@@ -133,6 +143,7 @@ void start_companions(platform::Os& os, Clock& clock, const std::vector<kept::Co
         CompanionStarted message{companion.name, companion.path, std::string()};
         if (auto pid = spawn_program(os, companion)) {
             message.outcome = *pid;
+            message.start_mark = os.process_start_mark(*pid);
         } else {
             message.outcome = std::move(pid.error().text);
         }
@@ -251,7 +262,7 @@ GameEndOutcome close_after_game(platform::Os& os, const GameEndFacts& facts,
     for (StartedCompanion& companion : started) {
         if (closes_with_game(facts.companions, companion, facts.engineer_path,
                              facts.close_engineer_on_exit)) {
-            (void)close_started_program(os, companion.pid, companion.program);
+            close_companion(os, companion);
         } else {
             outcome.still_running.push_back(std::move(companion));
         }

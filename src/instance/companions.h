@@ -23,11 +23,13 @@
 namespace vd::instance {
 
 // One message of the starter per companion tried: its process id, or why it did not start. `program` is
-// the path it was started from, which the game end checks the process against.
+// the path it was started from; `start_mark` the process's own (Os::process_start_mark), which the game
+// end checks the process against where the system tells it, else against the program's file name.
 struct CompanionStarted {
     std::string name;
     std::string program;
     std::variant<std::uint32_t, std::string> outcome;
+    std::optional<std::uint64_t> start_mark = std::nullopt;
     bool operator==(const CompanionStarted&) const = default;
 };
 
@@ -36,6 +38,7 @@ struct StartedCompanion {
     std::string name;
     std::uint32_t pid = 0;
     std::string program;
+    std::optional<std::uint64_t> start_mark = std::nullopt;
     bool operator==(const StartedCompanion&) const = default;
 };
 
@@ -159,9 +162,11 @@ struct GameEndOutcome {
     std::vector<StartedCompanion> still_running;  // kept for the next game end
 };
 
-// The game has stopped: the engineer first, then every started companion, in order. Each is asked to
-// close only while its process id still runs a program of its file name; one that does not close is not
-// tried again. The engineer-started flag is cleared by the caller in every case.
+// The game has stopped: the engineer first, then every started companion, in order. A companion is asked
+// to close, with what it started in turn (a script's programs, a Windows program under its Proton), only
+// while its process id still names the process that was started (its start mark; where the system gives
+// none, a process of the program's file name); one that does not close is not tried again. The
+// engineer-started flag is cleared by the caller in every case.
 GameEndOutcome close_after_game(platform::Os& os, const GameEndFacts& facts,
                                 std::vector<StartedCompanion> started);
 

@@ -80,6 +80,17 @@ class Os {
     // is not waited for, it may take its time (saving, say). Fails with the system's text when it cannot
     // be asked (no such process, nothing of it to ask).
     virtual Result<void> ask_to_close(std::uint32_t pid) = 0;
+    // A number that stays the same for the whole life of a process and differs for a later one given the
+    // same id, so that an id kept since a start can be told to still name that start. None where the
+    // system does not tell, or the process is gone.
+    virtual std::optional<std::uint64_t> process_start_mark(std::uint32_t pid) const {
+        (void)pid;
+        return std::nullopt;
+    }
+    // Asks a program the launcher started to close together with what it started in turn (a script's
+    // programs, a Proton's Windows program): on Linux the process group it leads, as each start is given
+    // a session of its own; elsewhere the process alone, as ask_to_close does.
+    virtual Result<void> ask_started_to_close(std::uint32_t pid) { return ask_to_close(pid); }
     // Shows a folder in the system's file browser, or opens an https:// page in the browser. For a path
     // that is not a folder the folder holding it is shown: a file is never opened or run from here.
     virtual Result<void> open_in_shell(std::string_view folder_or_page) = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -175,6 +176,37 @@ class LinuxOs final : public Os {
         const auto target = static_cast<pid_t>(pid);
         if (process_gone(target)) return fail(posix::system_text(ESRCH));
         if (::kill(target, SIGTERM) != 0) return fail(posix::system_text(errno));
+        return {};
+    }
+
+    // The process's start, in clock ticks since the machine started (the 22nd field of its stat line).
+    std::optional<std::uint64_t> process_start_mark(std::uint32_t pid) const override {
+        auto stat = read_file("/proc/" + std::to_string(pid) + "/stat", 4096);
+        if (!stat) return std::nullopt;
+        const std::size_t close_paren = stat->rfind(')');
+        if (close_paren == std::string::npos || close_paren + 2 >= stat->size()) return std::nullopt;
+        if ((*stat)[close_paren + 2] == 'Z') return std::nullopt;  // ended, only not yet collected
+        // After the name: the state is field 3, so the start is the 20th word from there.
+        std::string_view rest = std::string_view(*stat).substr(close_paren + 2);
+        for (int field = 3; field < 22; ++field) {
+            const std::size_t space = rest.find(' ');
+            if (space == std::string_view::npos) return std::nullopt;
+            rest.remove_prefix(space + 1);
+        }
+        std::uint64_t ticks = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), ticks);
+        if (error != std::errc() || end == rest.data()) return std::nullopt;
+        return ticks;
+    }
+
+    Result<void> ask_started_to_close(std::uint32_t pid) override {
+        if (pid == 0 || pid > static_cast<std::uint32_t>(INT32_MAX)) return fail(posix::system_text(ESRCH));
+        const auto target = static_cast<pid_t>(pid);
+        if (process_gone(target)) return fail(posix::system_text(ESRCH));
+        // The launcher's starts lead a process group of their own (spawn_detached); anything else is
+        // asked alone.
+        if (::getpgid(target) != target) return ask_to_close(pid);
+        if (::kill(-target, SIGTERM) != 0) return fail(posix::system_text(errno));
         return {};
     }
 
