@@ -8,6 +8,7 @@
 #include "app/shaders/patch_builds.h"
 #include "base/text.h"
 #include "games/assetto_corsa/content/csp.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 
 namespace vd::settings {
@@ -104,7 +105,8 @@ void draw_this_machine_view(app::App& app, const std::optional<std::string>& gam
     });
     settings_section("WHO IS DRIVING", [&] { draw_rows(view.driver); });
     BridgePress bridge_press = BridgePress::None;
-    if (app.os) {
+    // The bridge carries the game's shared memory out of its Proton prefix: on Windows there is none.
+    if (app.os && !platform::k_windows) {
         settings_section("THE BRIDGE", [&] {
             bridge_press = bridge_section(
                 *app.os, app.settings_page.bridge_fetch ? &*app.settings_page.bridge_fetch : nullptr,
