@@ -33,7 +33,7 @@ struct App;
 inline constexpr std::string_view k_game_runs_elsewhere =
     "Assetto Corsa is already running: close it to start a drive from here.";
 inline constexpr std::string_view k_no_game_here =
-    "Choose the game's folder in SETTINGS \u2192 FOLDERS: this one holds no acs.exe.";
+    "Choose the game's folder in SETTINGS \u2192 FOLDERS: it holds no acs.exe.";
 
 enum class ReadinessState : std::uint8_t { Fine, Pending, Warning, Blocking };
 
