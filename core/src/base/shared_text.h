@@ -3,9 +3,9 @@
 // An immutable text that many records can hold at the cost of one pointer each: the lobby's circuit and
 // car ids repeat across thousands of servers, and its reader hands out one copy of each.
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <ext/atomicity.h>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -17,16 +17,16 @@
 
 namespace vd {
 
-// How many hold a shared block, counted as the standard library counts its shared pointers' holders: with
-// locked instructions only once the program has started a second thread.
+// How many hold a shared block, counted as shared pointers count their holders. The lobby's texts are
+// read on a worker thread, so the program always runs more than one by then.
 class HolderCount {
   public:
-    void add() noexcept { __gnu_cxx::__atomic_add_dispatch(&count_, 1); }
-    // True when the one let go was the last.
-    bool drop() noexcept { return __gnu_cxx::__exchange_and_add_dispatch(&count_, -1) == 1; }
+    void add() noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
+    // True when the one let go was the last; what the other holders did with the block happened before.
+    bool drop() noexcept { return count_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
 
   private:
-    _Atomic_word count_ = 1;
+    std::atomic<std::uint32_t> count_{1};
 };
 
 // One pointer to one block: the count of holders and the size before the bytes, so that an address of a
