@@ -28,12 +28,15 @@ std::string ascii_lowered(std::string_view text) {
     return out;
 }
 
-// `numerator / denominator` rounded to the nearest whole number, a tie going to the even one.
-std::uint64_t divide_half_even(unsigned __int128 numerator, unsigned __int128 denominator) {
-    unsigned __int128 quotient = numerator / denominator;
-    unsigned __int128 twice_rest = (numerator % denominator) * 2;
+// `number * times / denominator` rounded to the nearest whole number, a tie going to the even one, without
+// the product ever being made: `times * denominator` must fit in 64 bits, and the result does for every
+// number when `times` is at most `denominator`.
+std::uint64_t divide_half_even(std::uint64_t number, std::uint64_t denominator, std::uint64_t times = 1) {
+    const std::uint64_t scaled_rest = number % denominator * times;
+    std::uint64_t quotient = number / denominator * times + scaled_rest / denominator;
+    const std::uint64_t twice_rest = scaled_rest % denominator * 2;
     if (twice_rest > denominator || (twice_rest == denominator && (quotient & 1))) ++quotient;
-    return static_cast<std::uint64_t>(quotient);
+    return quotient;
 }
 
 std::string tenths_text(std::uint64_t tenths, std::string_view unit) {
@@ -147,9 +150,8 @@ std::string size_text(std::uint64_t bytes) {
     constexpr std::uint64_t k_gb = k_mb * 1024;
     if (bytes < k_mb)
         return std::to_string(std::max<std::uint64_t>(1, divide_half_even(bytes, k_kb))) + " KB";
-    if (bytes < k_gb)
-        return tenths_text(divide_half_even(static_cast<unsigned __int128>(bytes) * 10, k_mb), "MB");
-    return tenths_text(divide_half_even(static_cast<unsigned __int128>(bytes) * 10, k_gb), "GB");
+    if (bytes < k_gb) return tenths_text(divide_half_even(bytes, k_mb, 10), "MB");
+    return tenths_text(divide_half_even(bytes, k_gb, 10), "GB");
 }
 
 }  // namespace vd::ac
