@@ -3,13 +3,14 @@
 // surrounding spaces, and ends only a head whose status is 200 or more.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "net/http.h"
 
 namespace {
 void check(bool ok) {
-    if (!ok) __builtin_trap();
+    if (!ok) std::abort();
 }
 bool spaced(std::string_view text) {
     return !text.empty() && (text.front() == ' ' || text.back() == ' ');

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -15,7 +16,7 @@
 
 namespace {
 void check(bool ok) {
-    if (!ok) __builtin_trap();
+    if (!ok) std::abort();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // file in a shape that could break its lines.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const vd::session::Session session = vd::session::session_from_plan(last);
             const std::string text = vd::session::with_kept_aids("", session.aids);
             for (const vd::kept::Aid& aid : session.aids) {
-                if (vd::ac::ini_get(text, vd::session::k_aids_section, aid.key) != aid.value)
-                    __builtin_trap();
+                if (vd::ac::ini_get(text, vd::session::k_aids_section, aid.key) != aid.value) std::abort();
             }
         }
     }

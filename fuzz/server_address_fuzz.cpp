@@ -3,6 +3,7 @@
 // staying 65535).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <variant>
 
@@ -10,7 +11,7 @@
 
 namespace {
 void check(bool ok) {
-    if (!ok) __builtin_trap();
+    if (!ok) std::abort();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // and the directory's names are never read past the limit asked for.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ void check_path_stays_inside(const std::vector<std::string>& parts) {
     for (const std::string& part : parts) {
         if (part.empty() || part == "." || part == ".." || part.find_first_of("/\\:") != std::string::npos ||
             part.find('\0') != std::string::npos) {
-            __builtin_trap();
+            std::abort();
         }
     }
 }
@@ -27,7 +28,7 @@ void check_path_stays_inside(const std::vector<std::string>& parts) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (auto names = vd::zip::read_entry_names_of_buffer(bytes, 16); names && names->names.size() > 16)
-        __builtin_trap();
+        std::abort();
     (void)vd::updater::extract_bridge_from_zip(bytes);
     auto archive = vd::zip::Archive::open_buffer(bytes);
     if (!archive) return 0;
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const vd::ac::FoundItem& item :
          vd::ac::find_items(listing, vd::ac::ZipSource{"drop.zip", ""}, "drop.zip")) {
         const auto& root = std::get<vd::ac::ZipSource>(item.source).root;
-        if (!root.empty() && root.back() != '/') __builtin_trap();
+        if (!root.empty() && root.back() != '/') std::abort();
     }
     char buffer[8192];
     for (std::size_t i = 0; i < archive->size() && i < 64; ++i) {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto got = reader->read(buffer);
             if (!got || *got == 0) break;
             total += *got;
-            if (total > entry.size) __builtin_trap();
+            if (total > entry.size) std::abort();
         }
     }
     return 0;
