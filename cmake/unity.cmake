@@ -32,6 +32,10 @@ function(velodeck_unity_exceptions)
       core/src/games/assetto_corsa/formats/ini_test.cpp
       core/src/games/assetto_corsa/formats/setup_sheet_test.cpp
       core/src/peers/lobby.cpp
+      core/src/peers/lobby_listing_reader.cpp
+      core/src/peers/lobby_order.cpp
+      core/src/peers/lobby_reader.cpp
+      core/src/peers/lobby_shared.cpp
       core/src/peers/lobby_test.cpp
       src/app/online_page/online_page.cpp
       core/src/pictures/picture.cpp
