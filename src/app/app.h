@@ -136,11 +136,8 @@ struct App {
     // The last question and answer of the livery preview lookup, so a frame that asks again reads no disk.
     std::optional<art::PreviewMemo> preview_memo;
 
-    // The drop overlay shown from a drop on, where the window cannot tell that files hover.
-    int drop_overlay_files = 0;
     // Files are being dragged over the window this frame, where the system tells.
     bool files_hovering = false;
-    double drop_overlay_until = 0;
 
     LibraryState library;
     RecordsPageState records_page;

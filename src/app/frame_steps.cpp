@@ -173,16 +173,10 @@ void app_update(App& app, chrome::Gui& gui) {
 
     // 22: the drop overlay, over the page and under every layer that follows.
     const ImVec2 screen = viewport->Size;
-    const int hovering = gui.hovering_files() > 0       ? gui.hovering_files()
-                         : now < app.drop_overlay_until ? app.drop_overlay_files
-                                                        : 0;
-    if (hovering > 0) {
+    if (const int hovering = gui.hovering_files(); hovering > 0) {
         begin_layer("drop-overlay", {0, 0, screen.x, screen.y}, false);
         splash::draw_drop_overlay(*ImGui::GetWindowDrawList(), hovering, screen);
         end_layer();
-        if (now < app.drop_overlay_until && app.window) {
-            app.window->request_repaint_after(std::chrono::duration<double>(app.drop_overlay_until - now));
-        }
     }
 
     // The layers above it, bottom to top.

@@ -10,8 +10,6 @@
 namespace vd::app {
 
 inline constexpr double k_page_entrance_seconds = 0.28;
-// How long the drop overlay stays after a drop where the system cannot say that files hover.
-inline constexpr double k_drop_overlay_seconds = 0.7;
 
 // Step 1: the catalogue once it came (an empty one for a scan that ended without it), then the plan's car,
 // circuit and livery, then the first car and circuit when none is chosen.

@@ -263,6 +263,41 @@ kept::Companion kept_companion(std::string name, std::string path) {
     return c;
 }
 
+TEST(GameWatch, TakingReportsKeepsTheStateBeforeTheLastChange) {
+    auto [tx, rx] = channel<instance::RunningPrograms>();
+    instance::ProcessWatch watch;
+    watch.reports = std::move(rx);
+    int changes = 0;
+    auto take = [&] { return take_reports(watch, [&] { ++changes; }); };
+    ReportIntake intake = take();
+    EXPECT_FALSE(intake.taken);
+    EXPECT_FALSE(intake.changed);
+
+    const instance::RunningPrograms idle = report(false);
+    const instance::RunningPrograms driving = report(true);
+    tx.send(idle);
+    intake = take();
+    EXPECT_TRUE(intake.taken && intake.changed);
+    EXPECT_EQ(watch.latest, idle);
+    EXPECT_EQ(watch.previous, std::nullopt);
+    // Five reports queued while no frame was drawn: game up, then down again, each change seen in turn.
+    for (const auto& r : {idle, driving, driving, idle, idle})
+        tx.send(r);
+    changes = 0;
+    intake = take();
+    EXPECT_TRUE(intake.taken && intake.changed);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(watch.latest, idle);
+    EXPECT_EQ(watch.previous, driving);
+    // An unchanged report is taken but changes nothing.
+    tx.send(idle);
+    intake = take();
+    EXPECT_TRUE(intake.taken);
+    EXPECT_FALSE(intake.changed);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(watch.previous, driving);
+}
+
 TEST(GameWatch, TheFirstReportIsNeverAClose) {
     Watch w;
     w.app.current_drive = DriveRecord{};

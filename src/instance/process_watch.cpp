@@ -88,14 +88,4 @@ ProcessWatch start_process_watch(const platform::Os& os, std::function<void()> r
     return watch;
 }
 
-bool take_process_reports(ProcessWatch& watch) {
-    bool changed = false;
-    while (auto report = watch.reports.try_receive()) {
-        if (watch.latest && *watch.latest == *report) continue;
-        watch.previous = std::exchange(watch.latest, *report);
-        changed = true;
-    }
-    return changed;
-}
-
 }  // namespace vd::instance

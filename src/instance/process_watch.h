@@ -92,8 +92,4 @@ struct ProcessWatch {
 ProcessWatch start_process_watch(const platform::Os& os, std::function<void()> request_repaint,
                                  Clock& clock = real_clock());
 
-// Takes every waiting report in order, each compared with the latest: an equal one changes nothing, a
-// different one moves the latest to `previous` and takes its place. True when anything changed.
-bool take_process_reports(ProcessWatch& watch);
-
 }  // namespace vd::instance

@@ -143,29 +143,6 @@ TEST(ProcessWatch, ReportsEveryCycleAndAsksForAFrameOnlyOnChange) {
     EXPECT_GE(clock.slept(), 2 * k_watch_period);
 }
 
-TEST(ProcessWatch, TakingReportsKeepsTheStateBeforeTheLastChange) {
-    auto [tx, rx] = channel<RunningPrograms>();
-    ProcessWatch watch;
-    watch.reports = std::move(rx);
-    EXPECT_FALSE(take_process_reports(watch));
-
-    const RunningPrograms idle{true, false, std::nullopt};
-    const RunningPrograms driving{true, true, std::nullopt};
-    tx.send(idle);
-    EXPECT_TRUE(take_process_reports(watch));
-    EXPECT_EQ(watch.latest, idle);
-    EXPECT_EQ(watch.previous, std::nullopt);
-    // Five reports queued while no frame was drawn: game up, then down again.
-    for (const auto& r : {idle, driving, driving, idle, idle})
-        tx.send(r);
-    EXPECT_TRUE(take_process_reports(watch));
-    EXPECT_EQ(watch.latest, idle);
-    EXPECT_EQ(watch.previous, driving);
-    tx.send(idle);
-    EXPECT_FALSE(take_process_reports(watch));
-    EXPECT_EQ(watch.previous, driving);
-}
-
 #ifndef _WIN32
 // The machine's own list of processes, narrowed to the programs the test started: the same names run by
 // anything else on the machine (a player's real game, another test's stand-in) are not the test's to see.
