@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "family/folders.h"
 #include "platform/paths.h"
 
 namespace vd::family {
@@ -31,10 +30,6 @@ bool values_are_finite(const Remembered& note) {
 }
 
 }  // namespace
-
-FollowupStore followup_store(const platform::Os& os) {
-    return followup_store_in(data_folder(os));
-}
 
 FollowupStore followup_store_in(std::string data_folder) {
     return FollowupStore{platform::join(data_folder, "followup")};

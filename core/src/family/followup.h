@@ -82,8 +82,6 @@ struct FollowupStore {
 // A note larger than this is no note.
 inline constexpr std::size_t k_followup_read_limit = 10u << 20;
 
-// `followup` in the launcher's data folder. Creates nothing.
-FollowupStore followup_store(const platform::Os& os);
 // `followup` in the given data folder. Creates nothing.
 FollowupStore followup_store_in(std::string data_folder);
 

@@ -441,7 +441,7 @@ void draw_drive_bar(App& app, const ImRect& rect, const std::string& game_folder
     if (both) {
         if (app.os) {
             const GarageKey key{car->id, track->id, game_folder, app.documents_override};
-            load_garage(app.garage, *app.os, family::followup_store(*app.os), key);
+            load_garage(app.garage, *app.os, family::followup_store_in(app.data_folder), key);
         }
         BannerFacts banner_facts;
         banner_facts.findings = app.garage.notes ? app.garage.notes->findings.size() : 0;

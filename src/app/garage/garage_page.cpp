@@ -192,7 +192,7 @@ void draw_garage_page(App& app, const std::string& game_folder, std::span<const 
     std::string circuit;
     if (app.chosen_track && *app.chosen_track < tracks.size()) circuit = tracks[*app.chosen_track].id;
     if (app.os)
-        load_garage(state, *app.os, family::followup_store(*app.os),
+        load_garage(state, *app.os, family::followup_store_in(app.data_folder),
                     GarageKey{car.id, circuit, game_folder, app.documents_override});
 
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
