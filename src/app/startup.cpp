@@ -51,7 +51,7 @@ bool after_update_requested(std::span<char* const> args) {
 }
 
 std::optional<std::string> take_crash_note(std::string_view data_folder) {
-    const std::string note = platform::join(data_folder, k_crash_note_name);
+    const std::string note = platform::join(data_folder, instance::k_crash_note_name);
     if (platform::own_file_kind(note) != platform::FileKind::File) return std::nullopt;
     std::string seen = platform::join(data_folder, k_seen_crash_note_name);
     if (!platform::rename_replacing(note, seen)) return std::nullopt;

@@ -15,7 +15,7 @@
 namespace vd::app {
 
 inline constexpr std::string_view k_after_update_flag = "--after-update";
-inline constexpr std::string_view k_crash_note_name = "velodeck-crash.txt";
+// The previous run's crash note (`instance::k_crash_note_name`), moved aside once the notice tells of it.
 inline constexpr std::string_view k_seen_crash_note_name = "velodeck-crash.seen.txt";
 
 // True when any argument, the program's own path included, is exactly the after-update flag.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "instance/crash_note.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/temp_folder.h"
 
@@ -34,12 +35,15 @@ TEST(Startup, OnlyTheExactAfterUpdateArgumentCounts) {
 
 TEST(Startup, TheLastRunsCrashNoteIsMovedAsideReplacingAnOlderOne) {
     platform::TempFolder data;
-    data.write("velodeck-crash.txt", "new note");
+    // The note as the crash handling leaves it.
+    const instance::FailureReport failure{"out of cheese", "engine.cpp:12"};
+    instance::write_crash_note(data.path(), failure);
     data.write("velodeck-crash.seen.txt", "old note");
 
     EXPECT_EQ(take_crash_note(data.path()), data / "velodeck-crash.seen.txt");
-    EXPECT_FALSE(std::filesystem::exists(data / "velodeck-crash.txt"));
-    EXPECT_EQ(platform::read_file(data / "velodeck-crash.seen.txt").value(), "new note");
+    EXPECT_EQ(platform::list_folder(data.path()).value().size(), 1u) << "the note itself is gone";
+    EXPECT_EQ(platform::read_file(data / "velodeck-crash.seen.txt").value(),
+              instance::crash_note_text(failure));
     // Nothing left to move: no notice next time.
     EXPECT_EQ(take_crash_note(data.path()), std::nullopt);
 }
