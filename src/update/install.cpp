@@ -51,10 +51,17 @@ bool checksum_matches(std::string_view expected, std::string_view computed) {
     return std::ranges::equal(trimmed, computed, {}, lower, lower);
 }
 
+platform::ExecutableSwap launcher_swap(const std::string& launcher,
+                                       std::function<void(int step)> after_step) {
+    return {launcher, with_extension(launcher, "downloading"), with_extension(launcher, "previous"),
+            std::move(after_step)};
+}
+
 void remove_interrupted_update(const std::optional<std::string>& launcher) {
     if (!launcher) return;
-    (void)platform::remove_file(with_extension(*launcher, "downloading"));
-    (void)platform::remove_file(with_extension(*launcher, "previous") + ".part");
+    const platform::ExecutableSwap swap = launcher_swap(*launcher);
+    (void)platform::remove_file(swap.downloading);
+    (void)platform::remove_file(platform::half_made_previous(swap));
 }
 
 std::expected<std::string, std::string> install_build(const Download& download, const InstallTarget& target) {
@@ -70,9 +77,7 @@ std::expected<std::string, std::string> install_build(const Download& download, 
         return std::unexpected("the download does not match its checksum — expected " + download.sha256 +
                                ", got " + *digest);
 
-    platform::ExecutableSwap swap{launcher, with_extension(launcher, "downloading"),
-                                  with_extension(launcher, "previous"), target.after_step};
-    auto swapped = platform::swap_in_executable(swap, *body);
+    auto swapped = platform::swap_in_executable(launcher_swap(launcher, target.after_step), *body);
     if (!swapped) {
         const auto& failure = swapped.error();
         switch (failure.stage) {

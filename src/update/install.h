@@ -11,6 +11,7 @@
 
 #include "base/channel.h"
 #include "peers/update_manifest.h"
+#include "platform/executable_swap.h"
 
 namespace vd::update {
 
@@ -35,6 +36,11 @@ struct InstallTarget {
     // For tests: called after each step of the swap that changes a file.
     std::function<void(int step)> after_step;
 };
+
+// How an update puts a new build in place of `launcher`: the download and the old build beside it, as
+// "<name>.downloading" and "<name>.previous".
+platform::ExecutableSwap launcher_swap(const std::string& launcher,
+                                       std::function<void(int step)> after_step = {});
 
 // What a kill part way through an update left beside the launcher (the download, the old build's
 // half-made second name) is removed; the launcher and its `previous` stay. At start, once this launcher

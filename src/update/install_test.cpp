@@ -13,20 +13,30 @@
 namespace vd::update {
 namespace {
 
+std::vector<std::string> names_in(const platform::TempFolder& folder) {
+    const std::vector<platform::FolderEntry> entries = platform::list_folder(folder.path()).value();
+    std::vector<std::string> names;
+    for (const platform::FolderEntry& e : entries)
+        names.push_back(e.name);
+    std::ranges::sort(names);
+    return names;
+}
+
 TEST(InterruptedUpdate, TheNextStartRemovesWhatTheKillLeftAndKeepsBothBuilds) {
     platform::TempFolder temp;
     const std::string launcher = temp.write("velodeck.exe", "the launcher");
     temp.write("velodeck.previous", "the build before");
-    temp.write("velodeck.downloading", "half a build");
-    temp.write("velodeck.previous.part", "half a copy");
+    // The update's own swap, killed once the download is written and the old build's second name begun.
+    struct Killed {};
+    const platform::ExecutableSwap swap = launcher_swap(launcher, [](int step) {
+        if (step == 2) throw Killed{};
+    });
+    EXPECT_THROW((void)platform::swap_in_executable(swap, "the new build"), Killed);
+    ASSERT_EQ(names_in(temp).size(), 4u) << "the kill left the download and the half-made copy";
+
     remove_interrupted_update(launcher);
-    const auto entries = platform::list_folder(temp.path());
-    ASSERT_TRUE(entries);
-    std::vector<std::string> names;
-    for (const platform::FolderEntry& e : *entries)
-        names.push_back(e.name);
-    std::ranges::sort(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"velodeck.exe", "velodeck.previous"}));
+    EXPECT_EQ(names_in(temp), (std::vector<std::string>{"velodeck.exe", "velodeck.previous"}));
+    EXPECT_EQ(platform::read_file(launcher).value(), "the launcher");
     remove_interrupted_update(std::nullopt);
 }
 

@@ -32,6 +32,12 @@ struct ExecutableSwap {
     std::function<void(int step)> after_step;
 };
 
+// The old build's second name while it is being made: with `downloading`, what a swap killed part way
+// may leave behind.
+inline std::string half_made_previous(const ExecutableSwap& swap) {
+    return swap.previous + ".part";
+}
+
 // Writes `bytes` as the new build (with the old one's permissions), flushed to disk, and swaps it in.
 // A program path that holds no file is simply filled. After a failure the program's path holds what it
 // held before.

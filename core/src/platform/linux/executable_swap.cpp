@@ -91,7 +91,7 @@ std::expected<void, SwapFailure> swap_in_executable(const ExecutableSwap& swap, 
     if (have_old) {
         // The old build gets its second name under a name of its own first, so that an earlier
         // `previous` is replaced in one step too.
-        const std::string linking = swap.previous + ".part";
+        const std::string linking = half_made_previous(swap);
         ::unlink(linking.c_str());
         int error = ::link(swap.program.c_str(), linking.c_str()) == 0 ? 0 : errno;
         if (error != 0) error = copy_flushed(swap.program, linking, mode);

@@ -83,7 +83,7 @@ std::expected<void, SwapFailure> swap_in_executable(const ExecutableSwap& swap, 
     step_done(1);
 
     if (have_old) {
-        const std::wstring copying = system_path(swap.previous + ".part");
+        const std::wstring copying = system_path(half_made_previous(swap));
         DWORD error = copy_flushed(program, copying);
         if (error == 0) {
             step_done(2);
