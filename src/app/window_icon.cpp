@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace vd::app {
 
 namespace {
@@ -58,14 +60,7 @@ std::array<std::uint8_t, 3> channels(kit::Rgb c) {
 }
 
 bool is_terminal(std::string_view name) {
-    constexpr std::string_view terminal = "terminal";
-    if (name.size() != terminal.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != terminal[i]) return false;
-    }
-    return true;
+    return equal_ignoring_ascii_case(name, "terminal");
 }
 
 }  // namespace

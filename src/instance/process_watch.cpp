@@ -24,12 +24,7 @@ std::optional<std::string> engineer_name_of(const std::optional<std::string>& en
 }
 
 bool program_name_matches(std::string_view exe_name, std::string_view wanted) {
-    if (exe_name.size() != wanted.size()) return false;
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < exe_name.size(); ++i) {
-        if (lower(exe_name[i]) != lower(wanted[i])) return false;
-    }
-    return true;
+    return equal_ignoring_ascii_case(exe_name, wanted);
 }
 
 bool is_steam_client(const platform::ProcessInfo& process) {

@@ -1,5 +1,7 @@
 #include "kit/palettes.h"
 
+#include "base/text.h"
+
 namespace vd::kit {
 
 namespace {
@@ -28,16 +30,6 @@ constexpr std::array<Palette, 5> k_presets{{
     {"Contrast", "Black, white and the loudest verdicts, for a small screen.",
      colours(0x000000, 0xFFFFFF, 0x00D6FF, 0xFFBE00, 0x787882, 0xFFE800, 0xFF2828, 0x00EB82)},
 }};
-
-// Only A-Z fold; every other byte must match as it is.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

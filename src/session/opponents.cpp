@@ -10,12 +10,6 @@ namespace vd::session {
 
 namespace {
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool takes_opponents(kept::SessionKind kind) {
     return kind == kept::SessionKind::Race || kind == kept::SessionKind::Weekend ||
            kind == kept::SessionKind::TrackDay;
@@ -37,7 +31,7 @@ std::uint32_t opponent_limit(const ac::Catalogue* catalogue, std::optional<std::
 std::vector<std::string> same_class_cars(const ac::CarEntry& chosen, const std::vector<ac::CarEntry>& cars) {
     std::vector<std::string> ids{chosen.id};
     for (const ac::CarEntry& car : cars) {
-        if (car.id != chosen.id && same_ignoring_ascii_case(car.car_class, chosen.car_class))
+        if (car.id != chosen.id && equal_ignoring_ascii_case(car.car_class, chosen.car_class))
             ids.push_back(car.id);
     }
     return ids;

@@ -46,9 +46,7 @@ std::expected<std::string, std::string> download_build(std::string_view address)
 }
 
 bool checksum_matches(std::string_view expected, std::string_view computed) {
-    const std::string_view trimmed = trim(expected);
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(trimmed, computed, {}, lower, lower);
+    return equal_ignoring_ascii_case(trim(expected), computed);
 }
 
 platform::ExecutableSwap launcher_swap(const std::string& launcher,

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "base/text.h"
+
 namespace vd {
 
 namespace {
@@ -11,16 +13,6 @@ bool all_digits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
-    return true;
-}
-
-bool equals_word(std::string_view s, std::string_view word) {
-    if (s.size() != word.size()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
     return true;
 }
 
@@ -87,9 +79,9 @@ std::optional<F> parse_float(std::string_view text) {
         text.remove_prefix(1);
     }
     F value;
-    if (equals_word(text, "inf") || equals_word(text, "infinity")) {
+    if (equal_ignoring_ascii_case(text, "inf") || equal_ignoring_ascii_case(text, "infinity")) {
         value = std::numeric_limits<F>::infinity();
-    } else if (equals_word(text, "nan")) {
+    } else if (equal_ignoring_ascii_case(text, "nan")) {
         value = std::numeric_limits<F>::quiet_NaN();
     } else {
         if (!decimal_syntax(text)) return std::nullopt;

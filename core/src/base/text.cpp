@@ -188,10 +188,21 @@ std::string to_lower(std::string_view text) {
         }
     }
     if (!ascii) return platform::to_lower_case(utf8_lossy(text));
+    return ascii_lowered(text);
+}
+
+std::string ascii_lowered(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = ascii_lower(c);
     return out;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
 }
 
 namespace {

@@ -44,6 +44,14 @@ std::string_view trim_end(std::string_view text);
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 
+// Only the ASCII letters A-Z lower-cased, every other byte as it is: for ids, file names, and the words of
+// protocols and file formats, which match without regard to case in ASCII alone.
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string ascii_lowered(std::string_view text);
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // The character references of HTML in `text` replaced by what they stand for, in one pass (so "&amp;lt;"
 // becomes "&lt;", never "<"): the named ones content files use (&amp; &lt; &gt; &quot; &apos; &nbsp;, and
 // &#39;) and numeric ones (&#NNN; &#xHH;) that name a Unicode scalar value other than NUL. Anything else,

@@ -3,20 +3,11 @@
 #include <algorithm>
 
 #include "base/number.h"
+#include "base/text.h"
 
 namespace vd::net {
 
 namespace {
-
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
-    return out;
-}
 
 bool is_letter_digit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -48,7 +39,7 @@ std::optional<WebAddress> parse_web_address(std::string_view address) {
     }
     std::size_t colon = address.find("://");
     if (colon == std::string_view::npos) return std::nullopt;
-    const std::string scheme = lower(address.substr(0, colon));
+    const std::string scheme = ascii_lowered(address.substr(0, colon));
     if (scheme != "http" && scheme != "https") return std::nullopt;
     std::string_view after = address.substr(colon + 3);
     std::size_t authority_end = after.find_first_of("/?#");
@@ -68,7 +59,7 @@ std::optional<WebAddress> parse_web_address(std::string_view address) {
         out.port = static_cast<std::uint16_t>(*port);
     }
     if (!is_plain_host(host) && !is_ipv6_literal(host)) return std::nullopt;
-    out.host = lower(host);
+    out.host = ascii_lowered(host);
     return out;
 }
 

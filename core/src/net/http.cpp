@@ -57,16 +57,6 @@ std::string duration_text(milliseconds limit) {
     return fmt::format("{} ms", limit.count());
 }
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
-
 // Every address, the first and each redirect, is judged on its parsed host; one with user information
 // or a host that could be read two ways reaches nothing under either policy.
 bool may_reach(AddressPolicy policy, std::string_view address) {

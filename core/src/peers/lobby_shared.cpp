@@ -21,14 +21,6 @@ void Texts::rehash(std::size_t size) {
         if (slot.entry != 0) place(slot);
 }
 
-namespace {
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 std::string NameLowerCase::of(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -41,18 +41,12 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Names Windows gives to devices in every folder, with or without an extension.
 bool is_device_name(std::string_view component) {
     std::string_view base = component.substr(0, component.find('.'));
     while (!base.empty() && base.back() == ' ')
         base.remove_suffix(1);
-    std::string lower;
-    for (char c : base)
-        lower += ascii_lower(c);
+    const std::string lower = ascii_lowered(base);
     static constexpr std::array<std::string_view, 6> plain = {"con", "prn",    "aux",
                                                               "nul", "conin$", "conout$"};
     if (std::ranges::find(plain, lower) != plain.end()) return true;

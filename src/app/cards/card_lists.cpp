@@ -68,7 +68,7 @@ std::span<const std::uint32_t> picked_cars(PickerList& list, const ac::Catalogue
     list.shown.assign(filtered.begin(), filtered.end());
     if (class_filter) {
         std::erase_if(list.shown, [&](std::uint32_t i) {
-            return !ac::equal_ignoring_ascii_case(catalogue.cars[i].car_class, *class_filter);
+            return !equal_ignoring_ascii_case(catalogue.cars[i].car_class, *class_filter);
         });
     }
     if (recent_only) keep_recent(list.shown, recent, [&](std::uint32_t i) { return catalogue.cars[i].id; });

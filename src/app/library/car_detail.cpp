@@ -27,9 +27,7 @@ namespace vd::app {
 namespace {
 
 bool breaks_line(std::string_view tag) {
-    std::string lowered(trim(tag));
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lowered = ascii_lowered(trim(tag));
     return lowered == "p" || lowered == "/p" || lowered.starts_with("br");
 }
 

@@ -18,14 +18,6 @@ namespace vd::app {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // Every text of a listing the page shows (names, circuits, cars, countries): one rebuild of the fonts when
 // the list comes, rather than another when the page or a server's details first show a new character.
 std::string characters_shown(const ac::Listings& servers) {
@@ -130,16 +122,16 @@ void choose_server(OnlinePageState& state, std::string key) {
 InstalledIds installed_ids(std::span<const ac::CarEntry> cars, std::span<const ac::TrackEntry> tracks) {
     InstalledIds ids;
     for (const ac::CarEntry& car : cars)
-        ids.cars.insert(ascii_lower(car.id));
+        ids.cars.insert(ascii_lowered(car.id));
     for (const ac::TrackEntry& track : tracks)
-        ids.circuits.insert(ascii_lower(track.id));
+        ids.circuits.insert(ascii_lowered(track.id));
     return ids;
 }
 
 bool MissingCounter::installed(const SharedText& id, bool circuit) {
     auto [known, fresh] = (circuit ? circuits_ : cars_).try_emplace(id.view().data());
     if (!fresh) return known->second;
-    const std::string lower = ascii_lower(id);
+    const std::string lower = ascii_lowered(id);
     if (!circuit) return known->second = installed_.cars.contains(lower);
     // The circuit is there when the whole text, or a part of it that the text continues with "-", is an
     // installed id.
@@ -350,7 +342,7 @@ PanelModel panel_model(const ac::Listing& listing, const PanelInputs& in) {
 
     for (const SharedText& wanted : listing.cars) {
         const auto found = std::ranges::find_if(
-            in.cars, [&](const ac::CarEntry& car) { return ac::equal_ignoring_ascii_case(car.id, wanted); });
+            in.cars, [&](const ac::CarEntry& car) { return equal_ignoring_ascii_case(car.id, wanted); });
         if (found == in.cars.end()) {
             m.missing_cars.push_back(display_text(wanted));
         } else {

@@ -12,6 +12,7 @@
 
 #include "ambient/ambient.h"
 #include "app/settings/rows.h"
+#include "base/text.h"
 #include "kit/button.h"
 #include "kit/controls.h"
 #include "kit/motion.h"
@@ -29,10 +30,6 @@ constexpr float k_card_gap = 12;
 
 void space(float points) {
     ImGui::Dummy({0, points});
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Background × 0.95 + 12.75 per channel: the raised panel inside a card, in the card's own palette.
@@ -165,8 +162,7 @@ SizeChange size_slider(float& zoom) {
 }  // namespace
 
 bool palette_is_current(std::string_view preset_name, std::string_view stored) {
-    return std::ranges::equal(preset_name, stored,
-                              [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
+    return equal_ignoring_ascii_case(preset_name, stored);
 }
 
 void reset_looks(kept::Settings& kept) {

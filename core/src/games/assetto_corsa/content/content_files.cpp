@@ -18,10 +18,6 @@ namespace {
 // Real ui json files are a few kilobytes; this is far above any of them.
 constexpr std::size_t k_ui_json_limit = 4u << 20;
 
-char fold_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Length of the well-formed UTF-8 sequence at `at`, or 0.
 std::size_t utf8_sequence_at(std::string_view s, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -90,14 +86,6 @@ bool is_json_space(char c) {
 }
 
 }  // namespace
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-    }
-    return true;
-}
 
 std::optional<std::string> find_entry_ignoring_case(
     std::string_view folder, std::string_view name,

@@ -14,9 +14,6 @@
 
 namespace vd::ac {
 
-// Names in content folders match with the ASCII letters folded; every other byte as it is.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 // The path of the entry of `folder` named exactly `name` when there is one; else of the first entry, in
 // listing order, whose name equals `name` when the ASCII letters are folded (other bytes must match as
 // they are). With `listing`: a listing of `folder` already there is searched instead of the folder, and

@@ -83,10 +83,7 @@ std::string patch_override_file(std::string_view documents_game_folder, std::str
 PatchToggle read_enabled_switch(std::string_view ini_text) {
     auto value = ini_get(ini_text, "BASIC", "ENABLED");
     if (!value) return PatchToggle::NotStated;
-    std::string word = *value;
-    for (char& c : word) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string word = ascii_lowered(*value);
     if (word == "1" || word == "on" || word == "yes" || word == "true") return PatchToggle::On;
     if (word == "0" || word == "off" || word == "no" || word == "false") return PatchToggle::Off;
     return PatchToggle::NotStated;

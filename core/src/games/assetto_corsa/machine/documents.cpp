@@ -20,14 +20,6 @@ std::optional<std::string_view> extension_of(std::string_view name, std::string_
     return name.substr(dot + 1);
 }
 
-std::string ascii_lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // `number * times / denominator` rounded to the nearest whole number, a tie going to the even one, without
 // the product ever being made: `times * denominator` must fit in 64 bits, and the result does for every
 // number when `times` is at most `denominator`.
