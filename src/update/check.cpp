@@ -12,11 +12,7 @@ constexpr std::uint64_t k_manifest_limit = 1u << 20;
 }  // namespace
 
 std::expected<std::string, std::string> fetch_manifest_text(std::string_view address) {
-    auto base = net::build_http_client();
-    if (!base) return std::unexpected(base.error().text);
-    net::HttpSettings settings = base->settings();
-    settings.body_limit = k_manifest_limit;
-    auto client = net::make_http_client(std::move(settings));
+    auto client = net::build_http_client(k_manifest_limit);
     if (!client) return std::unexpected(client.error().text);
     auto answer = client->get(address);
     if (!answer) {

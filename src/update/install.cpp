@@ -28,11 +28,7 @@ std::string with_extension(std::string_view path, std::string_view extension) {
 }
 
 std::expected<std::string, std::string> download_build(std::string_view address) {
-    auto base = net::build_http_client();
-    if (!base) return std::unexpected(base.error().text);
-    net::HttpSettings settings = base->settings();
-    settings.body_limit = k_build_limit;
-    auto client = net::make_http_client(std::move(settings));
+    auto client = net::build_http_client(k_build_limit);
     if (!client) return std::unexpected(client.error().text);
     auto answer = client->get(address);
     if (!answer) {

@@ -389,12 +389,13 @@ Result<HttpClient> make_http_client(HttpSettings settings) {
     return HttpClient(std::move(settings));
 }
 
-Result<HttpClient> build_http_client() {
+Result<HttpClient> build_http_client(std::uint64_t body_limit) {
     HttpSettings settings;
     settings.user_agent = fmt::format("Velodeck/{}", k_app_version);
     settings.head_timeout = milliseconds(30'000);
     settings.body_timeout = milliseconds(30'000);
     settings.body_clock = BodyClock::FromStart;
+    settings.body_limit = body_limit;
     return make_http_client(std::move(settings));
 }
 

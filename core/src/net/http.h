@@ -124,8 +124,8 @@ class HttpClient {
 Result<HttpClient> make_http_client(HttpSettings settings);
 
 // The launcher's own client, for the update manifest and builds: User-Agent "Velodeck/<version>", 30 s
-// for the head and 30 s for the whole body.
-Result<HttpClient> build_http_client();
+// for the head and 30 s for the whole body, at most `body_limit` bytes of body.
+Result<HttpClient> build_http_client(std::uint64_t body_limit = HttpSettings{}.body_limit);
 
 // ---- The answer's head as it arrives ------------------------------------------------------------------
 
