@@ -33,10 +33,6 @@ bool shows_machine_block(float top, float bottom) {
 using kit::Colour;
 using kit::Slot;
 
-Colour colour(Slot slot, float f = 1.0f) {
-    return kit::scaled(kit::theme_colour(slot), f);
-}
-
 // True when the row moves (a running program's halo breathes with full motion).
 bool paint_machine_row(ImDrawList& painter, float x0, float y, std::string_view label, MachineState state) {
     bool moves = false;
@@ -46,30 +42,33 @@ bool paint_machine_row(ImDrawList& painter, float x0, float y, std::string_view 
             const bool full = kit::current_looks().motion == Motion::Full;
             const float t = static_cast<float>(ImGui::GetTime());
             const float halo = full ? 4 + 4 * (0.5f - 0.5f * std::cos(2.2f * t)) : 6.0f;
-            painter.AddCircleFilled(dot, halo, kit::paint_colour(colour(Slot::good, 0.18f)));
-            painter.AddCircleFilled(dot, 4, kit::paint_colour(colour(Slot::good)));
+            painter.AddCircleFilled(dot, halo, kit::paint_colour(kit::with_opacity(Slot::good, 0.18f)));
+            painter.AddCircleFilled(dot, 4, kit::paint_colour(kit::theme_colour(Slot::good)));
             moves = full;
             break;
         }
         case MachineState::Off:
-            painter.AddCircle(dot, 3.5f, kit::paint_colour(colour(Slot::text, 0.35f)), 0, 1.2f);
+            painter.AddCircle(dot, 3.5f, kit::paint_colour(kit::with_opacity(Slot::text, 0.35f)), 0, 1.2f);
             break;
         case MachineState::Unreported:
-            painter.AddCircleFilled(dot, 3, kit::paint_colour(colour(Slot::text, 0.2f)));
+            painter.AddCircleFilled(dot, 3, kit::paint_colour(kit::with_opacity(Slot::text, 0.2f)));
             break;
     }
     kit::paint_text_left_centred(painter, {x0 + 46, y}, label, {kit::Family::Proportional, 12.5f},
-                                 colour(Slot::text, 0.8f));
+                                 kit::with_opacity(Slot::text, 0.8f));
     const kit::TextStyle word{kit::Family::Proportional, 12.0f};
     switch (state) {
         case MachineState::Running:
-            kit::paint_text_right_centred(painter, {x0 + 202, y}, "running", word, colour(Slot::good));
+            kit::paint_text_right_centred(painter, {x0 + 202, y}, "running", word,
+                                          kit::theme_colour(Slot::good));
             break;
         case MachineState::Off:
-            kit::paint_text_right_centred(painter, {x0 + 202, y}, "off", word, colour(Slot::text, 0.4f));
+            kit::paint_text_right_centred(painter, {x0 + 202, y}, "off", word,
+                                          kit::with_opacity(Slot::text, 0.4f));
             break;
         case MachineState::Unreported:
-            kit::paint_text_right_centred(painter, {x0 + 202, y}, "\u2014", word, colour(Slot::text, 0.4f));
+            kit::paint_text_right_centred(painter, {x0 + 202, y}, "\u2014", word,
+                                          kit::with_opacity(Slot::text, 0.4f));
             break;
     }
     return moves;
@@ -85,15 +84,15 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool lively) {
     kit::fill_rect(painter, {x0, y0, x0 + k_sidebar_width, bottom}, 0,
                    kit::scaled(kit::surface_colour(), 0.92f));
     painter.AddLine({x0 + k_sidebar_width, y0}, {x0 + k_sidebar_width, bottom},
-                    kit::paint_colour(colour(Slot::line, 0.7f)), 1.0f);
+                    kit::paint_colour(kit::with_opacity(Slot::line, 0.7f)), 1.0f);
 
     kit::paint_logo_mark(painter, {x0 + 22, y0 + 22, x0 + 52, y0 + 46}, 1.0f, true);
     const kit::TextStyle title{kit::Family::Monospace, 15.0f};
-    kit::paint_text(painter, {x0 + 62, y0 + 20}, "VELO", title, colour(Slot::accent_warm));
+    kit::paint_text(painter, {x0 + 62, y0 + 20}, "VELO", title, kit::theme_colour(Slot::accent_warm));
     kit::paint_text(painter, {x0 + 62 + kit::text_size("VELO", title).x, y0 + 20}, "DECK", title,
-                    colour(Slot::accent));
+                    kit::theme_colour(Slot::accent));
     kit::paint_text(painter, {x0 + 62, y0 + 42}, "Assetto Corsa  \u00b7  " + std::string(k_app_version),
-                    {kit::Family::Proportional, 11.5f}, colour(Slot::text, 0.5f));
+                    {kit::Family::Proportional, 11.5f}, kit::with_opacity(Slot::text, 0.5f));
 
     // The marker glides to the current page's row.
     std::size_t current = 0;
@@ -107,10 +106,10 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool lively) {
     const float marker = y0 + kit::animate_value(ImGui::GetID("sidebar-marker"), target, 0.24f);
     const float row_height = sidebar_row_rect(panel.Min, bottom, current).GetHeight();
     kit::fill_rect(painter, {x0 + 12, marker, x0 + 216, marker + row_height}, kit::corner_radius(8, 12),
-                   colour(Slot::accent, 0.14f));
+                   kit::with_opacity(Slot::accent, 0.14f));
     const float bar = marker + row_height / 2;
     kit::fill_rect(painter, {x0 + 12, bar - 10, x0 + 15, bar + 10}, kit::corner_radius(2, 3),
-                   colour(Slot::accent_warm));
+                   kit::theme_colour(Slot::accent_warm));
 
     std::optional<Page> clicked;
     for (std::size_t i = 0; i < k_pages.size(); ++i) {
@@ -123,9 +122,12 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool lively) {
         const float h = kit::animate_amount(kit::purpose_id(id, kit::Purpose::Hover), r.hovered, 0.14f);
         const bool on = row.page == app.page;
         if (h > 0.01f && !on)
-            kit::fill_rect(painter, rect, kit::corner_radius(8, 12), colour(Slot::text, 0.05f * h));
-        const Colour icon = on ? colour(Slot::accent) : colour(Slot::text, 0.62f + 0.3f * h);
-        const Colour label = on ? colour(Slot::text) : colour(Slot::text, 0.62f + 0.3f * h);
+            kit::fill_rect(painter, rect, kit::corner_radius(8, 12),
+                           kit::with_opacity(Slot::text, 0.05f * h));
+        const Colour icon =
+            on ? kit::theme_colour(Slot::accent) : kit::with_opacity(Slot::text, 0.62f + 0.3f * h);
+        const Colour label =
+            on ? kit::theme_colour(Slot::text) : kit::with_opacity(Slot::text, 0.62f + 0.3f * h);
         const float middle = rect.GetCenter().y;
         const ImVec2 centre{rect.Min.x + 26 + 2 * h, middle};
         kit::draw_icon(painter, row.icon, {centre.x - 9, centre.y - 9, centre.x + 9, centre.y + 9},
@@ -139,8 +141,8 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool lively) {
     // This machine.
     if (!shows_machine_block(y0, bottom)) return clicked;
     const ImRect block{x0 + 12, bottom - 176, x0 + 216, bottom - 14};
-    kit::fill_rect(painter, block, kit::corner_radius(9, 14), colour(Slot::background, 0.7f));
-    kit::stroke_inside(painter, block, kit::corner_radius(9, 14), 1.0f, colour(Slot::line, 0.7f));
+    kit::fill_rect(painter, block, kit::corner_radius(9, 14), kit::with_opacity(Slot::background, 0.7f));
+    kit::stroke_inside(painter, block, kit::corner_radius(9, 14), 1.0f, kit::with_opacity(Slot::line, 0.7f));
     kit::paint_small_heading(painter, {x0 + 26, bottom - 164}, "This machine");
     const MachineStates states = machine_states(app.process_watch.latest, app.engineer_path.has_value());
     bool moves = paint_machine_row(painter, x0, bottom - 134, "Steam", states.steam);
@@ -149,12 +151,13 @@ std::optional<Page> draw_sidebar(App& app, const ImRect& panel, bool lively) {
     if (moves && lively && app.window) app.window->request_repaint_after(k_halo_frame);
 
     const std::string& name = app.session.driver_name;
-    painter.AddCircleFilled({x0 + 38, bottom - 40}, 13, kit::paint_colour(colour(Slot::accent, 0.2f)));
+    painter.AddCircleFilled({x0 + 38, bottom - 40}, 13,
+                            kit::paint_colour(kit::with_opacity(Slot::accent, 0.2f)));
     kit::paint_text_centred(painter, {x0 + 38, bottom - 40}, driver_initial(name),
-                            {kit::Family::Monospace, 13.0f}, colour(Slot::accent));
+                            {kit::Family::Monospace, 13.0f}, kit::theme_colour(Slot::accent));
     kit::paint_text_left_centred(painter, {x0 + 60, bottom - 40},
                                  name.empty() ? std::string_view("Driver") : name,
-                                 {kit::Family::Proportional, 14.0f}, colour(Slot::text));
+                                 {kit::Family::Proportional, 14.0f}, kit::theme_colour(Slot::text));
     return clicked;
 }
 
@@ -172,12 +175,12 @@ void centred_notice(std::string_view text, float size, Colour c) {
 std::shared_ptr<const ac::Catalogue> catalogue_gate(App& app) {
     auto catalogue = received_catalogue(app);
     if (!catalogue) {
-        centred_notice("looking for the game", 14, colour(Slot::text, 0.7f));
+        centred_notice("looking for the game", 14, kit::with_opacity(Slot::text, 0.7f));
         if (app.window) app.window->request_repaint_after(std::chrono::milliseconds(80));
         return nullptr;
     }
     if (!catalogue->game_folder) {
-        centred_notice("no Assetto Corsa installation was found", 15, colour(Slot::accent_warm));
+        centred_notice("no Assetto Corsa installation was found", 15, kit::theme_colour(Slot::accent_warm));
         return nullptr;
     }
     return catalogue;

@@ -62,6 +62,9 @@ Theme current_theme() {
 Colour theme_colour(Slot slot) {
     return theme_store().colour(slot);
 }
+Colour with_opacity(Slot slot, float opacity) {
+    return scaled(theme_colour(slot), opacity);
+}
 Colour surface_colour() {
     return theme_store().surface();
 }

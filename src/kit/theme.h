@@ -55,6 +55,8 @@ Looks current_looks();
 Theme current_theme();
 // One palette colour, opaque.
 Colour theme_colour(Slot slot);
+// One palette colour at `opacity`, 0 to 1, alpha included (`scaled`): the text at 0.4 for a quiet line.
+Colour with_opacity(Slot slot, float opacity);
 // The raised fill of cards, buttons and panels: background channels below 128 raised by 14.
 Colour surface_colour();
 

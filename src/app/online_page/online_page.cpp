@@ -43,10 +43,6 @@ constexpr float k_gap = 16;
 constexpr float k_card_height = 66;
 constexpr float k_row_pitch = 74;
 
-Colour colour(Slot slot, float alpha = 255) {
-    return kit::scaled(kit::theme_colour(slot), alpha / 255.0f);
-}
-
 ac::LobbyFetch lobby_fetch(platform::Os* os, std::vector<std::string> hosts) {
     ac::LobbyFetch fetch;
     fetch.hosts = std::move(hosts);
@@ -111,7 +107,7 @@ void server_list_empty(const OnlinePageState& state) {
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 centre{at.x + width / 2, at.y + 18};
     kit::draw_icon(painter, kit::IconKind::Globe, {centre - ImVec2(18, 18), centre + ImVec2(18, 18)},
-                   colour(Slot::accent, 153));
+                   kit::with_opacity(Slot::accent, 153 / 255.0f));
     ImGui::Dummy({0, 50});
     const std::string_view text = state.servers.empty() ? "No servers yet \u2014 the lobby has not answered."
                                                         : "No server matches that.";
@@ -119,16 +115,16 @@ void server_list_empty(const OnlinePageState& state) {
     const ImVec2 size = kit::text_size(text, style);
     const ImVec2 line = ImGui::GetCursorScreenPos();
     kit::paint_text(painter, {line.x + std::max(0.0f, (width - size.x) / 2), line.y}, text, style,
-                    colour(Slot::text, 153));
+                    kit::with_opacity(Slot::text, 153 / 255.0f));
     ImGui::Dummy({0, size.y});
 }
 
 // The status line's text and colour.
 std::pair<std::string, Colour> status_line(const OnlinePageState& state, const ServerMemo& list) {
-    if (state.fetch) return {"Fetching the list\u2026", colour(Slot::text, 140)};
+    if (state.fetch) return {"Fetching the list\u2026", kit::with_opacity(Slot::text, 140 / 255.0f)};
     if (state.error) {
         return {display_text(fmt::format("The lobby did not answer \u2014 {}", *state.error)),
-                colour(Slot::accent_warm)};
+                kit::theme_colour(Slot::accent_warm)};
     }
     // A list cut at the cap says so in as few words as fit beside the counts on the narrowest window.
     std::string line =
@@ -138,16 +134,18 @@ std::pair<std::string, Colour> status_line(const OnlinePageState& state, const S
                           kit::counted(list.drivers, "driver", "drivers"), grouped(ac::k_lobby_max_servers))
             : fmt::format("{}  \u00b7  {} on them", kit::counted(list.order.size(), "server", "servers"),
                           kit::counted(list.drivers, "driver", "drivers"));
-    return {std::move(line), colour(Slot::text, 140)};
+    return {std::move(line), kit::with_opacity(Slot::text, 140 / 255.0f)};
 }
 
 void paint_progress_strip(ImDrawList& painter, float left, float top, float width) {
-    painter.AddRectFilled({left, top}, {left + width, top + 2}, kit::paint_colour(colour(Slot::accent, 31)));
+    painter.AddRectFilled({left, top}, {left + width, top + 2},
+                          kit::paint_colour(kit::with_opacity(Slot::accent, 31 / 255.0f)));
     const double t = ImGui::GetTime() * 0.9;
     const float p = std::clamp(static_cast<float>(t - std::floor(t)), 0.0f, 1.0f);
     const float e = motion::ease_out_cubic(p);
     const float x = left + 0.75f * width * e;
-    painter.AddRectFilled({x, top}, {x + 0.25f * width, top + 2}, kit::paint_colour(colour(Slot::accent)));
+    painter.AddRectFilled({x, top}, {x + 0.25f * width, top + 2},
+                          kit::paint_colour(kit::theme_colour(Slot::accent)));
 }
 
 struct RowClicks {
@@ -186,32 +184,33 @@ void server_row(const RowModel& row, std::size_t index, RowClicks& clicks) {
     {
         const kit::OpacityScope fade(m);
         const ImRect badge{card.Min + ImVec2(16, 21), card.Min + ImVec2(46, 43)};
-        kit::fill_rect(painter, badge, kit::corner_radius(3, 5), colour(Slot::text, 18));
+        kit::fill_rect(painter, badge, kit::corner_radius(3, 5), kit::with_opacity(Slot::text, 18 / 255.0f));
         painter.PushClipRect(badge.Min, badge.Max, true);
         // A country the lobby writes out in full ends in an ellipsis rather than losing both its ends.
         const kit::TextStyle badge_style{Family::Monospace, 11.0f};
         kit::paint_text_centred(painter, badge.GetCenter(),
                                 kit::fitted_text(row.badge, badge_style, badge.GetWidth() - 4), badge_style,
-                                colour(Slot::text, 179));
+                                kit::with_opacity(Slot::text, 179 / 255.0f));
         painter.PopClipRect();
 
         const float bar_right = card.Max.x - 48;
         const ImRect track{{bar_right - 90, mid + 8}, {bar_right, mid + 12}};
         const float radius = kit::corner_radius(1, 2);
-        kit::fill_rect(painter, track, radius, colour(Slot::text, 26));
+        kit::fill_rect(painter, track, radius, kit::with_opacity(Slot::text, 26 / 255.0f));
         const float f = kit::animate_value(kit::purpose_id(id, kit::Purpose::Value), row.fill, 0.6f);
         if (f > 0) {
-            kit::fill_rect(painter, {track.Min, {track.Min.x + 90 * f, track.Max.y}}, radius,
-                           row.fill_good ? kit::theme_colour(Slot::good) : colour(Slot::text, 77));
+            kit::fill_rect(
+                painter, {track.Min, {track.Min.x + 90 * f, track.Max.y}}, radius,
+                row.fill_good ? kit::theme_colour(Slot::good) : kit::with_opacity(Slot::text, 77 / 255.0f));
         }
         const kit::TextStyle mono{Family::Monospace, 12.0f};
         const ImVec2 count = kit::text_size(row.count_text, mono);
         kit::paint_text(painter, {bar_right - count.x, mid - 6 - count.y / 2}, row.count_text, mono,
-                        colour(Slot::text));
+                        kit::theme_colour(Slot::text));
 
         float edge = card.Max.x - 154;
         if (row.lock) {
-            const Colour lock = colour(Slot::text, 179);
+            const Colour lock = kit::with_opacity(Slot::text, 179 / 255.0f);
             const ImVec2 body{edge - 8, mid + 3};
             kit::fill_rect(painter, {body - ImVec2(6, 4.5f), body + ImVec2(6, 4.5f)}, 2, lock);
             painter.AddCircle({edge - 8, mid - 2}, 4, kit::paint_colour(lock), 0, 1.6f);
@@ -222,7 +221,8 @@ void server_row(const RowModel& row, std::size_t index, RowClicks& clicks) {
             const kit::TextStyle small{Family::Proportional, 11.0f};
             const ImVec2 size = kit::text_size(row.pill, small);
             const ImRect pill{{edge - size.x - 16, mid - 11}, {edge, mid + 11}};
-            kit::fill_rect(painter, pill, kit::corner_radius(7, 11), colour(Slot::accent_warm, 38));
+            kit::fill_rect(painter, pill, kit::corner_radius(7, 11),
+                           kit::with_opacity(Slot::accent_warm, 38 / 255.0f));
             kit::paint_text_centred(painter, pill.GetCenter(), row.pill, small,
                                     kit::theme_colour(Slot::accent_warm));
             limit = pill.Min.x;
@@ -234,11 +234,11 @@ void server_row(const RowModel& row, std::size_t index, RowClicks& clicks) {
         const kit::TextStyle name_style{Family::Proportional, 15.0f};
         const std::string name = kit::fitted_text(row.name, name_style, room);
         painter.PushClipRect({name_at.x, card.Min.y}, {name_at.x + room, card.Max.y}, true);
-        kit::paint_text(painter, {name_at.x, name_at.y - 8}, name, name_style, colour(Slot::text));
+        kit::paint_text(painter, {name_at.x, name_at.y - 8}, name, name_style, kit::theme_colour(Slot::text));
         const kit::TextStyle line_style{Family::Proportional, 12.0f};
         kit::paint_text(painter, {name_at.x, card.Min.y + 45 - 8},
                         kit::fitted_text(row.second_line, line_style, room), line_style,
-                        colour(Slot::accent, 217));
+                        kit::with_opacity(Slot::accent, 217 / 255.0f));
         painter.PopClipRect();
         if (r.hovered && name.size() != row.name.size()) ImGui::SetTooltip("%s", row.name.c_str());
     }

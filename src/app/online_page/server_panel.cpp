@@ -38,10 +38,6 @@ using kit::Colour;
 using kit::Family;
 using kit::Slot;
 
-Colour colour(Slot slot, float alpha = 255) {
-    return kit::scaled(kit::theme_colour(slot), alpha / 255.0f);
-}
-
 std::string sentence_start(std::string_view text) {
     return kit::capitalize_first(text) + ".";
 }
@@ -142,7 +138,7 @@ void draw_chosen_server(App& app, const ac::Listing& listing, const std::string&
     }
     text_line(model.title, 19, kit::theme_colour(Slot::text));
     text_line(model.circuit_line, 14, kit::theme_colour(Slot::accent));
-    text_line(model.drivers_line, 12, colour(Slot::text, 153));
+    text_line(model.drivers_line, 12, kit::with_opacity(Slot::text, 153 / 255.0f));
     space(14);
     const kit::Response heading = kit::reserve(0, {ImGui::GetContentRegionAvail().x, 1}, kit::Sense::Hover);
     kit::paint_small_heading(*ImGui::GetWindowDrawList(), heading.rect.Min, "Join in");
@@ -158,7 +154,7 @@ void draw_chosen_server(App& app, const ac::Listing& listing, const std::string&
     }
     if (const auto why = join_off_reason(model, in.have_game_folder)) {
         space(4);
-        text_line(sentence_start(*why), 12, colour(Slot::text, 179));
+        text_line(sentence_start(*why), 12, kit::with_opacity(Slot::text, 179 / 255.0f));
     }
     space(12);
 
@@ -279,7 +275,7 @@ bool draw_server_panel(App& app, const ImRect& area, const std::string& game_fol
         if (!found) {
             space(30);
             text_line("Choose a server from the list to see what it runs and join it.", 14,
-                      colour(Slot::text, 153));
+                      kit::with_opacity(Slot::text, 153 / 255.0f));
         } else {
             const ac::Listing listing = *found;
             draw_chosen_server(app, listing, game_folder, cars, tracks, known_ids);

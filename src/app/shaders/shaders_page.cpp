@@ -41,10 +41,6 @@ constexpr float k_row_pitch = 98;
 constexpr float k_chip_height = 26;  // as the kit draws a choice chip
 constexpr kit::TextStyle k_chip_style{kit::Family::Proportional, 12.0f};
 
-Colour colour(Slot slot, float f = 1.0f) {
-    return kit::scaled(kit::theme_colour(slot), f);
-}
-
 void space(float points) {
     ImGui::Dummy({0, points});
 }
@@ -72,9 +68,9 @@ void small_heading(std::string_view text) {
 }
 
 Colour badge_colour(const ac::ShaderPatchState& state) {
-    if (installed(state)) return colour(Slot::good);
-    if (state.has_loader || state.has_folder) return colour(Slot::accent_warm);
-    return colour(Slot::text, 0.5f);
+    if (installed(state)) return kit::theme_colour(Slot::good);
+    if (state.has_loader || state.has_folder) return kit::theme_colour(Slot::accent_warm);
+    return kit::with_opacity(Slot::text, 0.5f);
 }
 
 void draw_head_card(const ac::ShaderPatchState& state, float width) {
@@ -91,19 +87,20 @@ void draw_head_card(const ac::ShaderPatchState& state, float width) {
     if (full) kit::request_repaint();
     const ImVec2 centre{x0 + 66, card.GetCenter().y};
     for (float radius : {30.0f, 39.0f, 48.0f})
-        painter.AddCircleFilled(centre, radius + q, kit::paint_colour(colour(Slot::accent, 0.05f * a)), 48);
+        painter.AddCircleFilled(centre, radius + q,
+                                kit::paint_colour(kit::with_opacity(Slot::accent, 0.05f * a)), 48);
     kit::draw_icon(painter, kit::IconKind::Sparkle, {centre - ImVec2(17, 17), centre + ImVec2(17, 17)},
-                   colour(Slot::accent, a));
+                   kit::with_opacity(Slot::accent, a));
 
     kit::paint_text_left_centred(painter, {x0 + 128, y0 + 34}, "Custom Shaders Patch",
-                                 {kit::Family::Display, 26.88f}, colour(Slot::text, a));
+                                 {kit::Family::Display, 26.88f}, kit::with_opacity(Slot::text, a));
     const std::string status = installed(state) ? "In the game, and loaded every time it starts."
                                                 : ac::shader_patch_state_text(state);
     kit::paint_text(painter, {x0 + 128, y0 + 64}, status, {kit::Family::Proportional, 14.0f},
-                    colour(Slot::text, 0.62f * a), std::max(1.0f, width - 360));
-    kit::paint_text_left_centred(painter, {x0 + 128, y0 + 96},
-                                 "Weather, lights, rain and Lua apps \u2014 for Assetto Corsa alone.",
-                                 {kit::Family::Proportional, 12.0f}, colour(Slot::text, 0.42f * a));
+                    kit::with_opacity(Slot::text, 0.62f * a), std::max(1.0f, width - 360));
+    kit::paint_text_left_centred(
+        painter, {x0 + 128, y0 + 96}, "Weather, lights, rain and Lua apps \u2014 for Assetto Corsa alone.",
+        {kit::Family::Proportional, 12.0f}, kit::with_opacity(Slot::text, 0.42f * a));
 
     const ImRect badge{{x1 - 190, y0 + 24}, {x1 - 24, y0 + 54}};
     const Colour tone = badge_colour(state);
@@ -116,7 +113,8 @@ void draw_head_card(const ac::ShaderPatchState& state, float width) {
     if (installed(state) && state.version) {
         const kit::TextStyle style{kit::Family::Monospace, 26.0f};
         const std::string version = kit::shown_text(*state.version);
-        kit::paint_text_right_centred(painter, {x1 - 24, y1 - 34}, version, style, colour(Slot::accent, a));
+        kit::paint_text_right_centred(painter, {x1 - 24, y1 - 34}, version, style,
+                                      kit::with_opacity(Slot::accent, a));
     }
 }
 
@@ -190,25 +188,29 @@ std::optional<std::size_t> draw_module_cards(const ModuleSwitches& switches, boo
         const float v =
             kit::animate_amount(kit::purpose_id(id, kit::Purpose::Value), s == ac::PatchToggle::On, 0.18f);
         kit::paint_text_left_centred(painter, at + ImVec2(18, 22), module.label,
-                                     {kit::Family::Proportional, 15.5f}, colour(Slot::text, d * a));
-        paint_wrapped_left_centred(painter, at + ImVec2(18, 46), module.description,
-                                   {kit::Family::Proportional, 11.5f}, colour(Slot::text, 0.55f * d * a),
-                                   std::max(1.0f, grid.card_width - 100));
+                                     {kit::Family::Proportional, 15.5f},
+                                     kit::with_opacity(Slot::text, d * a));
+        paint_wrapped_left_centred(
+            painter, at + ImVec2(18, 46), module.description, {kit::Family::Proportional, 11.5f},
+            kit::with_opacity(Slot::text, 0.55f * d * a), std::max(1.0f, grid.card_width - 100));
         const kit::TextStyle word{kit::Family::Monospace, 10.0f};
         if (s == ac::PatchToggle::On) {
-            kit::paint_text_left_centred(painter, at + ImVec2(18, 68), "ON", word, colour(Slot::accent, a));
+            kit::paint_text_left_centred(painter, at + ImVec2(18, 68), "ON", word,
+                                         kit::with_opacity(Slot::accent, a));
         } else {
             kit::paint_text_left_centred(painter, at + ImVec2(18, 68),
                                          s == ac::PatchToggle::Off ? "OFF" : "THE PATCH DECIDES", word,
-                                         colour(Slot::text, 0.4f * a));
+                                         kit::with_opacity(Slot::text, 0.4f * a));
         }
 
         const ImVec2 middle{card.Max.x - 40, card.GetCenter().y};
         const ImRect pill{middle - ImVec2(21, 12), middle + ImVec2(21, 12)};
-        kit::fill_rect(painter, pill, 12,
-                       kit::blend(colour(Slot::text, 0.12f), colour(Slot::accent), 0.85f * v));
+        kit::fill_rect(
+            painter, pill, 12,
+            kit::blend(kit::with_opacity(Slot::text, 0.12f), kit::theme_colour(Slot::accent), 0.85f * v));
         painter.AddCircleFilled({pill.Min.x + 12 + 18 * v, middle.y}, 9,
-                                kit::paint_colour(kit::blend(colour(Slot::text), kit::k_white, v)), 24);
+                                kit::paint_colour(kit::blend(kit::theme_colour(Slot::text), kit::k_white, v)),
+                                24);
     }
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy({width, grid.height});
@@ -498,7 +500,7 @@ void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
     space(24);
     if (!whole) {
         text_line("These take effect once the patch is installed. They can be set now.", 12,
-                  colour(Slot::text, 0.55f), width);
+                  kit::with_opacity(Slot::text, 0.55f), width);
         space(8);
     }
     const auto module = draw_module_cards(app.shaders_page.module_states.switches, whole, width);
@@ -506,7 +508,7 @@ void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
     if (app.shaders_page.message) {
         space(8);
         text_line(app.shaders_page.message->text, 12,
-                  colour(app.shaders_page.message->good ? Slot::good : Slot::accent_warm), width);
+                  kit::theme_colour(app.shaders_page.message->good ? Slot::good : Slot::accent_warm), width);
     }
 
     space(22);
@@ -514,7 +516,8 @@ void draw_shaders_page(App& app, const ac::Catalogue& catalogue, float width,
     space(24);
     PatchChips& chips = chips_for(app.shaders_page.chips, catalogue, width);
     const MadeForPatchLine line = made_for_patch_line(chips.chips.size(), whole);
-    text_line(line.text, 12, line.warm ? colour(Slot::accent_warm) : colour(Slot::text, 0.6f), width);
+    text_line(line.text, 12,
+              line.warm ? kit::theme_colour(Slot::accent_warm) : kit::with_opacity(Slot::text, 0.6f), width);
     space(8);
     const auto chip = draw_chips(chips, width);
     space(20);
@@ -529,7 +532,8 @@ void show_shaders_page(App& app, const PageFrame& frame) {
         const kit::TextStyle style{kit::Family::Proportional, 14.0f};
         const char* text = "The game has not been found yet \u2014 see Folders in the settings.";
         const kit::Response r = kit::reserve(0, kit::text_size(text, style), kit::Sense::Hover);
-        kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style, colour(Slot::text, 0.6f));
+        kit::paint_text(*ImGui::GetWindowDrawList(), r.rect.Min, text, style,
+                        kit::with_opacity(Slot::text, 0.6f));
         return;
     }
     const auto documents = game_documents(app);
