@@ -45,6 +45,7 @@ function(velodeck_unity_exceptions)
       src/app/settings/rows.cpp
       src/app/settings/settings_view.cpp
       src/app/settings/game/game_view.cpp
+      tests/window/palette_click_test.cpp
       bench/support/synthetic_game.cpp)
   file(GLOB_RECURSE platform_sources ${CMAKE_SOURCE_DIR}/core/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.cpp)
   list(FILTER platform_sources INCLUDE REGEX "/platform/")

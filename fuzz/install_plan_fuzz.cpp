@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto archive = vd::zip::Archive::open_buffer(bytes);
     if (!archive) return 0;
     const std::vector<vd::ac::PlannedEntry> plan = vd::ac::plan_archive(*archive, root);
-    unsigned __int128 sum = 0;
+    // The sum kept exactly, in two words: the low 64 bits and how many times they wrapped.
+    std::uint64_t sum = 0;
+    std::uint64_t wraps = 0;
     for (const vd::ac::PlannedEntry& entry : plan) {
         sum += entry.size;
+        if (sum < entry.size) ++wraps;
         check(entry.index < archive->size());
         check(!entry.relative.empty());
         check(!entry.folder || entry.size == 0);
@@ -38,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(vd::ac::is_plain_folder_name(name));
     }
     const std::optional<std::uint64_t> unpacked = vd::ac::unpacked_size(plan);
-    check(unpacked ? *unpacked == sum : sum > std::numeric_limits<std::uint64_t>::max());
+    check(unpacked ? wraps == 0 && *unpacked == sum : wraps > 0);
     return 0;
 }
