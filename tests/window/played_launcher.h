@@ -26,6 +26,7 @@
 #include "chrome/window_runner.h"
 #include "kit/fonts.h"
 #include "kit/theme.h"
+#include "splash/splash.h"
 
 namespace vd::window_test {
 
@@ -137,6 +138,12 @@ class Launcher : public chrome::Application {
         const Frame frame{app_, ImGui::GetIO().DisplaySize, gui.pixels_per_point(), ImGui::GetTime()};
         std::lock_guard held(script_.lock);
         if (script_.next >= script_.steps.size() || script_.ready) return;
+        // Nothing is pressed through the splash: it covers the page, and a colour looked for may be its own.
+        const std::chrono::duration<double> shown = std::chrono::steady_clock::now() - app_.started_at;
+        if (shown.count() <= splash::k_splash_seconds) {
+            if (gui.window()) gui.window()->request_repaint_after(100ms);
+            return;
+        }
         script_.ready = script_.steps[script_.next].when_ready(frame);
         if (script_.ready) {
             script_.changed.notify_all();
