@@ -29,6 +29,9 @@ trap cleanup EXIT
 alone=()
 if unshare --user --map-current-user --pid --fork --kill-child --mount-proc true 2>/dev/null; then
   alone=(unshare --user --map-current-user --pid --fork --kill-child --mount-proc)
+  # The leak checker of a sanitizer build cannot stop the launcher's threads inside that namespace and
+  # fails its clean exit; the app's leaks are checked by its own tests.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 else
   echo "note: no process list of its own here; programs named like the game elsewhere on the machine show"
 fi
