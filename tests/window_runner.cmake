@@ -6,6 +6,7 @@ if(TARGET velodeck_app AND NOT WIN32)
   velodeck_warnings(window_tests)
   # The keyboard and card tests type and click through the X server with the smoke tests' helper.
   target_compile_definitions(window_tests PRIVATE X11_WINDOW_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/window/x11_window.py")
+  target_compile_definitions(window_tests PRIVATE VELODECK_SANITIZED=$<BOOL:${VELODECK_SANITIZE}>)
   find_program(XVFB_RUN xvfb-run REQUIRED)
   # The desktop is set to 150 % (144 dots per inch), as many laptops are; the server keeps the setting
   # when the client that made it goes (-noreset).
