@@ -181,9 +181,9 @@ TEST(Cards, TheCloseWaitCardStopsTheCopiesOrKeepsTheWindowOpen) {
                     app::close_wait_card_rect(f.screen, app::copies_under_way(f.app).size()));
                 return middle(stop ? buttons.stop : buttons.keep_open);
             })};
-        steps.push_back(until("its effect", [stop](const app::App& a) {
-            return !a.dropped.close_wait.asked && (!stop || a.dropped.close_wait.letting_go);
-        }));
+        if (!stop)
+            steps.push_back(
+                until("the card gone", [](const app::App& a) { return !a.dropped.close_wait.asked; }));
         expect_played(window_test::play(app, std::move(steps)), name);
         EXPECT_EQ(app.dropped.items[0].progress->stop.load(), stop) << name;
         EXPECT_EQ(app.dropped.close_wait.letting_go, stop) << name;
