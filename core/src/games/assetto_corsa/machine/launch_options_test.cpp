@@ -1,4 +1,5 @@
 #include "games/assetto_corsa/machine/launch_options.h"
+#include "platform/host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -94,6 +95,7 @@ TEST(LaunchOptions, TheGamesOptionsInLocalConfig) {
 }
 
 TEST(LaunchOptions, ThePlayersOptionsFromTheMostRecentAccount) {
+    if (platform::k_windows) GTEST_SKIP() << "Steam applies its launch options itself on Windows";
     platform::TempFolder tree;
     platform::FakeOs os;
     os.set_steam_folder(tree.make_folder("steam"));

@@ -1,4 +1,5 @@
 #include "games/assetto_corsa/machine/proton.h"
+#include "platform/host.h"
 
 #include <filesystem>
 
@@ -119,6 +120,7 @@ TEST(Proton, ThePrefixIsTheOneInTheGamesOwnLibrary) {
 // Steam's folder reached through a link, Proton and its runtime in it, the game and its prefix in a
 // library outside it: the start gets what Steam sets.
 TEST(Proton, TheStartHasSteamsEnvironment) {
+    if (platform::k_windows) GTEST_SKIP() << "Proton starts only on Linux";
     platform::TempFolder tree;
     platform::FakeOs os;
     const std::string steam = tree.make_folder("home/.local/share/Steam");
